@@ -1,0 +1,76 @@
+#include "bytefile/io2.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+// One handle is held at a time and it is closed before a new one is taken,
+// so the lowest free handle number is always the first.
+constexpr std::int16_t kFirstHandleNumber = 1;
+
+bool isNonNegativeRecord(std::int32_t offset)
+{
+    std::int32_t record = 0;
+    return offset >= 0 && !__builtin_add_overflow(offset, 1, &record);
+}
+
+}
+
+void io2::open_IO_FILE(const QString &path)
+{
+    if (iFileNum != 0)
+        close_IO_FILE();
+    iFileNum = kFirstHandleNumber;
+    // Shared and never truncated: QFile takes no lock, and ReadWrite alone
+    // creates a missing file without emptying an existing one.
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+void io2::close_IO_FILE()
+{
+    file.close();
+}
+
+std::int64_t io2::get_IO_file_size() const
+{
+    struct stat status {};
+    if (!file.isOpen() || ::fstat(file.handle(), &status) != 0)
+        return 0;
+    return S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
+}
+
+std::int16_t io2::get_IO_file_number() const
+{
+    return iFileNum;
+}
+
+bool io2::seekTo(std::int32_t offset)
+{
+    // A sequential device (a FIFO, a terminal) has no offsets and may block.
+    return file.isOpen() && !file.isSequential() && isNonNegativeRecord(offset) && file.seek(offset);
+}
+
+std::uint8_t io2::READ_IO_BYTE(std::int32_t offset)
+{
+    char byte = 0;
+    if (!seekTo(offset) || file.read(&byte, 1) != 1)
+        return 0;
+    return static_cast<std::uint8_t>(byte);
+}
+
+bool io2::WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value)
+{
+    const char byte = static_cast<char>(value);
+    return file.isWritable() && seekTo(offset) && file.write(&byte, 1) == 1;
+}
+
+io2::Hold io2::hold() const
+{
+    if (iFileNum == 0)
+        return Hold::NeverOpened;
+    if (!file.isOpen())
+        return Hold::NotOpen;
+    return file.isWritable() ? Hold::ReadWrite : Hold::ReadOnly;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The one file the editor works on: held open shared for reading and writing,
+// read and written one byte at a time by 0-based offset, with nothing cached.
+// No operation reports an error: reads give 0, the size gives 0, and a write
+// that did not reach the file returns false.
+
+#include <QFile>
+#include <QString>
+#include <cstdint>
+
+class io2 {
+public:
+    enum class Hold { NeverOpened, ReadWrite, ReadOnly, NotOpen };
+
+    void open_IO_FILE(const QString &path);
+    void close_IO_FILE();
+    std::int64_t get_IO_file_size() const;
+    std::int16_t get_IO_file_number() const;
+    std::uint8_t READ_IO_BYTE(std::int32_t offset);
+    bool WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value);
+
+    // How the file is held: read-write, read-only, or not open after an attempt.
+    Hold hold() const;
+
+private:
+    bool seekTo(std::int32_t offset);
+
+    QFile file;
+    std::int16_t iFileNum = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// One byte cell of the grid: a two-character line edit that hands its key,
+// focus and text notifications to the main window's handlers.
+
+#include <QLineEdit>
+#include <cstdint>
+
+class frmMain;
+
+class CellBox : public QLineEdit {
+    Q_OBJECT
+public:
+    CellBox(frmMain *form, std::int16_t index, QWidget *parent);
+
+    std::int16_t index() const { return cellIndex; }
+
+    // Lets the line edit act on the key as it would on its own.
+    void applyKey(QKeyEvent *event);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    frmMain *form;
+    std::int16_t cellIndex;
+    bool selectAfterClick = false;
+};

@@ -1,0 +1,71 @@
+#include "mainwindow/controls.h"
+
+#include <QFontMetrics>
+#include <QPalette>
+#include <QVariant>
+
+#include "mainwindow/designfonts.h"
+
+namespace korvan {
+
+namespace {
+constexpr char kTagProperty[] = "tag";
+constexpr int kDesignCharWidth = 8;
+constexpr int kDesignLineHeight = 15;
+}
+
+QString tagOf(const QWidget *control)
+{
+    return control->property(kTagProperty).toString();
+}
+
+void setTag(QWidget *control, const QString &tag)
+{
+    control->setProperty(kTagProperty, tag);
+}
+
+void setTextColor(QWidget *control, const QColor &color)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::WindowText, color);
+    control->setPalette(palette);
+}
+
+QColor textColorOf(const QWidget *control)
+{
+    return control->palette().color(QPalette::Text);
+}
+
+AutoSizeLabel::AutoSizeLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    setFont(fixedsysFont());
+    setAlignment(Qt::AlignCenter);
+}
+
+void AutoSizeLabel::setCaption(const QString &caption)
+{
+    setText(caption);
+    fitCaption();
+}
+
+void AutoSizeLabel::setFaceAndFit(const QFont &font)
+{
+    designFace = false;
+    setFont(font);
+    fitCaption();
+}
+
+void AutoSizeLabel::fitCaption()
+{
+    const int characters = static_cast<int>(text().size());
+    if (designFace) {
+        resize(kDesignCharWidth * characters + 1, kDesignLineHeight);
+        return;
+    }
+    const QFontMetrics metrics(font());
+    resize(metrics.horizontalAdvance(text()) + 1, metrics.height());
+}
+
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The main window: one page of the held file in a grid of byte cells, typed
+// bytes written straight into the file, and the page read again every second.
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "bytefile/io2.h"
+
+class CellBox;
+class QLabel;
+class QMimeData;
+class QPushButton;
+class QScrollBar;
+namespace korvan { class AutoSizeLabel; }
+
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMain(const QString &commandLine, QWidget *parent = nullptr);
+
+    // The window's controls, as the design names them.
+    std::vector<CellBox *> txtByte;
+    std::vector<korvan::AutoSizeLabel *> lblOFFSET;
+    std::vector<korvan::AutoSizeLabel *> lblOFFSET_UP;
+    QLabel *lblStatus1 = nullptr;
+    QWidget *picInfo = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *lblInfo = nullptr;
+    QScrollBar *VScroll1 = nullptr;
+    QPushButton *cmdPrev = nullptr;
+    QPushButton *cmdNext = nullptr;
+    QPushButton *cmdFocus = nullptr;
+    QTimer timerReReadFile;
+    QTimer timerEnableReReadTimer;
+
+    io2 file;
+
+    std::int32_t lTopOffset = 0;
+    std::int16_t iSelected = 0;
+    bool bActivated = false;
+    bool bKeyBusy = false;
+    bool bReReading = false;
+    bool bScrollBusy = false;
+
+    // Page rendering.
+    void showHex();
+    void resetCellColors();
+    void showStatus();
+
+    // Row moves and the scroll bar.
+    void cmdPrev_Click();
+    void cmdNext_Click();
+    void VScroll1_Change();
+    void VScroll1_Scroll();
+    void setupScroll();
+
+    // Opening and closing.
+    void openFile(const QString &path, bool moveFocus);
+    void HexFile(const QString &path);
+    void Form_Activate();
+    void Form_OLEDragDrop(const QMimeData *data);
+    void Form_QueryUnload();
+
+    // Cells.
+    void txtByte_GotFocus(std::int16_t index);
+    void txtByte_KeyDown(CellBox *cell, QKeyEvent *event);
+    void txtByte_KeyUp(std::int16_t index);
+    void txtByte_Change(std::int16_t index);
+
+    // Live re-read.
+    void timerReReadFile_Timer();
+    void timerEnableReReadTimer_Timer();
+
+    // Window keys: F1 and Ctrl+G.
+    void Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState);
+
+    // The folder for the scratch file: the program's own, or the per-user
+    // data folder when the program's folder cannot be written.
+    static QString scratchFolder(const QString &programFolder);
+    QString scratchFilePath() const;
+
+    std::int16_t lastCellIndex() const;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void createDesignControls();
+    void Form_Load();
+    CellBox *newCell(std::int16_t index);
+    korvan::AutoSizeLabel *newRowLabel();
+    void placeGrid();
+    void useSmallRowFace();
+
+    void openScratchFile();
+    QString captionFor(const QString &path) const;
+    void focusFirstCellAfterPump();
+
+    void moveForKey(std::int16_t index, std::int16_t keyCode);
+    void writeTypedByte(std::int16_t index);
+    std::uint8_t byteShownBy(std::int16_t index);
+
+    void goToOffset();
+    QString askOffset();
+
+    bool acceptsDropAt(const QPoint &position, const QMimeData *data) const;
+
+    QString commandLineText;
+};

@@ -1,0 +1,82 @@
+#include "mainwindow/gridlayout.h"
+
+#include "mainwindow/pagemath.h"
+
+namespace korvan {
+
+namespace {
+
+Rect placeCell(const GridLayout &grid, const Rect &cell0, int column)
+{
+    const Rect &before = grid.cells.back();
+    Rect cell = cell0;
+    if (column == 0) {
+        cell.left = cell0.left;
+        cell.top = before.top + before.height;
+    } else {
+        cell.left = before.left + before.width;
+        cell.top = before.top;
+    }
+    return cell;
+}
+
+// One row of 16 cells from row base b; false when a counter overflows.
+bool addRow(GridLayout &grid, const Rect &cell0, std::int16_t rowBase)
+{
+    for (std::int16_t column = 0; column < kRowLength; ++column) {
+        const auto index = add16(rowBase, column);
+        if (!index)
+            return false;
+        if (*index == 0) {
+            grid.cells.push_back(cell0);
+            continue;
+        }
+        grid.cells.push_back(placeCell(grid, cell0, column));
+        if (column == 0) {
+            const auto labelNumber = static_cast<std::int16_t>(grid.rowLabels.size() + 1);
+            const auto offset = mul16(labelNumber, kRowLength);
+            if (!offset)
+                return false;
+            grid.rowLabels.push_back({grid.cells.back().top, *offset});
+        }
+    }
+    return true;
+}
+
+bool roomForAnotherRow(const GridLayout &grid, int statusTop)
+{
+    const Rect &last = grid.cells.back();
+    return last.top + 2 * last.height < statusTop;
+}
+
+void centreHeaders(GridLayout &grid, const std::array<int, 16> &headerWidths)
+{
+    for (int column = 0; column < kRowLength; ++column) {
+        const Rect &cell = grid.cells[static_cast<std::size_t>(column)];
+        grid.headerLefts[static_cast<std::size_t>(column)] =
+            cell.width / 2 + cell.left - headerWidths[static_cast<std::size_t>(column)] / 2 - kHeaderNudge;
+    }
+}
+
+}
+
+GridLayout buildGridLayout(const Rect &cell0, int statusTop, const std::array<int, 16> &headerWidths)
+{
+    GridLayout grid;
+    std::int16_t rowBase = 0;
+    for (;;) {
+        if (!addRow(grid, cell0, rowBase))
+            return grid;
+        if (!roomForAnotherRow(grid, statusTop))
+            break;
+        const auto next = add16(rowBase, kRowLength);
+        if (!next)
+            return grid;
+        rowBase = *next;
+    }
+    centreHeaders(grid, headerWidths);
+    grid.complete = true;
+    return grid;
+}
+
+}

@@ -1,0 +1,61 @@
+#include "mainwindow/hextext.h"
+
+namespace korvan {
+
+namespace {
+
+std::string hexDigits(std::uint32_t value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return text;
+}
+
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string byteToHex(std::uint8_t value)
+{
+    std::string text = hexDigits(value);
+    if (text.size() == 1)
+        text.insert(0, "0");
+    return text;
+}
+
+std::string offsetToHex(std::int32_t offset)
+{
+    std::string text = hexDigits(static_cast<std::uint32_t>(offset));
+    if (text.size() < 4)
+        text.insert(0, 4 - text.size(), '0');
+    return text;
+}
+
+std::optional<std::uint8_t> parseCellByte(const std::string &text)
+{
+    unsigned value = 0;
+    for (char c : text) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0)
+            break;
+        value = value * 16 + static_cast<unsigned>(digit);
+        if (value > 0xFF)
+            return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Hexadecimal text of bytes and offsets, and the reading of a cell's text.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvan {
+
+// Two upper-case digits, 00 to FF.
+std::string byteToHex(std::uint8_t value);
+
+// At least four upper-case digits; negative offsets show their 32-bit two's complement.
+std::string offsetToHex(std::int32_t offset);
+
+// Hexadecimal digits read from the start of the text up to the first other
+// character; no digit gives 0. Empty when the number does not fit a byte.
+std::optional<std::uint8_t> parseCellByte(const std::string &text);
+
+// Value of one hexadecimal digit, or -1.
+int hexDigitValue(char c);
+
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Qt key events as the design's key codes and shift state.
+
+#include <cstdint>
+
+class QKeyEvent;
+
+namespace korvan {
+
+std::int16_t keyCodeOf(const QKeyEvent *event);
+std::int16_t shiftStateOf(const QKeyEvent *event);
+
+}

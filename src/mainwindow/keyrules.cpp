@@ -1,0 +1,71 @@
+#include "mainwindow/keyrules.h"
+
+#include "mainwindow/pagemath.h"
+
+namespace korvan {
+
+namespace {
+
+bool isMovementOrDelete(std::int16_t keyCode)
+{
+    return (keyCode >= vk::PageUp && keyCode <= vk::Down) || keyCode == vk::Delete;
+}
+
+MoveDecision moveLeft(std::int16_t index, std::int32_t topOffset)
+{
+    const std::int16_t target = static_cast<std::int16_t>(index - 1);
+    if (target >= 0)
+        return {target, RowMove::None, false};
+    if (topOffset != 0)
+        return {15, RowMove::Back, false};
+    return {0, RowMove::None, false};
+}
+
+MoveDecision moveRight(std::int16_t index, std::int16_t lastIndex)
+{
+    const auto target = add16(index, 1);
+    if (target && *target <= lastIndex)
+        return {*target, RowMove::None, false};
+    return {static_cast<std::int16_t>(lastIndex - 15), RowMove::On, false};
+}
+
+MoveDecision moveRow(std::int16_t index, std::int16_t delta, std::int16_t lastIndex)
+{
+    const auto target = add16(index, delta);
+    if (target && *target >= 0 && *target <= lastIndex)
+        return {*target, RowMove::None, false};
+    return {index, delta < 0 ? RowMove::Back : RowMove::On, true};
+}
+
+}
+
+bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState)
+{
+    return isMovementOrDelete(keyCode) || shiftState != 0;
+}
+
+bool appliesAfterKeyDown(std::int16_t keyCode)
+{
+    return isMovementOrDelete(keyCode);
+}
+
+MoveDecision decideMove(std::int16_t index, std::int16_t keyCode, std::int32_t topOffset,
+                        std::int16_t lastIndex)
+{
+    switch (keyCode) {
+    case vk::Left:
+        return moveLeft(index, topOffset);
+    case vk::Right:
+        return moveRight(index, lastIndex);
+    case vk::Up:
+    case vk::PageUp:
+        return moveRow(index, -kRowLength, lastIndex);
+    case vk::Down:
+    case vk::PageDown:
+        return moveRow(index, kRowLength, lastIndex);
+    default:
+        return {index, RowMove::None, false};
+    }
+}
+
+}

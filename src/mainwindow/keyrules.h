@@ -1,0 +1,60 @@
+#pragma once
+// What a key in a cell does: Windows virtual-key codes and the shift state
+// bit set (1 Shift, 2 Ctrl, 4 Alt) as the design states them.
+
+#include <cstdint>
+
+namespace korvan {
+
+namespace vk {
+constexpr std::int16_t Backspace = 8;
+constexpr std::int16_t Tab = 9;
+constexpr std::int16_t Enter = 13;
+constexpr std::int16_t Shift = 16;
+constexpr std::int16_t Control = 17;
+constexpr std::int16_t Alt = 18;
+constexpr std::int16_t CapsLock = 20;
+constexpr std::int16_t Escape = 27;
+constexpr std::int16_t Space = 32;
+constexpr std::int16_t PageUp = 33;
+constexpr std::int16_t PageDown = 34;
+constexpr std::int16_t End = 35;
+constexpr std::int16_t Home = 36;
+constexpr std::int16_t Left = 37;
+constexpr std::int16_t Up = 38;
+constexpr std::int16_t Right = 39;
+constexpr std::int16_t Down = 40;
+constexpr std::int16_t Insert = 45;
+constexpr std::int16_t Delete = 46;
+constexpr std::int16_t Digit0 = 48;
+constexpr std::int16_t A = 65;
+constexpr std::int16_t G = 71;
+constexpr std::int16_t F1 = 112;
+}
+
+namespace shiftbit {
+constexpr std::int16_t Shift = 1;
+constexpr std::int16_t Ctrl = 2;
+constexpr std::int16_t Alt = 4;
+}
+
+// Movement keys, Delete, and any key with a modifier held write nothing.
+bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState);
+
+// Keys that make no character act on the cell after the key-down handler;
+// every other key's character is applied inside the handler's pump.
+bool appliesAfterKeyDown(std::int16_t keyCode);
+
+enum class RowMove { None, Back, On };
+
+struct MoveDecision {
+    std::int16_t target = 0;      // the cell that gets the focus
+    RowMove rowMove = RowMove::None;
+    bool bounce = false;          // the focus goes through the focus holder first
+};
+
+// The movement branch of a key in cell `index`, the grid's last index being `lastIndex`.
+MoveDecision decideMove(std::int16_t index, std::int16_t keyCode, std::int32_t topOffset,
+                        std::int16_t lastIndex);
+
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The scroll bar as an endless up/down control: each change moves the page one
+// row in its direction; an end of the range puts the bar back to a rest position.
+
+#include <optional>
+#include <string>
+
+#include "mainwindow/keyrules.h"
+
+namespace korvan {
+
+constexpr int kScrollMax = 32767;
+constexpr int kScrollTopRest = 2;
+constexpr int kScrollBottomRest = kScrollMax - 2;
+
+struct ScrollDecision {
+    RowMove rowMove = RowMove::None;
+    std::optional<int> restValue; // the value to put the bar back to, at an end
+    std::string tag;              // the tag to keep after the change
+};
+
+// `tag` is the value seen last, as decimal text; an empty or unreadable tag counts as 0.
+ScrollDecision decideScroll(int value, const std::string &tag);
+
+}
