@@ -10,8 +10,16 @@ constexpr std::int16_t kFirstHandleNumber = 1;
 
 bool isNonNegativeRecord(std::int32_t offset)
 {
-    std::int32_t record = 0;
+    [[maybe_unused]] std::int32_t record = 0;
     return offset >= 0 && !__builtin_add_overflow(offset, 1, &record);
+}
+
+// Opening a FIFO for reading alone waits for a writer, so only a regular file
+// may fall back to being held read-only.
+bool isRegularFile(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }
@@ -24,7 +32,9 @@ void io2::open_IO_FILE(const QString &path)
     // Shared and never truncated: QFile takes no lock, and ReadWrite alone
     // creates a missing file without emptying an existing one.
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (path.isEmpty())
+        return; // nothing to open; QFile would also complain on stderr
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && isRegularFile(path))
         file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 

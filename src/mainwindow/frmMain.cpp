@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "about/frmAbout.h"
 #include "mainwindow/cellbox.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/designfonts.h"
@@ -28,6 +29,7 @@
 #include "mainwindow/pagemath.h"
 #include "mainwindow/pathtext.h"
 #include "mainwindow/scrollrule.h"
+#include "placement/mWinState.h"
 
 using namespace korvan;
 
@@ -226,6 +228,7 @@ void frmMain::Form_Load()
     bReReading = false;
     bScrollBusy = false;
     placeGrid();
+    mWinState::GetWindowState(*this);
     setTag(lblStatus1, lblStatus1->text());
 }
 
@@ -423,6 +426,7 @@ void frmMain::Form_OLEDragDrop(const QMimeData *data)
 
 void frmMain::Form_QueryUnload()
 {
+    mWinState::SaveWindowState(*this);
     file.close_IO_FILE();
 }
 
@@ -471,8 +475,12 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
         return;
     }
     bKeyBusy = true;
-    if (file.get_IO_file_number() == 0)
+    if (file.get_IO_file_number() == 0) {
         openScratchFile();
+        // Its render cleared the selection the focus arrival made, which
+        // would refuse this key's character.
+        cell->selectAll();
+    }
     const bool afterHandler = appliesAfterKeyDown(keyCode);
     if (!afterHandler)
         cell->applyKey(event);
@@ -562,8 +570,19 @@ void frmMain::timerEnableReReadTimer_Timer()
 
 void frmMain::Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState)
 {
-    if (keyCode == vk::G && shiftState == shiftbit::Ctrl)
+    if (keyCode == vk::F1)
+        showAbout();
+    else if (keyCode == vk::G && shiftState == shiftbit::Ctrl)
         goToOffset();
+}
+
+void frmMain::showAbout()
+{
+    if (aboutWindow.isNull())
+        aboutWindow = new frmAbout(this);
+    aboutWindow->show();
+    aboutWindow->raise();
+    aboutWindow->activateWindow();
 }
 
 QString frmMain::askOffset()

@@ -11,6 +11,7 @@
 #include "bytefile/io2.h"
 
 class CellBox;
+class frmAbout;
 class QLabel;
 class QMimeData;
 class QPushButton;
@@ -38,6 +39,7 @@ public:
     QTimer timerEnableReReadTimer;
 
     io2 file;
+    QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
 
     std::int32_t lTopOffset = 0;
     std::int16_t iSelected = 0;
@@ -109,6 +111,7 @@ private:
     void writeTypedByte(std::int16_t index);
     std::uint8_t byteShownBy(std::int16_t index);
 
+    void showAbout();
     void goToOffset();
     QString askOffset();
 

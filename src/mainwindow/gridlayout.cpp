@@ -20,27 +20,22 @@ Rect placeCell(const GridLayout &grid, const Rect &cell0, int column)
     return cell;
 }
 
-// One row of 16 cells from row base b; false when a counter overflows.
-bool addRow(GridLayout &grid, const Rect &cell0, std::int16_t rowBase)
+// One row of 16 cells from row base b.
+void addRow(GridLayout &grid, const Rect &cell0, std::int16_t rowBase)
 {
+    // The row base is checked before each row, so neither the cell index
+    // (at most 32767) nor a label's offset (at most 2047 x 16) can overflow.
     for (std::int16_t column = 0; column < kRowLength; ++column) {
-        const auto index = add16(rowBase, column);
-        if (!index)
-            return false;
-        if (*index == 0) {
+        if (rowBase + column == 0) {
             grid.cells.push_back(cell0);
             continue;
         }
         grid.cells.push_back(placeCell(grid, cell0, column));
         if (column == 0) {
-            const auto labelNumber = static_cast<std::int16_t>(grid.rowLabels.size() + 1);
-            const auto offset = mul16(labelNumber, kRowLength);
-            if (!offset)
-                return false;
-            grid.rowLabels.push_back({grid.cells.back().top, *offset});
+            const auto labelNumber = static_cast<std::int32_t>(grid.rowLabels.size() + 1);
+            grid.rowLabels.push_back({grid.cells.back().top, labelNumber * kRowLength});
         }
     }
-    return true;
 }
 
 bool roomForAnotherRow(const GridLayout &grid, int statusTop)
@@ -65,8 +60,7 @@ GridLayout buildGridLayout(const Rect &cell0, int statusTop, const std::array<in
     GridLayout grid;
     std::int16_t rowBase = 0;
     for (;;) {
-        if (!addRow(grid, cell0, rowBase))
-            return grid;
+        addRow(grid, cell0, rowBase);
         if (!roomForAnotherRow(grid, statusTop))
             break;
         const auto next = add16(rowBase, kRowLength);

@@ -36,12 +36,4 @@ std::optional<std::int16_t> add16(std::int16_t a, std::int16_t b)
     return sum;
 }
 
-std::optional<std::int16_t> mul16(std::int16_t a, std::int16_t b)
-{
-    std::int16_t product = 0;
-    if (__builtin_mul_overflow(a, b, &product))
-        return std::nullopt;
-    return product;
-}
-
 }

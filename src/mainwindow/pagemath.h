@@ -20,8 +20,7 @@ std::int32_t offsetAfterRowOn(std::int32_t topOffset);
 // Whether an offset names a byte inside a file of the given size.
 bool isInsideFile(std::int32_t offset, std::int64_t fileSize);
 
-// 16-bit sums and products as the grid and the cell indices use them.
+// 16-bit sums as the grid and the cell indices use them.
 std::optional<std::int16_t> add16(std::int16_t a, std::int16_t b);
-std::optional<std::int16_t> mul16(std::int16_t a, std::int16_t b);
 
 }

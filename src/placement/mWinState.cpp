@@ -1,0 +1,74 @@
+#include "placement/mWinState.h"
+
+#include <optional>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+
+#include "placement/placementrule.h"
+
+namespace mWinState {
+
+namespace {
+
+const QString kApplication = QStringLiteral("Korvan");
+const QString kSection = QStringLiteral("WinStates");
+
+QString keyOf(const QWidget &window, const char *suffix)
+{
+    return window.objectName() + QLatin1String(suffix);
+}
+
+void writeTwips(QSettings &store, const QString &key, int pixels)
+{
+    store.setValue(key, QString::number(korvan::pixelsToTwips(pixels)));
+}
+
+// The stored coordinate in pixels, or nothing when the text is not a number.
+std::optional<int> restoredPixels(const QSettings &store, const QString &key, int currentPixels,
+                                  int screenPixels)
+{
+    const QString fallback = QString::number(korvan::pixelsToTwips(currentPixels));
+    bool converted = false;
+    const float twips = store.value(key, fallback).toString().toFloat(&converted);
+    if (!korvan::countsAsNumber(converted, twips))
+        return std::nullopt;
+    const float screenTwips = static_cast<float>(korvan::pixelsToTwips(screenPixels));
+    return korvan::twipsToPixels(korvan::clampToScreen(twips, screenTwips));
+}
+
+}
+
+void SaveWindowState(QWidget &window)
+{
+    if (window.isMinimized() || window.isMaximized())
+        return;
+    const QSize frame = window.frameGeometry().size();
+    QSettings store(kApplication, kApplication);
+    store.beginGroup(kSection);
+    writeTwips(store, keyOf(window, "_LEFT"), window.pos().x());
+    writeTwips(store, keyOf(window, "_TOP"), window.pos().y());
+    writeTwips(store, keyOf(window, "_WIDTH"), frame.width());
+    writeTwips(store, keyOf(window, "_HEIGHT"), frame.height());
+}
+
+void GetWindowState(QWidget &window)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QSettings store(kApplication, kApplication);
+    store.beginGroup(kSection);
+    const std::optional<int> left =
+        restoredPixels(store, keyOf(window, "_LEFT"), window.pos().x(), screen.width());
+    if (!left)
+        return;
+    window.move(*left, window.pos().y());
+    const std::optional<int> top =
+        restoredPixels(store, keyOf(window, "_TOP"), window.pos().y(), screen.height());
+    if (!top)
+        return;
+    window.move(window.pos().x(), *top);
+}
+
+}

@@ -1,0 +1,32 @@
+#include "placement/placementrule.h"
+
+#include <cmath>
+
+namespace korvan {
+
+long long pixelsToTwips(int pixels)
+{
+    return static_cast<long long>(pixels) * kTwipsPerPixel;
+}
+
+int twipsToPixels(float twips)
+{
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
+
+bool countsAsNumber(bool converted, float value)
+{
+    return converted && std::isfinite(value);
+}
+
+float clampToScreen(float coordinate, float screenExtent)
+{
+    if (coordinate < 0.0f)
+        return 0.0f;
+    const float highest = screenExtent - kOnScreenTwips;
+    if (coordinate > highest)
+        return highest;
+    return coordinate;
+}
+
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Window placement arithmetic: positions are stored in twips (15 to a pixel at
+// 96 dpi) and pulled back onto the screen when restored.
+
+namespace korvan {
+
+constexpr int kTwipsPerPixel = 15;
+
+// How much of a window's top left region must stay on the screen, in twips.
+constexpr float kOnScreenTwips = 1500.0f;
+
+long long pixelsToTwips(int pixels);
+
+// Nearest pixel of an on-screen coordinate in twips.
+int twipsToPixels(float twips);
+
+// Whether a stored text converted to single precision gives a coordinate:
+// the conversion must have succeeded and the value must be finite.
+bool countsAsNumber(bool converted, float value);
+
+// A left (top) pulled back against the screen's width (height), both in twips:
+// below 0 gives 0, beyond extent - 1500 gives extent - 1500.
+float clampToScreen(float coordinate, float screenExtent);
+
+}

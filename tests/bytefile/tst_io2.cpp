@@ -1,0 +1,616 @@
+// The shared byte file: single-byte reads and writes by offset on a file that
+// other processes read and write at the same time.
+#include <QtTest>
+
+#include "bytefile/io2.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(io2::Hold)
+
+char *toString(io2::Hold hold)
+{
+    switch (hold) {
+    case io2::Hold::NeverOpened: return QTest::toString("NeverOpened");
+    case io2::Hold::ReadWrite: return QTest::toString("ReadWrite");
+    case io2::Hold::ReadOnly: return QTest::toString("ReadOnly");
+    case io2::Hold::NotOpen: return QTest::toString("NotOpen");
+    }
+    return QTest::toString(static_cast<int>(hold));
+}
+
+namespace {
+
+// Only ends a helper process that blocks; no result depends on how fast anything runs.
+constexpr int kHangGuardMs = 60000;
+
+const QByteArray kTenBytes("\x10\x21\x32\x43\x54\x65\x76\x87\x98\xA9", 10);
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot read)");
+}
+
+// What io2 reads at offsets 0 .. count - 1, one call a byte.
+QByteArray readThroughIo2(io2 &file, int count)
+{
+    QByteArray bytes;
+    for (std::int32_t offset = 0; offset < count; ++offset)
+        bytes.append(static_cast<char>(file.READ_IO_BYTE(offset)));
+    return bytes;
+}
+
+bool isHeldByThisProcess(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QFileInfoList descriptors =
+        QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &descriptor : descriptors) {
+        if (descriptor.symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
+
+// Bytes that someone wrote into the FIFO and nobody has read yet.
+qint64 bytesWaitingInFifo(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    char buffer[16];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return got > 0 ? got : 0;
+}
+
+// Runs another program on the files; its standard output, or a text telling how it failed.
+QByteArray runTool(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForStarted(kHangGuardMs))
+        return "(did not start: " + program.toUtf8() + ")";
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(kHangGuardMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return "(blocked: " + program.toUtf8() + ")";
+    }
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return "(failed: " + tool.readAllStandardError() + ")";
+    return tool.readAllStandardOutput();
+}
+
+// Runs the io2 probe as an unprivileged user: nobody when this test runs as
+// root, for whom permission bits refuse nothing, else the current user. The
+// first line is the probe's effective user id.
+QStringList runProbeUnprivileged(const QString &path, const QStringList &steps)
+{
+    QStringList arguments = QStringList{path, "euid"} + steps;
+    QString program = KORVAN_IO2PROBE;
+    if (::geteuid() == 0) {
+        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments;
+        program = "setpriv";
+    }
+    QProcess probe;
+    probe.setWorkingDirectory(QDir::rootPath());
+    probe.start(program, arguments);
+    if (!probe.waitForStarted(kHangGuardMs))
+        return {"(probe did not start)"};
+    if (!probe.waitForFinished(kHangGuardMs)) {
+        probe.kill();
+        probe.waitForFinished();
+        return {"(probe blocked)", QString::fromUtf8(probe.readAllStandardOutput())};
+    }
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return {"(probe failed)", QString::fromUtf8(probe.readAllStandardError())};
+    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// A failed open must look like an empty file that takes no writes.
+void checkShowsEmptyFileTakingNoWrites(io2 &file, io2::Hold hold)
+{
+    QVERIFY(file.get_IO_file_number() != 0);
+    QCOMPARE(file.hold(), hold);
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{0});
+    QCOMPARE(file.READ_IO_BYTE(0), std::uint8_t{0});
+    QCOMPARE(file.READ_IO_BYTE(5), std::uint8_t{0});
+    QCOMPARE(file.WRITE_IO_BYTE(0, 0x5A), false);
+    QCOMPARE(file.WRITE_IO_BYTE(5, 0x5A), false);
+    QCOMPARE(file.READ_IO_BYTE(0), std::uint8_t{0});
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{0});
+}
+
+// The path of one kind of bad target, made inside folder.
+QString makeBadTarget(const QString &kind, const QString &folder)
+{
+    if (kind == "folder") {
+        QDir(folder).mkdir("folder");
+        return folder + "/folder";
+    }
+    if (kind == "missing folder")
+        return folder + "/missing/file.bin";
+    if (kind == "fifo") {
+        const QString path = folder + "/fifo";
+        return ::mkfifo(QFile::encodeName(path).constData(), 0666) == 0 ? path : QString("(no fifo)");
+    }
+    return kind;
+}
+
+}
+
+class TestIo2 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void beforeAnyOpenEverythingIsZero_data();
+    void beforeAnyOpenEverythingIsZero();
+    void openingMissingPathCreatesEmptyFile();
+    void openingExistingFileKeepsContents();
+    void readsTenByteFile_data();
+    void readsTenByteFile();
+    void writesTenByteFile_data();
+    void writesTenByteFile();
+    void secondOpenClosesFirstFile();
+    void closeKeepsNumberAndEndsAccess();
+    void seesChangesOfAnotherProcess_data();
+    void seesChangesOfAnotherProcess();
+    void anotherProcessSeesWritesAtOnce_data();
+    void anotherProcessSeesWritesAtOnce();
+    void badTargetShowsEmptyFile_data();
+    void badTargetShowsEmptyFile();
+    void permissionsOfUnprivilegedUser_data();
+    void permissionsOfUnprivilegedUser();
+    void sparseFileOf4GiB();
+};
+
+void TestIo2::beforeAnyOpenEverythingIsZero_data()
+{
+    QTest::addColumn<int>("offset");
+
+    QTest::newRow("0") << 0;
+    QTest::newRow("1") << 1;
+    QTest::newRow("1000") << 1000;
+    QTest::newRow("-1") << -1;
+    QTest::newRow("2147483647") << 2147483647;
+}
+
+void TestIo2::beforeAnyOpenEverythingIsZero()
+{
+    QFETCH(int, offset);
+
+    io2 file;
+    QCOMPARE(file.get_IO_file_number(), std::int16_t{0});
+    QCOMPARE(file.hold(), io2::Hold::NeverOpened);
+    QCOMPARE(file.READ_IO_BYTE(offset), std::uint8_t{0});
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{0});
+    QCOMPARE(file.WRITE_IO_BYTE(offset, 0x5A), false);
+
+    file.close_IO_FILE();
+    QCOMPARE(file.get_IO_file_number(), std::int16_t{0});
+    QCOMPARE(file.hold(), io2::Hold::NeverOpened);
+}
+
+void TestIo2::openingMissingPathCreatesEmptyFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("new.bin");
+    QVERIFY(!QFileInfo::exists(path));
+
+    io2 file;
+    file.open_IO_FILE(path);
+    QVERIFY(file.get_IO_file_number() != 0);
+    QCOMPARE(file.hold(), io2::Hold::ReadWrite);
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(QFileInfo(path).size(), qint64{0});
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{0});
+    QCOMPARE(file.READ_IO_BYTE(0), std::uint8_t{0});
+    QCOMPARE(file.READ_IO_BYTE(7), std::uint8_t{0});
+    QCOMPARE(QFileInfo(path).size(), qint64{0});
+}
+
+void TestIo2::openingExistingFileKeepsContents()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("ten.bin");
+    QVERIFY(writeFile(path, kTenBytes));
+
+    io2 file;
+    file.open_IO_FILE(path);
+    QCOMPARE(file.hold(), io2::Hold::ReadWrite);
+    QCOMPARE(fileContents(path), kTenBytes);
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{10});
+    QCOMPARE(readThroughIo2(file, 10), kTenBytes);
+
+    file.close_IO_FILE();
+    QCOMPARE(fileContents(path), kTenBytes);
+}
+
+void TestIo2::readsTenByteFile_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("first 0") << 0 << 0x10;
+    QTest::newRow("inside 5") << 5 << 0x65;
+    QTest::newRow("last 9") << 9 << 0xA9;
+    QTest::newRow("at the end 10") << 10 << 0;
+    QTest::newRow("far past the end 1000") << 1000 << 0;
+    QTest::newRow("-1") << -1 << 0;
+    QTest::newRow("lowest -2147483648") << -2147483647 - 1 << 0;
+    QTest::newRow("highest 2147483647") << 2147483647 << 0;
+}
+
+void TestIo2::readsTenByteFile()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("ten.bin");
+    QVERIFY(writeFile(path, kTenBytes));
+
+    io2 file;
+    file.open_IO_FILE(path);
+    QCOMPARE(file.READ_IO_BYTE(offset), static_cast<std::uint8_t>(value));
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{10});
+    QCOMPARE(fileContents(path), kTenBytes);
+}
+
+void TestIo2::writesTenByteFile_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QByteArray>("contents");
+
+    QTest::newRow("first 0 to 00") << 0 << 0x00 << true
+        << QByteArray("\x00\x21\x32\x43\x54\x65\x76\x87\x98\xA9", 10);
+    QTest::newRow("inside 3") << 3 << 0xEE << true
+        << QByteArray("\x10\x21\x32\xEE\x54\x65\x76\x87\x98\xA9", 10);
+    QTest::newRow("last 9") << 9 << 0xFF << true
+        << QByteArray("\x10\x21\x32\x43\x54\x65\x76\x87\x98\xFF", 10);
+    QTest::newRow("at the end 10 grows to 11") << 10 << 0x5A << true
+        << QByteArray("\x10\x21\x32\x43\x54\x65\x76\x87\x98\xA9\x5A", 11);
+    QTest::newRow("past the end 20 grows to 21, the gap reads 0") << 20 << 0x5A << true
+        << QByteArray("\x10\x21\x32\x43\x54\x65\x76\x87\x98\xA9"
+                      "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x5A", 21);
+    QTest::newRow("-1 writes nothing") << -1 << 0x5A << false << kTenBytes;
+    QTest::newRow("lowest -2147483648 writes nothing") << -2147483647 - 1 << 0x5A << false << kTenBytes;
+    QTest::newRow("highest 2147483647 writes nothing") << 2147483647 << 0x5A << false << kTenBytes;
+}
+
+void TestIo2::writesTenByteFile()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFETCH(bool, written);
+    QFETCH(QByteArray, contents);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("ten.bin");
+    QVERIFY(writeFile(path, kTenBytes));
+
+    io2 file;
+    file.open_IO_FILE(path);
+    QCOMPARE(file.WRITE_IO_BYTE(offset, static_cast<std::uint8_t>(value)), written);
+    QCOMPARE(file.get_IO_file_size(), static_cast<std::int64_t>(contents.size()));
+    QCOMPARE(fileContents(path), contents);
+    QCOMPARE(readThroughIo2(file, contents.size() + 2), contents + QByteArray(2, '\0'));
+}
+
+void TestIo2::secondOpenClosesFirstFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = dir.filePath("first.bin");
+    const QString second = dir.filePath("second.bin");
+    QVERIFY(writeFile(first, kTenBytes));
+    QVERIFY(writeFile(second, QByteArray("\xB0\xB1\xB2", 3)));
+
+    io2 file;
+    file.open_IO_FILE(first);
+    QCOMPARE(file.READ_IO_BYTE(0), std::uint8_t{0x10});
+    QVERIFY(isHeldByThisProcess(first));
+
+    file.open_IO_FILE(second);
+    QVERIFY(file.get_IO_file_number() != 0);
+    QCOMPARE(file.hold(), io2::Hold::ReadWrite);
+    QVERIFY(!isHeldByThisProcess(first));
+    QVERIFY(isHeldByThisProcess(second));
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{3});
+    QCOMPARE(readThroughIo2(file, 6), QByteArray("\xB0\xB1\xB2\x00\x00\x00", 6));
+
+    QCOMPARE(file.WRITE_IO_BYTE(1, 0x01), true);
+    QCOMPARE(fileContents(second), QByteArray("\xB0\x01\xB2", 3));
+    QCOMPARE(fileContents(first), kTenBytes);
+}
+
+void TestIo2::closeKeepsNumberAndEndsAccess()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("ten.bin");
+    QVERIFY(writeFile(path, kTenBytes));
+
+    io2 file;
+    file.open_IO_FILE(path);
+    const std::int16_t number = file.get_IO_file_number();
+    QVERIFY(number != 0);
+
+    file.close_IO_FILE();
+    QCOMPARE(file.get_IO_file_number(), number);
+    QVERIFY(!isHeldByThisProcess(path));
+    checkShowsEmptyFileTakingNoWrites(file, io2::Hold::NotOpen);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(fileContents(path), kTenBytes);
+
+    file.close_IO_FILE();
+    QCOMPARE(file.get_IO_file_number(), number);
+    QCOMPARE(file.hold(), io2::Hold::NotOpen);
+}
+
+void TestIo2::seesChangesOfAnotherProcess_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("pathRemains");
+    QTest::addColumn<QByteArray>("contents");
+
+    QTest::newRow("byte 5 changed")
+        << "dd" << QStringList{"of=%1", "bs=1", "seek=5", "count=1", "conv=notrunc", "status=none"}
+        << QByteArray("\x77") << true << QByteArray("\x10\x21\x32\x43\x54\x77\x76\x87\x98\xA9", 10);
+    QTest::newRow("three bytes appended")
+        << "sh" << QStringList{"-c", "printf ABC >> \"$1\"", "sh", "%1"}
+        << QByteArray() << true << QByteArray("\x10\x21\x32\x43\x54\x65\x76\x87\x98\xA9" "ABC", 13);
+    QTest::newRow("truncated to 0")
+        << "truncate" << QStringList{"-s", "0", "%1"} << QByteArray() << true << QByteArray();
+    QTest::newRow("deleted, the held file still answers")
+        << "rm" << QStringList{"%1"} << QByteArray() << false << kTenBytes;
+}
+
+void TestIo2::seesChangesOfAnotherProcess()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(bool, pathRemains);
+    QFETCH(QByteArray, contents);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("shared.bin");
+    QVERIFY(writeFile(path, kTenBytes));
+
+    io2 file;
+    file.open_IO_FILE(path);
+    // Every byte read once before the change, so that nothing kept from it can hide the change.
+    QCOMPARE(readThroughIo2(file, 12), kTenBytes + QByteArray(2, '\0'));
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{10});
+
+    QCOMPARE(runTool(program, arguments.replaceInStrings("%1", path), input), QByteArray());
+    QCOMPARE(QFileInfo::exists(path), pathRemains);
+
+    QCOMPARE(file.hold(), io2::Hold::ReadWrite);
+    QCOMPARE(file.get_IO_file_size(), static_cast<std::int64_t>(contents.size()));
+    QCOMPARE(readThroughIo2(file, contents.size() + 2), contents + QByteArray(2, '\0'));
+}
+
+void TestIo2::anotherProcessSeesWritesAtOnce_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArray>("contents");
+
+    QTest::newRow("inside 4") << 4 << 0xC3
+        << QByteArray("\x10\x21\x32\x43\xC3\x65\x76\x87\x98\xA9", 10);
+    QTest::newRow("at the end 10") << 10 << 0x3C
+        << QByteArray("\x10\x21\x32\x43\x54\x65\x76\x87\x98\xA9\x3C", 11);
+    QTest::newRow("past the end 20") << 20 << 0x3C
+        << QByteArray("\x10\x21\x32\x43\x54\x65\x76\x87\x98\xA9"
+                      "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x3C", 21);
+}
+
+void TestIo2::anotherProcessSeesWritesAtOnce()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFETCH(QByteArray, contents);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("shared.bin");
+    QVERIFY(writeFile(path, kTenBytes));
+
+    io2 file;
+    file.open_IO_FILE(path);
+    QCOMPARE(file.WRITE_IO_BYTE(offset, static_cast<std::uint8_t>(value)), true);
+    // Still held: the other process must see the byte without a close or a flush.
+    QCOMPARE(runTool("cat", {path}), contents);
+    QCOMPARE(runTool("stat", {"-c", "%s", path}), QByteArray::number(contents.size()) + '\n');
+    QCOMPARE(file.hold(), io2::Hold::ReadWrite);
+}
+
+void TestIo2::badTargetShowsEmptyFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<io2::Hold>("hold");
+
+    QTest::newRow("a folder") << "folder" << io2::Hold::NotOpen;
+    QTest::newRow("a missing folder") << "missing folder" << io2::Hold::NotOpen;
+    QTest::newRow("a FIFO") << "fifo" << io2::Hold::ReadWrite;
+    QTest::newRow("/dev/zero") << "/dev/zero" << io2::Hold::ReadWrite;
+    QTest::newRow("/dev/urandom") << "/dev/urandom" << io2::Hold::ReadWrite;
+    QTest::newRow("an empty path") << "" << io2::Hold::NotOpen;
+}
+
+void TestIo2::badTargetShowsEmptyFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(io2::Hold, hold);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = makeBadTarget(kind, dir.path());
+    const QString held = dir.filePath("held.bin");
+    QVERIFY(writeFile(held, kTenBytes));
+
+    io2 fresh;
+    fresh.open_IO_FILE(target);
+    checkShowsEmptyFileTakingNoWrites(fresh, hold);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The same after a good file was held: nothing of it may show through.
+    io2 file;
+    file.open_IO_FILE(held);
+    QCOMPARE(file.READ_IO_BYTE(9), std::uint8_t{0xA9});
+    file.open_IO_FILE(target);
+    checkShowsEmptyFileTakingNoWrites(file, hold);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!isHeldByThisProcess(held));
+    QCOMPARE(fileContents(held), kTenBytes);
+
+    if (kind == "fifo")
+        QCOMPARE(bytesWaitingInFifo(target), qint64{0});
+    if (kind == "missing folder")
+        QCOMPARE(QFileInfo::exists(dir.filePath("missing")), false);
+    if (kind == "folder")
+        QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestIo2::permissionsOfUnprivilegedUser_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QByteArray>("contents");
+
+    const QByteArray three("\x10\x21\x32", 3);
+    const QStringList steps{"number", "hold", "open", "number", "hold", "read:0", "read:2", "read:3",
+                            "write:1:255", "write:3:255", "read:1", "size"};
+
+    QTest::newRow("writable file: the user can write at all")
+        << "file" << 0666 << 0755 << steps
+        << QStringList{"number=0", "hold=NeverOpened", "open=done", "number=1", "hold=ReadWrite",
+                       "read:0=16", "read:2=50", "read:3=0", "write:1:255=true", "write:3:255=true",
+                       "read:1=255", "size=4"}
+        << QByteArray("\x10\xFF\x32\xFF", 4);
+    QTest::newRow("read-only file is held for reading")
+        << "file" << 0444 << 0755 << steps
+        << QStringList{"number=0", "hold=NeverOpened", "open=done", "number=1", "hold=ReadOnly",
+                       "read:0=16", "read:2=50", "read:3=0", "write:1:255=false", "write:3:255=false",
+                       "read:1=33", "size=3"}
+        << three;
+    const QStringList nothingOpens{"number=0", "hold=NeverOpened", "open=done", "number=1", "hold=NotOpen",
+                                   "read:0=0", "read:2=0", "read:3=0", "write:1:255=false",
+                                   "write:3:255=false", "read:1=0", "size=0"};
+    QTest::newRow("write-only file does not open") << "file" << 0222 << 0755 << steps << nothingOpens << three;
+    QTest::newRow("file without permissions does not open")
+        << "file" << 0000 << 0755 << steps << nothingOpens << three;
+    QTest::newRow("missing file in a read-only folder is not created")
+        << "missing" << 0 << 0555 << steps << nothingOpens << QByteArray();
+    QTest::newRow("read-only FIFO does not block") << "fifo" << 0444 << 0755 << steps << nothingOpens << QByteArray();
+}
+
+void TestIo2::permissionsOfUnprivilegedUser()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    QFETCH(int, folderMode);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, results);
+    QFETCH(QByteArray, contents);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(setMode(dir.path(), 0755));
+    QVERIFY(QDir(dir.path()).mkdir("box"));
+    const QString box = dir.filePath("box");
+    const QString path = box + "/target";
+    if (kind == "file")
+        QVERIFY(writeFile(path, QByteArray("\x10\x21\x32", 3)));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind != "missing")
+        QVERIFY(setMode(path, static_cast<mode_t>(mode)));
+    QVERIFY(setMode(box, static_cast<mode_t>(folderMode)));
+
+    QStringList output = runProbeUnprivileged(path, steps);
+    QVERIFY2(!output.isEmpty() && output.first().startsWith("euid=") && output.first() != "euid=0",
+             qPrintable(output.join(" | ")));
+    output.removeFirst();
+    QCOMPARE(output, results);
+
+    // Put back what the owner needs to look at and to clean up.
+    QVERIFY(setMode(box, 0755));
+    if (kind == "file") {
+        QVERIFY(setMode(path, 0600));
+        QCOMPARE(fileContents(path), contents);
+    }
+    QCOMPARE(QFileInfo::exists(path), kind != "missing");
+}
+
+void TestIo2::sparseFileOf4GiB()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("sparse.bin");
+    {
+        QFile sparse(path);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(Q_INT64_C(4294967296)));
+        QVERIFY(sparse.seek(7));
+        QCOMPARE(sparse.write("\x4B", 1), qint64{1});
+        QVERIFY(sparse.seek(2147483646));
+        QCOMPARE(sparse.write("\x7E", 1), qint64{1});
+    }
+
+    io2 file;
+    file.open_IO_FILE(path);
+    QCOMPARE(file.hold(), io2::Hold::ReadWrite);
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{4294967296});
+    QCOMPARE(file.READ_IO_BYTE(7), std::uint8_t{0x4B});
+    QCOMPARE(file.READ_IO_BYTE(1000000), std::uint8_t{0});
+    QCOMPARE(file.READ_IO_BYTE(2147483646), std::uint8_t{0x7E});
+    QCOMPARE(file.READ_IO_BYTE(2147483647), std::uint8_t{0});
+
+    QCOMPARE(file.WRITE_IO_BYTE(2147483645, 0x3C), true);
+    QCOMPARE(file.READ_IO_BYTE(2147483645), std::uint8_t{0x3C});
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{4294967296});
+
+    QFile check(path);
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QVERIFY(check.seek(2147483645));
+    QCOMPARE(check.read(2), QByteArray("\x3C\x7E", 2));
+    QCOMPARE(check.size(), Q_INT64_C(4294967296));
+}
+
+QTEST_GUILESS_MAIN(TestIo2)
+#include "tst_io2.moc"

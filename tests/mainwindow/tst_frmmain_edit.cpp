@@ -1,0 +1,498 @@
+// Typing into the cells of the real window: each edit key writes the cell's
+// byte straight into the file, and a complete byte moves the focus on.
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+#include "mainwindow/cellbox.h"
+#include "mainwindow/controls.h"
+#include "mainwindow/frmMain.h"
+
+using korvan::textColorOf;
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kGrey(177, 177, 177);
+const QColor kBlue(0, 0, 255);
+
+// Set in the environment of the unprivileged re-run of a permission test.
+constexpr char kUnprivilegedChild[] = "KORVAN_TEST_UNPRIVILEGED_CHILD";
+
+// Byte i is 0x37 + i: cell 5 shows 3C, cell 6 shows 3D, cell 64 shows 77.
+QByteArray fixtureBytes(int size)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(static_cast<char>((0x37 + i) & 0xFF));
+    return bytes;
+}
+
+QByteArray onDisk(const QString &path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
+}
+
+void overwriteOnDisk(const QString &path, qint64 offset, char value)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::ReadWrite) || !out.seek(offset) || out.write(&value, 1) != 1)
+        qFatal("cannot change the fixture %s", qPrintable(path));
+}
+
+// One key as a user types it, delivered through the window to the focused cell.
+struct Stroke {
+    Qt::Key key;
+    char character; // 0 for a key that makes no character
+    Qt::KeyboardModifiers modifiers;
+};
+using Strokes = QList<Stroke>;
+
+Stroke character(char c, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {Qt::Key_unknown, c, modifiers};
+}
+
+Stroke key(Qt::Key k)
+{
+    return {k, 0, Qt::NoModifier};
+}
+
+void type(frmMain &window, const Stroke &stroke)
+{
+    if (stroke.character != 0)
+        QTest::keyClick(window.windowHandle(), stroke.character, stroke.modifiers);
+    else
+        QTest::keyClick(window.windowHandle(), stroke.key, stroke.modifiers);
+}
+
+void type(frmMain &window, const QString &characters)
+{
+    for (QChar c : characters)
+        type(window, character(c.toLatin1()));
+}
+
+bool showActive(frmMain &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+// Permission bits refuse root nothing: a root run starts this binary again for
+// one test function as nobody, in a folder that nobody can use.
+int rerunAsNobody(const char *testFunction)
+{
+    QTemporaryDir shared;
+    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                          | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!shared.isValid() || !QFile::setPermissions(shared.path(), everyone))
+        return -1;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kUnprivilegedChild), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TMPDIR"), shared.path());
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR")); // root's own
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                 QCoreApplication::applicationFilePath(), QString::fromLatin1(testFunction)});
+    if (!child.waitForStarted() || !child.waitForFinished(120000))
+        return -1;
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+// Removes the scratch file however the test ends.
+struct RemoveOnExit {
+    QString path;
+    ~RemoveOnExit() { QFile::remove(path); }
+};
+
+}
+
+Q_DECLARE_METATYPE(Strokes)
+
+class TestFrmMainEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void workedExample();
+    void editKeys_data();
+    void editKeys();
+    void clickSelectsWholeText();
+    void lastCellMovesToNextPage();
+    void typingPastTheEndExtendsFile();
+    void firstKeyWithoutFileOpensScratchFile();
+    void scratchFolderWritableIsKept();
+    void scratchFolderMissingFallsBackToUserData();
+    void scratchFolderReadOnlyFallsBackToUserData();
+    void folderPathWritesNothing();
+    void offsetOutsideRangeWritesNothing_data();
+    void offsetOutsideRangeWritesNothing();
+    void readOnlyFileWritesNothing();
+
+private:
+    // Opens a copy of `bytes` in the shown window as a drop does: cell 0 focused.
+    QString openCopy(frmMain &window, const QByteArray &bytes);
+
+    QTemporaryDir folder;
+};
+
+void TestFrmMainEdit::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvan"));
+    QCoreApplication::setApplicationName(QStringLiteral("Korvan"));
+    QVERIFY(folder.isValid());
+}
+
+QString TestFrmMainEdit::openCopy(frmMain &window, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(QStringLiteral("edit.bin"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+    out.close();
+    window.openFile(path, true);
+    return path;
+}
+
+void TestFrmMainEdit::workedExample()
+{
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString path = openCopy(window, fixtureBytes(20));
+    QCOMPARE(focused(), window.txtByte[0]);
+
+    window.txtByte[5]->setFocus();
+    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("3C"));
+    QCOMPARE(window.txtByte[5]->selectedText(), QStringLiteral("3C"));
+
+    type(window, QStringLiteral("7"));
+    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("7"));
+    QCOMPARE(onDisk(path).at(5), '\x07');
+    QCOMPARE(textColorOf(window.txtByte[5]), kBlue);
+    QCOMPARE(focused(), window.txtByte[5]);
+
+    type(window, QStringLiteral("f"));
+    QCOMPARE(onDisk(path).at(5), '\x7F');
+    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("7F"));
+    QCOMPARE(textColorOf(window.txtByte[5]), kBlue);
+    QCOMPARE(focused(), window.txtByte[6]);
+    QCOMPARE(window.txtByte[6]->selectedText(), QStringLiteral("3D"));
+    QCOMPARE(textColorOf(window.txtByte[6]), kBlack);
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0006    file size: 20 bytes"));
+    QCOMPARE(onDisk(path).size(), 20);
+    QVERIFY(!window.bKeyBusy);
+}
+
+void TestFrmMainEdit::editKeys_data()
+{
+    QTest::addColumn<Strokes>("strokes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("focusCell");
+
+    // Byte 5 is 99 on disk while the cell still shows 3C: a key that writes
+    // nothing leaves 99, one that writes the cell's text puts 3C back.
+    QTest::newRow("lower-case a then b") << Strokes{character('a'), character('b')} << "AB" << 0xAB << kBlue << 6;
+    QTest::newRow("G first writes 0") << Strokes{character('G')} << "G" << 0x00 << kBlue << 5;
+    QTest::newRow("4 then G") << Strokes{character('4'), character('G')} << "04" << 0x04 << kBlue << 6;
+    QTest::newRow("Backspace over the selection") << Strokes{key(Qt::Key_Backspace)} << "" << 0x00 << kBlue << 5;
+    QTest::newRow("Enter rewrites") << Strokes{key(Qt::Key_Return)} << "3C" << 0x3C << kBlue << 6;
+    QTest::newRow("Escape rewrites") << Strokes{key(Qt::Key_Escape)} << "3C" << 0x3C << kBlue << 6;
+    QTest::newRow("F2 rewrites") << Strokes{key(Qt::Key_F2)} << "3C" << 0x3C << kBlue << 6;
+    QTest::newRow("Insert rewrites") << Strokes{key(Qt::Key_Insert)} << "3C" << 0x3C << kBlue << 6;
+    QTest::newRow("Caps Lock rewrites") << Strokes{key(Qt::Key_CapsLock)} << "3C" << 0x3C << kBlue << 6;
+    QTest::newRow("Shift+A shows only") << Strokes{character('A', Qt::ShiftModifier)} << "A" << 0x99 << kBlack << 5;
+    QTest::newRow("Ctrl+V pastes only") << Strokes{character('v', Qt::ControlModifier)} << "5E" << 0x99 << kBlack << 5;
+    QTest::newRow("Delete removes only") << Strokes{key(Qt::Key_Delete)} << "" << 0x99 << kBlack << 5;
+}
+
+void TestFrmMainEdit::editKeys()
+{
+    QFETCH(Strokes, strokes);
+    QFETCH(QString, text);
+    QFETCH(int, byte);
+    QFETCH(QColor, colour);
+    QFETCH(int, focusCell);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("5E"));
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString path = openCopy(window, fixtureBytes(20));
+    window.timerReReadFile.stop(); // no re-read may show the byte changed below
+    window.txtByte[5]->setFocus();
+    overwriteOnDisk(path, 5, '\x99');
+
+    for (const Stroke &stroke : strokes)
+        type(window, stroke);
+
+    QCOMPARE(window.txtByte[5]->text(), text);
+    QCOMPARE(static_cast<unsigned char>(onDisk(path).at(5)), static_cast<unsigned char>(byte));
+    QCOMPARE(textColorOf(window.txtByte[5]), colour);
+    QCOMPARE(focused(), window.txtByte[static_cast<std::size_t>(focusCell)]);
+    QCOMPARE(textColorOf(window.txtByte[4]), kBlack);
+    QCOMPARE(textColorOf(window.txtByte[6]), kBlack);
+    QCOMPARE(onDisk(path).size(), 20);
+    QVERIFY(!window.bKeyBusy);
+}
+
+void TestFrmMainEdit::clickSelectsWholeText()
+{
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString path = openCopy(window, fixtureBytes(20));
+    CellBox *cell = window.txtByte[9]; // shows 40
+
+    QTest::mouseClick(cell, Qt::LeftButton, Qt::NoModifier, QPoint(cell->width() - 2, cell->height() / 2));
+    QCOMPARE(focused(), cell);
+    QCOMPARE(cell->selectedText(), QStringLiteral("40"));
+
+    type(window, QStringLiteral("1"));
+    QCOMPARE(cell->text(), QStringLiteral("1"));
+    QCOMPARE(onDisk(path).at(9), '\x01');
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0009    file size: 20 bytes"));
+}
+
+void TestFrmMainEdit::lastCellMovesToNextPage()
+{
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString path = openCopy(window, fixtureBytes(200));
+    window.txtByte[63]->setFocus();
+    QCOMPARE(window.txtByte[63]->text(), QStringLiteral("76"));
+
+    type(window, QStringLiteral("12"));
+
+    QCOMPARE(onDisk(path).at(63), '\x12');
+    QCOMPARE(window.lTopOffset, 64);
+    QCOMPARE(focused(), window.txtByte[0]);
+    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("77"));
+    QCOMPARE(window.txtByte[0]->selectedText(), QStringLiteral("77"));
+    QCOMPARE(window.txtByte[63]->text(), QStringLiteral("B6"));
+    QCOMPARE(window.lblOFFSET[0]->text(), QStringLiteral("0040"));
+    QCOMPARE(window.lblOFFSET[3]->text(), QStringLiteral("0070"));
+    QCOMPARE(textColorOf(window.txtByte[63]), kBlack); // the page move reset the colours
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0040    file size: 200 bytes"));
+    QVERIFY(!window.bKeyBusy);
+}
+
+void TestFrmMainEdit::typingPastTheEndExtendsFile()
+{
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString path = openCopy(window, fixtureBytes(20));
+    window.txtByte[40]->setFocus();
+    QCOMPARE(textColorOf(window.txtByte[40]), kGrey);
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 20 bytes"));
+
+    QTest::keyPress(window.windowHandle(), '5');
+    QCOMPARE(onDisk(path).size(), 41);
+    QCOMPARE(onDisk(path).mid(20, 20), QByteArray(20, '\0'));
+    QCOMPARE(onDisk(path).at(40), '\x05');
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 20 bytes"));
+    QTest::keyRelease(window.windowHandle(), '5');
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 41 bytes"));
+    QCOMPARE(textColorOf(window.txtByte[40]), kBlue);
+
+    type(window, QStringLiteral("6"));
+    QCOMPARE(onDisk(path).size(), 41);
+    QCOMPARE(onDisk(path).at(40), '\x56');
+    QCOMPARE(window.txtByte[40]->text(), QStringLiteral("56"));
+    QCOMPARE(focused(), window.txtByte[41]);
+    QCOMPARE(textColorOf(window.txtByte[30]), kGrey); // until the next colour reset
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0029    file size: 41 bytes"));
+}
+
+void TestFrmMainEdit::firstKeyWithoutFileOpensScratchFile()
+{
+    frmMain window(QString{});
+    const QString scratch = window.scratchFilePath();
+    const RemoveOnExit removeScratch{scratch};
+    QCOMPARE(QFileInfo(scratch).fileName(), QStringLiteral("temp.bin"));
+    QCOMPARE(QFileInfo(scratch).absolutePath(), QCoreApplication::applicationDirPath());
+    {
+        QFile old(scratch);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(old.write("an old scratch file"), qint64(19));
+    }
+    QVERIFY(showActive(window));
+    window.txtByte[3]->setFocus();
+    QCOMPARE(window.file.get_IO_file_number(), std::int16_t(0));
+    QVERIFY(!window.timerReReadFile.isActive());
+
+    type(window, QStringLiteral("9"));
+
+    QCOMPARE(onDisk(scratch), QByteArray("\x00\x00\x00\x09", 4));
+    QVERIFY(window.file.get_IO_file_number() != 0);
+    QVERIFY(window.picInfo->isHidden());
+    QVERIFY(window.timerReReadFile.isActive());
+    QCOMPARE(window.lTopOffset, 0);
+    QCOMPARE(focused(), window.txtByte[3]);
+    QCOMPARE(window.txtByte[3]->text(), QStringLiteral("9"));
+    QCOMPARE(textColorOf(window.txtByte[3]), kBlue);
+    QCOMPARE(window.txtByte[2]->text(), QStringLiteral("00"));
+    QCOMPARE(textColorOf(window.txtByte[2]), kGrey);
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0003    file size: 4 bytes"));
+
+    // Opened once: the next key goes on in the same file.
+    type(window, QStringLiteral("1"));
+    QCOMPARE(onDisk(scratch), QByteArray("\x00\x00\x00\x91", 4));
+    QCOMPARE(focused(), window.txtByte[4]);
+}
+
+void TestFrmMainEdit::scratchFolderWritableIsKept()
+{
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    QCOMPARE(frmMain::scratchFolder(program.path()), program.path());
+}
+
+void TestFrmMainEdit::scratchFolderMissingFallsBackToUserData()
+{
+    QTemporaryDir dataHome;
+    QVERIFY(dataHome.isValid());
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    const QString folder = frmMain::scratchFolder(dataHome.filePath(QStringLiteral("no/such/program")));
+    qputenv("XDG_DATA_HOME", oldDataHome);
+
+    QCOMPARE(folder, dataHome.path() + QStringLiteral("/Korvan/Korvan"));
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+void TestFrmMainEdit::scratchFolderReadOnlyFallsBackToUserData()
+{
+    if (::geteuid() == 0) {
+        QVERIFY2(!qEnvironmentVariableIsSet(kUnprivilegedChild), "the unprivileged re-run is still root");
+        QCOMPARE(rerunAsNobody("scratchFolderReadOnlyFallsBackToUserData"), 0);
+        return;
+    }
+    QTemporaryDir program;
+    QTemporaryDir dataHome;
+    QVERIFY(program.isValid() && dataHome.isValid());
+    QVERIFY(QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    const QString folder = frmMain::scratchFolder(program.path());
+    qputenv("XDG_DATA_HOME", oldDataHome);
+    QVERIFY(QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    QCOMPARE(folder, dataHome.path() + QStringLiteral("/Korvan/Korvan"));
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+void TestFrmMainEdit::folderPathWritesNothing()
+{
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString target = folder.filePath(QStringLiteral("a folder"));
+    QVERIFY(QDir().mkpath(target));
+    window.openFile(target, true);
+    window.txtByte[5]->setFocus();
+
+    type(window, QStringLiteral("7"));
+    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("00"));
+    QCOMPARE(textColorOf(window.txtByte[5]), kGrey);
+    QCOMPARE(focused(), window.txtByte[5]);
+
+    // The second digit meets a full cell with nothing selected; the byte is done.
+    type(window, QStringLiteral("f"));
+    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("00"));
+    QCOMPARE(textColorOf(window.txtByte[5]), kGrey);
+    QCOMPARE(focused(), window.txtByte[6]);
+    QVERIFY(QFileInfo(target).isDir());
+    QVERIFY(QDir(target).isEmpty());
+    QVERIFY(!window.bKeyBusy);
+    QVERIFY(!window.timerReReadFile.isActive());
+    QVERIFY(window.timerEnableReReadTimer.isActive());
+}
+
+void TestFrmMainEdit::offsetOutsideRangeWritesNothing_data()
+{
+    QTest::addColumn<int>("topOffset");
+    QTest::addColumn<int>("cell");
+    QTest::newRow("cell 8 past the 32-bit range") << 2147483640 << 8;
+    QTest::newRow("cell 7 at the highest offset") << 2147483640 << 7;
+    QTest::newRow("negative page start") << -16 << 3;
+}
+
+void TestFrmMainEdit::offsetOutsideRangeWritesNothing()
+{
+    QFETCH(int, topOffset);
+    QFETCH(int, cell);
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString path = openCopy(window, fixtureBytes(20));
+    window.lTopOffset = topOffset;
+    window.showHex();
+    window.resetCellColors();
+    CellBox *target = window.txtByte[static_cast<std::size_t>(cell)];
+    target->setFocus();
+
+    type(window, QStringLiteral("7"));
+    QCOMPARE(target->text(), QStringLiteral("00"));
+    QVERIFY(textColorOf(target) != kBlue);
+    QCOMPARE(focused(), target);
+
+    type(window, QStringLiteral("f"));
+    QCOMPARE(target->text(), QStringLiteral("00"));
+    QVERIFY(textColorOf(target) != kBlue);
+    QCOMPARE(focused(), window.txtByte[static_cast<std::size_t>(cell) + 1]);
+    QCOMPARE(onDisk(path), fixtureBytes(20));
+    QVERIFY(!window.bKeyBusy);
+}
+
+void TestFrmMainEdit::readOnlyFileWritesNothing()
+{
+    if (::geteuid() == 0) {
+        QVERIFY2(!qEnvironmentVariableIsSet(kUnprivilegedChild), "the unprivileged re-run is still root");
+        QCOMPARE(rerunAsNobody("readOnlyFileWritesNothing"), 0);
+        return;
+    }
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString path = folder.filePath(QStringLiteral("read-only.bin"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(fixtureBytes(20)), qint64(20));
+    }
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    window.openFile(path, true);
+    QCOMPARE(window.file.hold(), io2::Hold::ReadOnly);
+    window.txtByte[5]->setFocus();
+
+    type(window, QStringLiteral("7"));
+    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("3C"));
+    QCOMPARE(textColorOf(window.txtByte[5]), kBlack);
+    QCOMPARE(focused(), window.txtByte[5]);
+
+    type(window, QStringLiteral("f"));
+    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("3C"));
+    QCOMPARE(textColorOf(window.txtByte[5]), kBlack);
+    QCOMPARE(focused(), window.txtByte[6]);
+    QCOMPARE(onDisk(path), fixtureBytes(20));
+    QVERIFY(!window.bKeyBusy);
+}
+
+QTEST_MAIN(TestFrmMainEdit)
+#include "tst_frmmain_edit.moc"

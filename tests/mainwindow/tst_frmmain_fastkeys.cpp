@@ -1,0 +1,193 @@
+// Keys that arrive faster than they are handled: delivered inside the pumps of
+// the key-down and focus handlers. Runs with QT_NO_GLIB=1, whose dispatcher
+// delivers posted events nested as real input is.
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "mainwindow/cellbox.h"
+#include "mainwindow/controls.h"
+#include "mainwindow/frmMain.h"
+
+using korvan::textColorOf;
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+// Byte i is 0x37 + i: cell 5 shows 3C, cell 6 shows 3D.
+QByteArray fixtureBytes(int size)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(static_cast<char>(0x37 + i));
+    return bytes;
+}
+
+char byteOnDisk(const QString &path, qint64 offset)
+{
+    QFile in(path);
+    char byte = 0;
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(offset) || in.read(&byte, 1) != 1)
+        return '?';
+    return byte;
+}
+
+void postKey(CellBox *cell, Qt::Key key, const QString &text)
+{
+    QCoreApplication::postEvent(cell, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+}
+
+bool showActive(frmMain &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// What the window was doing when each key press reached a cell.
+struct Arrival {
+    int cell;
+    bool keyBusy;
+    int selected;
+    QString text;
+    bool textSelected;
+    char byteOnDisk;
+};
+
+class ArrivalLog : public QObject {
+public:
+    ArrivalLog(frmMain &window, const QString &path) : window(window), path(path) {}
+
+    QList<Arrival> arrivals;
+
+    // A key posted to `cell` when it gets the focus: it comes during the focus arrival.
+    void postOnFocus(CellBox *cell, Qt::Key key, const QString &text)
+    {
+        focusTarget = cell;
+        focusKey = key;
+        focusText = text;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *cell = static_cast<CellBox *>(watched);
+        if (event->type() == QEvent::KeyPress) {
+            arrivals.append({cell->index(), window.bKeyBusy, window.iSelected, cell->text(),
+                             cell->hasSelectedText(), byteOnDisk(path, cell->index())});
+        } else if (event->type() == QEvent::FocusIn && cell == focusTarget) {
+            focusTarget = nullptr;
+            postKey(cell, focusKey, focusText);
+        }
+        return false;
+    }
+
+private:
+    frmMain &window;
+    QString path;
+    CellBox *focusTarget = nullptr;
+    Qt::Key focusKey = Qt::Key_unknown;
+    QString focusText;
+};
+
+}
+
+class TestFrmMainFastKeys : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void twoQueuedKeysWriteOneCompleteByte();
+    void keyDuringNextCellsFocusArrivalIsRefused();
+
+private:
+    QString writeFixture();
+
+    QTemporaryDir folder;
+};
+
+void TestFrmMainFastKeys::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    QCOMPARE(qgetenv("QT_NO_GLIB"), QByteArray("1"));
+}
+
+QString TestFrmMainFastKeys::writeFixture()
+{
+    const QString path = folder.filePath(QStringLiteral("fast.bin"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(fixtureBytes(20)) != 20)
+        qFatal("cannot write the fixture %s", qPrintable(path));
+    return path;
+}
+
+void TestFrmMainFastKeys::twoQueuedKeysWriteOneCompleteByte()
+{
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString path = writeFixture();
+    window.openFile(path, true);
+    window.timerReReadFile.stop();
+    ArrivalLog log(window, path);
+    window.txtByte[5]->installEventFilter(&log);
+    window.txtByte[5]->setFocus();
+
+    postKey(window.txtByte[5], Qt::Key_7, QStringLiteral("7"));
+    postKey(window.txtByte[5], Qt::Key_F, QStringLiteral("f"));
+    QTRY_COMPARE(log.arrivals.size(), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), window.txtByte[6]);
+
+    // The second key came inside the first one's pump, before anything was written.
+    QCOMPARE(log.arrivals[0].keyBusy, false);
+    QCOMPARE(log.arrivals[1].keyBusy, true);
+    QCOMPARE(log.arrivals[1].text, QStringLiteral("7"));
+    QCOMPARE(log.arrivals[1].byteOnDisk, '\x3C');
+
+    QCOMPARE(byteOnDisk(path, 5), '\x7F');
+    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("7F"));
+    QCOMPARE(textColorOf(window.txtByte[5]), kBlue);
+    QCOMPARE(window.txtByte[6]->selectedText(), QStringLiteral("3D"));
+    QVERIFY(!window.bKeyBusy);
+}
+
+void TestFrmMainFastKeys::keyDuringNextCellsFocusArrivalIsRefused()
+{
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString path = writeFixture();
+    window.openFile(path, true);
+    window.timerReReadFile.stop();
+    ArrivalLog log(window, path);
+    window.txtByte[5]->installEventFilter(&log);
+    window.txtByte[6]->installEventFilter(&log);
+    window.txtByte[5]->setFocus();
+    log.postOnFocus(window.txtByte[6], Qt::Key_1, QStringLiteral("1"));
+
+    postKey(window.txtByte[5], Qt::Key_7, QStringLiteral("7"));
+    postKey(window.txtByte[5], Qt::Key_F, QStringLiteral("f"));
+    QTRY_COMPARE(log.arrivals.size(), 3);
+
+    // The third key reached cell 6 inside its focus arrival: the first key was
+    // still being handled and cell 6 was not yet selected.
+    QCOMPARE(log.arrivals[2].cell, 6);
+    QCOMPARE(log.arrivals[2].keyBusy, true);
+    QCOMPARE(log.arrivals[2].selected, 5);
+    QCOMPARE(log.arrivals[2].text, QStringLiteral("3D"));
+    QCOMPARE(log.arrivals[2].textSelected, false);
+
+    QCOMPARE(byteOnDisk(path, 5), '\x7F');
+    QCOMPARE(byteOnDisk(path, 6), '\x3D');
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[6]);
+    QCOMPARE(window.txtByte[6]->text(), QStringLiteral("3D"));
+    QCOMPARE(window.txtByte[6]->selectedText(), QStringLiteral("3D"));
+    QCOMPARE(textColorOf(window.txtByte[6]), kBlack);
+    QCOMPARE(window.iSelected, std::int16_t(6));
+    QVERIFY(!window.bKeyBusy);
+}
+
+QTEST_MAIN(TestFrmMainFastKeys)
+#include "tst_frmmain_fastkeys.moc"

@@ -1,0 +1,142 @@
+// Hexadecimal text of bytes and offsets, and the reading of a typed cell.
+#include <QtTest>
+
+#include "mainwindow/hextext.h"
+
+using namespace korvan;
+
+class TestHexText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void byteToHexGivesTwoUpperCaseDigits_data();
+    void byteToHexGivesTwoUpperCaseDigits();
+    void offsetToHexFillsToFourDigitsOnly_data();
+    void offsetToHexFillsToFourDigitsOnly();
+    void hexDigitValueKnowsOnlyHexDigits_data();
+    void hexDigitValueKnowsOnlyHexDigits();
+    void parseCellByteReadsLeadingDigits_data();
+    void parseCellByteReadsLeadingDigits();
+};
+
+void TestHexText::byteToHexGivesTwoUpperCaseDigits_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("0") << 0 << QByteArray("00");
+    QTest::newRow("1") << 1 << QByteArray("01");
+    QTest::newRow("10") << 10 << QByteArray("0A");
+    QTest::newRow("15") << 15 << QByteArray("0F");
+    QTest::newRow("16") << 16 << QByteArray("10");
+    QTest::newRow("171 never lower case") << 171 << QByteArray("AB");
+    QTest::newRow("255") << 255 << QByteArray("FF");
+}
+
+void TestHexText::byteToHexGivesTwoUpperCaseDigits()
+{
+    QFETCH(int, value);
+    QFETCH(QByteArray, text);
+    QCOMPARE(QByteArray::fromStdString(byteToHex(static_cast<std::uint8_t>(value))), text);
+}
+
+void TestHexText::offsetToHexFillsToFourDigitsOnly_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("0") << 0 << QByteArray("0000");
+    QTest::newRow("15") << 15 << QByteArray("000F");
+    QTest::newRow("16") << 16 << QByteArray("0010");
+    QTest::newRow("256") << 256 << QByteArray("0100");
+    QTest::newRow("4095") << 4095 << QByteArray("0FFF");
+    QTest::newRow("43981 upper case") << 43981 << QByteArray("ABCD");
+    QTest::newRow("65535") << 65535 << QByteArray("FFFF");
+    QTest::newRow("65536 five digits") << 65536 << QByteArray("10000");
+    QTest::newRow("16777215 six digits") << 16777215 << QByteArray("FFFFFF");
+    QTest::newRow("16777216 seven digits") << 16777216 << QByteArray("1000000");
+    QTest::newRow("2147483647") << 2147483647 << QByteArray("7FFFFFFF");
+    QTest::newRow("-1 two's complement") << -1 << QByteArray("FFFFFFFF");
+    QTest::newRow("-16") << -16 << QByteArray("FFFFFFF0");
+    QTest::newRow("-2147418112") << -2147418112 << QByteArray("80010000");
+    QTest::newRow("lowest") << std::numeric_limits<int>::min() << QByteArray("80000000");
+}
+
+void TestHexText::offsetToHexFillsToFourDigitsOnly()
+{
+    QFETCH(int, offset);
+    QFETCH(QByteArray, text);
+    QCOMPARE(QByteArray::fromStdString(offsetToHex(offset)), text);
+}
+
+void TestHexText::hexDigitValueKnowsOnlyHexDigits_data()
+{
+    QTest::addColumn<char>("character");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("0") << '0' << 0;
+    QTest::newRow("9") << '9' << 9;
+    QTest::newRow("A") << 'A' << 10;
+    QTest::newRow("F") << 'F' << 15;
+    QTest::newRow("a") << 'a' << 10;
+    QTest::newRow("f") << 'f' << 15;
+    QTest::newRow("slash, before 0") << '/' << -1;
+    QTest::newRow("colon, after 9") << ':' << -1;
+    QTest::newRow("at sign, before A") << '@' << -1;
+    QTest::newRow("G") << 'G' << -1;
+    QTest::newRow("backquote, before a") << '`' << -1;
+    QTest::newRow("g") << 'g' << -1;
+    QTest::newRow("blank") << ' ' << -1;
+    QTest::newRow("nul") << '\0' << -1;
+    QTest::newRow("high byte") << static_cast<char>(0xC3) << -1;
+}
+
+void TestHexText::hexDigitValueKnowsOnlyHexDigits()
+{
+    QFETCH(char, character);
+    QFETCH(int, value);
+    QCOMPARE(hexDigitValue(character), value);
+}
+
+void TestHexText::parseCellByteReadsLeadingDigits_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<int>("byte");
+
+    QTest::newRow("7f lower case") << QByteArray("7f") << true << 0x7F;
+    QTest::newRow("7F") << QByteArray("7F") << true << 0x7F;
+    QTest::newRow("ab lower case") << QByteArray("ab") << true << 0xAB;
+    QTest::newRow("aB mixed case") << QByteArray("aB") << true << 0xAB;
+    QTest::newRow("FF") << QByteArray("FF") << true << 0xFF;
+    QTest::newRow("00") << QByteArray("00") << true << 0x00;
+    QTest::newRow("one digit 7") << QByteArray("7") << true << 0x07;
+    QTest::newRow("one digit 4") << QByteArray("4") << true << 0x04;
+    QTest::newRow("G alone gives 0") << QByteArray("G") << true << 0x00;
+    QTest::newRow("4G stops at G") << QByteArray("4G") << true << 0x04;
+    QTest::newRow("G4 reads nothing") << QByteArray("G4") << true << 0x00;
+    QTest::newRow("empty gives 0") << QByteArray("") << true << 0x00;
+    QTest::newRow("blank ends the number") << QByteArray("4 ") << true << 0x04;
+    QTest::newRow("leading blank reads nothing") << QByteArray(" 4") << true << 0x00;
+    QTest::newRow("leading zero still a byte") << QByteArray("0FF") << true << 0xFF;
+    QTest::newRow("digits after a stop do not count") << QByteArray("FGFF") << true << 0x0F;
+    QTest::newRow("100 exceeds a byte") << QByteArray("100") << false << 0;
+    QTest::newRow("fff exceeds a byte") << QByteArray("fff") << false << 0;
+    QTest::newRow("long run exceeds a byte") << QByteArray("123456789ABCDEF") << false << 0;
+}
+
+void TestHexText::parseCellByteReadsLeadingDigits()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, fits);
+    QFETCH(int, byte);
+
+    const auto parsed = parseCellByte(text.toStdString());
+    QCOMPARE(parsed.has_value(), fits);
+    if (fits)
+        QCOMPARE(int(*parsed), byte);
+}
+
+QTEST_APPLESS_MAIN(TestHexText)
+#include "tst_hextext.moc"

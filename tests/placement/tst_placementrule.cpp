@@ -1,0 +1,116 @@
+// The toolkit-free placement rules: twips, the on-screen clamp, what counts as a number.
+#include <climits>
+#include <limits>
+
+#include <QTest>
+
+#include "placement/placementrule.h"
+
+class TestPlacementRule : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clampToScreen_data();
+    void clampToScreen();
+    void countsAsNumber_data();
+    void countsAsNumber();
+    void twipsToPixels_data();
+    void twipsToPixels();
+    void pixelsToTwips_data();
+    void pixelsToTwips();
+};
+
+void TestPlacementRule::clampToScreen_data()
+{
+    QTest::addColumn<float>("coordinate");
+    QTest::addColumn<float>("screenExtent");
+    QTest::addColumn<float>("expected");
+
+    QTest::newRow("inside") << 1200.0f << 12000.0f << 1200.0f;
+    QTest::newRow("zero") << 0.0f << 12000.0f << 0.0f;
+    QTest::newRow("-45 restores 0") << -45.0f << 12000.0f << 0.0f;
+    QTest::newRow("just below 0") << -0.5f << 12000.0f << 0.0f;
+    QTest::newRow("equal to extent - 1500 is kept") << 10500.0f << 12000.0f << 10500.0f;
+    QTest::newRow("just beyond extent - 1500") << 10500.5f << 12000.0f << 10500.0f;
+    QTest::newRow("beyond the screen") << 20000.0f << 12000.0f << 10500.0f;
+    QTest::newRow("huge") << 3.4e38f << 12000.0f << 10500.0f;
+    QTest::newRow("huge negative") << -3.4e38f << 12000.0f << 0.0f;
+    QTest::newRow("screen narrower than 1500, at 0") << 0.0f << 1000.0f << -500.0f;
+    QTest::newRow("screen narrower than 1500, negative") << -45.0f << 1000.0f << 0.0f;
+}
+
+void TestPlacementRule::clampToScreen()
+{
+    QFETCH(float, coordinate);
+    QFETCH(float, screenExtent);
+    QFETCH(float, expected);
+    QCOMPARE(korvan::clampToScreen(coordinate, screenExtent), expected);
+}
+
+void TestPlacementRule::countsAsNumber_data()
+{
+    QTest::addColumn<bool>("converted");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("whole") << true << 1200.0f << true;
+    QTest::newRow("negative") << true << -45.0f << true;
+    QTest::newRow("largest float") << true << std::numeric_limits<float>::max() << true;
+    QTest::newRow("not converted") << false << 0.0f << false;
+    QTest::newRow("not converted, value left over") << false << 1200.0f << false;
+    QTest::newRow("nan") << true << std::numeric_limits<float>::quiet_NaN() << false;
+    QTest::newRow("inf") << true << std::numeric_limits<float>::infinity() << false;
+    QTest::newRow("-inf") << true << -std::numeric_limits<float>::infinity() << false;
+}
+
+void TestPlacementRule::countsAsNumber()
+{
+    QFETCH(bool, converted);
+    QFETCH(float, value);
+    QFETCH(bool, expected);
+    QCOMPARE(korvan::countsAsNumber(converted, value), expected);
+}
+
+void TestPlacementRule::twipsToPixels_data()
+{
+    QTest::addColumn<float>("twips");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("0") << 0.0f << 0;
+    QTest::newRow("1200") << 1200.0f << 80;
+    QTest::newRow("1207 rounds down") << 1207.0f << 80;
+    QTest::newRow("1207.5 rounds half up") << 1207.5f << 81;
+    QTest::newRow("1208 rounds up") << 1208.0f << 81;
+    QTest::newRow("10500") << 10500.0f << 700;
+    QTest::newRow("-45") << -45.0f << -3;
+    QTest::newRow("-52.5 rounds half away from 0") << -52.5f << -4;
+}
+
+void TestPlacementRule::twipsToPixels()
+{
+    QFETCH(float, twips);
+    QFETCH(int, expected);
+    QCOMPARE(korvan::twipsToPixels(twips), expected);
+}
+
+void TestPlacementRule::pixelsToTwips_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<qlonglong>("expected");
+
+    QTest::newRow("0") << 0 << 0LL;
+    QTest::newRow("80") << 80 << 1200LL;
+    QTest::newRow("-3") << -3 << -45LL;
+    QTest::newRow("largest int does not overflow") << INT_MAX << 32212254705LL;
+    QTest::newRow("smallest int does not overflow") << INT_MIN << -32212254720LL;
+}
+
+void TestPlacementRule::pixelsToTwips()
+{
+    QFETCH(int, pixels);
+    QFETCH(qlonglong, expected);
+    QCOMPARE(korvan::pixelsToTwips(pixels), expected);
+}
+
+QTEST_APPLESS_MAIN(TestPlacementRule)
+#include "tst_placementrule.moc"
