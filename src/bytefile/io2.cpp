@@ -84,3 +84,22 @@ io2::Hold io2::hold() const
         return Hold::NotOpen;
     return file.isWritable() ? Hold::ReadWrite : Hold::ReadOnly;
 }
+
+bool io2::pathNamesAnotherFile() const
+{
+    struct stat held {};
+    struct stat named {};
+    if (!file.isOpen() || ::fstat(file.handle(), &held) != 0)
+        return false;
+    if (::stat(QFile::encodeName(file.fileName()).constData(), &named) != 0)
+        return false;
+    return held.st_dev != named.st_dev || held.st_ino != named.st_ino;
+}
+
+bool io2::followReplacedFile()
+{
+    if (!pathNamesAnotherFile())
+        return false;
+    open_IO_FILE(file.fileName());
+    return true;
+}

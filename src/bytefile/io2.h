@@ -22,8 +22,15 @@ public:
     // How the file is held: read-write, read-only, or not open after an attempt.
     Hold hold() const;
 
+    // When another program has put a new file under the held file's name (a
+    // save by rename), holds the new file instead; true when it did. A file
+    // that is only deleted stays held.
+    bool followReplacedFile();
+    QString heldPath() const { return file.fileName(); }
+
 private:
     bool seekTo(std::int32_t offset);
+    bool pathNamesAnotherFile() const;
 
     QFile file;
     std::int16_t iFileNum = 0;

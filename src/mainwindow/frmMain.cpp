@@ -276,7 +276,7 @@ void frmMain::showHex()
         const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(index));
         if (!offset)
             return;
-        txtByte[index]->setText(toQString(byteToHex(file.READ_IO_BYTE(*offset))));
+        showCellText(txtByte[index], toQString(byteToHex(file.READ_IO_BYTE(*offset))));
     }
     for (std::size_t row = 0; row < lblOFFSET.size(); ++row) {
         const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(row) * kRowLength);
@@ -287,6 +287,19 @@ void frmMain::showHex()
     if (lblOFFSET.back()->text().size() > kShortRowLabel)
         useSmallRowFace();
     showStatus();
+}
+
+void frmMain::showCellText(CellBox *cell, const QString &text)
+{
+    // Qt drops a line edit's selection on every setText, even of the same
+    // text; a cell waiting with its byte selected must keep it, or the next
+    // digit typed would be refused.
+    if (cell->text() == text)
+        return;
+    const bool wholeTextSelected = cell->hasSelectedText() && cell->selectedText() == cell->text();
+    cell->setText(text);
+    if (wholeTextSelected)
+        cell->selectAll();
 }
 
 void frmMain::useSmallRowFace()
@@ -475,12 +488,8 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
         return;
     }
     bKeyBusy = true;
-    if (file.get_IO_file_number() == 0) {
+    if (file.get_IO_file_number() == 0)
         openScratchFile();
-        // Its render cleared the selection the focus arrival made, which
-        // would refuse this key's character.
-        cell->selectAll();
-    }
     const bool afterHandler = appliesAfterKeyDown(keyCode);
     if (!afterHandler)
         cell->applyKey(event);
@@ -555,6 +564,8 @@ void frmMain::timerReReadFile_Timer()
 {
     if (bKeyBusy)
         return;
+    if (file.followReplacedFile())
+        setWindowTitle(captionFor(file.heldPath()));
     bReReading = true;
     showHex();
     bReReading = false;

@@ -102,6 +102,7 @@ private:
     korvan::AutoSizeLabel *newRowLabel();
     void placeGrid();
     void useSmallRowFace();
+    void showCellText(CellBox *cell, const QString &text);
 
     void openScratchFile();
     QString captionFor(const QString &path) const;

@@ -179,6 +179,8 @@ private slots:
     void permissionsOfUnprivilegedUser_data();
     void permissionsOfUnprivilegedUser();
     void sparseFileOf4GiB();
+    void followsFileReplacedUnderItsName();
+    void keepsFileThatWasOnlyDeleted();
 };
 
 void TestIo2::beforeAnyOpenEverythingIsZero_data()
@@ -610,6 +612,42 @@ void TestIo2::sparseFileOf4GiB()
     QVERIFY(check.seek(2147483645));
     QCOMPARE(check.read(2), QByteArray("\x3C\x7E", 2));
     QCOMPARE(check.size(), Q_INT64_C(4294967296));
+}
+
+void TestIo2::followsFileReplacedUnderItsName()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("held.bin");
+    QVERIFY(writeFile(path, kTenBytes));
+    io2 file;
+    file.open_IO_FILE(path);
+    QCOMPARE(file.READ_IO_BYTE(3), std::uint8_t{0x43});
+    QVERIFY(!file.followReplacedFile());
+
+    // Another program saves by writing a new file and renaming it over the name.
+    const QString fresh = dir.filePath("fresh.bin");
+    QCOMPARE(runTool("sh", {"-c", "printf 'ABCDEFGH' > \"$1\" && mv \"$1\" \"$2\"", "sh", fresh, path}), QByteArray());
+    QCOMPARE(file.READ_IO_BYTE(3), std::uint8_t{0x43}); // the held handle still reads the old file
+    QVERIFY(file.followReplacedFile());
+    QCOMPARE(file.READ_IO_BYTE(3), std::uint8_t{'D'});
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{8});
+    QVERIFY(file.WRITE_IO_BYTE(0, 0x7A));
+    QCOMPARE(fileContents(path), QByteArray("zBCDEFGH"));
+    QCOMPARE(file.hold(), io2::Hold::ReadWrite);
+    QVERIFY(!file.followReplacedFile());
+}
+
+void TestIo2::keepsFileThatWasOnlyDeleted()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("held.bin");
+    QVERIFY(writeFile(path, kTenBytes));
+    io2 file;
+    file.open_IO_FILE(path);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!file.followReplacedFile());
+    QVERIFY(!QFile::exists(path)); // nothing is created at the name
+    QCOMPARE(file.READ_IO_BYTE(9), std::uint8_t{0xA9});
 }
 
 QTEST_GUILESS_MAIN(TestIo2)

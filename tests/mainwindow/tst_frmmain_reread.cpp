@@ -82,6 +82,9 @@ private slots:
     void keyPressPausesReRead_data();
     void keyPressPausesReRead();
     void reReadResumesWithTheEnablingTick();
+    void fileSavedByRenameIsFollowed();
+    void reReadKeepsTheFocusedCellReadyForTyping_data();
+    void reReadKeepsTheFocusedCellReadyForTyping();
 
 private:
     // Opens a 20-byte copy as a drop does, the re-read ticked by hand only.
@@ -295,6 +298,69 @@ void TestFrmMainReRead::reReadResumesWithTheEnablingTick()
     QCOMPARE(textColorOf(window.txtByte[3]), kRed);
     QVERIFY(window.timerReReadFile.isActive());
     QVERIFY(!window.timerEnableReReadTimer.isActive());
+}
+
+void TestFrmMainReRead::fileSavedByRenameIsFollowed()
+{
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString path = openCopy(window);
+    window.txtByte[2]->setFocus();
+    window.lTopOffset = 1;
+    window.showHex();
+    window.resetCellColors();
+    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("38"));
+
+    // Another program saves a new file under the name: bytes 1 and 2 differ.
+    QByteArray saved = fixtureBytes(20);
+    saved[1] = '\x11';
+    saved[2] = '\x22';
+    QFile fresh(folder.filePath(QStringLiteral("fresh.bin")));
+    QVERIFY(fresh.open(QIODevice::WriteOnly) && fresh.write(saved) == saved.size());
+    fresh.close();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::rename(fresh.fileName(), path));
+
+    window.timerReReadFile_Timer();
+    QCOMPARE(window.lTopOffset, 1);
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[2]);
+    QCOMPARE(looks(window)[0], (CellLook{QStringLiteral("11"), kRed}));
+    QCOMPARE(looks(window)[1], (CellLook{QStringLiteral("22"), kRed}));
+    QCOMPARE(looks(window)[2], (CellLook{QStringLiteral("3A"), kBlack}));
+
+    // What is typed now lands in the file that the name holds.
+    QTest::keyClick(window.windowHandle(), Qt::Key_9);
+    QTest::keyClick(window.windowHandle(), Qt::Key_9);
+    QFile onDisk(path);
+    QVERIFY(onDisk.open(QIODevice::ReadOnly));
+    QCOMPARE(onDisk.readAll().at(3), '\x99');
+}
+
+void TestFrmMainReRead::reReadKeepsTheFocusedCellReadyForTyping_data()
+{
+    QTest::addColumn<bool>("changedMeanwhile");
+    QTest::newRow("byte unchanged") << false;
+    QTest::newRow("byte changed by another program") << true;
+}
+
+void TestFrmMainReRead::reReadKeepsTheFocusedCellReadyForTyping()
+{
+    QFETCH(bool, changedMeanwhile);
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    const QString path = openCopy(window);
+    window.txtByte[5]->setFocus();
+    QCOMPARE(window.txtByte[5]->selectedText(), QStringLiteral("3C"));
+    if (changedMeanwhile)
+        QVERIFY(otherProgramWrites(path, 5, QByteArray("\x66")));
+
+    window.timerReReadFile_Timer();
+    QTest::keyClick(window.windowHandle(), Qt::Key_7);
+
+    QFile onDisk(path);
+    QVERIFY(onDisk.open(QIODevice::ReadOnly));
+    QCOMPARE(onDisk.readAll().at(5), '\x07');
+    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TestFrmMainReRead)
