@@ -1,0 +1,398 @@
+// Ctrl+G in a cell: the answer typed into the real input box becomes the page start.
+#include <QApplication>
+#include <QFile>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpontaneKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+
+#include "mainwindow/cellbox.h"
+#include "mainwindow/controls.h"
+#include "mainwindow/frmMain.h"
+
+using korvan::textColorOf;
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kGrey(177, 177, 177);
+const QColor kRed(255, 0, 0);
+const QString kMarker = QStringLiteral("EE");
+constexpr int kCells = 64;
+constexpr int kStartTop = 48;
+const QPoint kWindowPlace(37, 51);
+
+// 200 bytes, byte k holding k, so that a cell's text names its offset.
+QByteArray offsetBytes()
+{
+    QByteArray bytes;
+    for (int offset = 0; offset < 200; ++offset)
+        bytes.append(static_cast<char>(offset));
+    return bytes;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
+}
+
+class FocusInCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            ++count;
+        return false;
+    }
+};
+
+// Plays a key script such as "+Ctrl +G -G -Ctrl" (press, release) to the
+// focused widget. Each event carries the modifiers held before it, as X11
+// reports them; QKeyEvent::modifiers() then adds or removes the bit of a
+// modifier key itself.
+class KeyScript {
+public:
+    // False when a step found no focused widget to go to.
+    bool play(const QString &script)
+    {
+        for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!send(step.front() == QLatin1Char('+'), step.mid(1)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool send(bool press, const QString &name)
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (target == nullptr)
+            return false;
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, keyOf(name), held, textOf(name));
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        const Qt::KeyboardModifier bit = modifierBit(name);
+        if (press)
+            held |= bit;
+        else
+            held &= ~Qt::KeyboardModifiers(bit);
+        QApplication::sendEvent(target, &event);
+        return true;
+    }
+
+    static Qt::KeyboardModifier modifierBit(const QString &name)
+    {
+        if (name == QLatin1String("Shift"))
+            return Qt::ShiftModifier;
+        if (name == QLatin1String("Ctrl"))
+            return Qt::ControlModifier;
+        if (name == QLatin1String("Alt"))
+            return Qt::AltModifier;
+        return Qt::NoModifier;
+    }
+
+    static int keyOf(const QString &name)
+    {
+        if (name == QLatin1String("Shift"))
+            return Qt::Key_Shift;
+        if (name == QLatin1String("Ctrl"))
+            return Qt::Key_Control;
+        if (name == QLatin1String("Alt"))
+            return Qt::Key_Alt;
+        return Qt::Key_G;
+    }
+
+    QString textOf(const QString &name) const
+    {
+        if (name != QLatin1String("G"))
+            return {};
+        if (held & Qt::ControlModifier)
+            return QStringLiteral("\x07");
+        return (held & Qt::ShiftModifier) ? QStringLiteral("G") : QStringLiteral("g");
+    }
+
+    Qt::KeyboardModifiers held;
+};
+
+// Answers every modal box that comes up while it lives: types the answer into
+// the box's edit field and presses Return, or Escape to cancel. Then it gives
+// the activation back to the main window, as a window manager does once the
+// box is gone (offscreen leaves no window active).
+class BoxAnswerer : public QObject {
+public:
+    BoxAnswerer(QWidget *owner, const QString &typed, bool cancelled)
+        : mainWindow(owner), answer(typed), cancel(cancelled)
+    {
+        connect(&poll, &QTimer::timeout, this, &BoxAnswerer::answerBox);
+        poll.start(std::chrono::milliseconds(10));
+    }
+
+    int boxesSeen = 0;
+    bool closedByForce = false;
+    QString title;
+    QString prompt;
+    QString defaultAnswer;
+    QPoint place;
+
+private:
+    void answerBox()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        ++boxesSeen;
+        auto *box = qobject_cast<QInputDialog *>(modal);
+        QLineEdit *edit = box != nullptr ? box->findChild<QLineEdit *>() : nullptr;
+        if (edit != nullptr) {
+            title = box->windowTitle();
+            prompt = box->labelText();
+            defaultAnswer = box->textValue();
+            place = box->pos();
+            edit->selectAll();
+            if (answer.isEmpty())
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(edit, answer);
+            QTest::keyClick(edit, cancel ? Qt::Key_Escape : Qt::Key_Return);
+        }
+        // Never leave a box open: the test would hang in its event loop.
+        if (modal->isVisible()) {
+            closedByForce = true;
+            modal->close();
+        }
+        mainWindow->activateWindow();
+    }
+
+    QWidget *mainWindow;
+    QString answer;
+    bool cancel;
+    QTimer poll;
+};
+
+}
+
+class TestFrmMainGoto : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answers_data();
+    void answers();
+    void withoutFileOnlyTheHintTurnsRed();
+    void noBoxWithoutCtrlAlone_data();
+    void noBoxWithoutCtrlAlone();
+
+private:
+    bool showActive(frmMain &window);
+    // Shown, active, holding the fixture file at page start 48, every cell
+    // showing the marker in red so that a render and a colour reset show.
+    bool showWithFile(frmMain &window);
+
+    QTemporaryDir folder;
+    QString path;
+};
+
+bool TestFrmMainGoto::showActive(frmMain &window)
+{
+    // A re-read tick would repaint changed cells red in the middle of a check.
+    window.timerReReadFile.setInterval(std::chrono::hours(1));
+    window.timerEnableReReadTimer.setInterval(std::chrono::hours(1));
+    window.move(kWindowPlace);
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+bool TestFrmMainGoto::showWithFile(frmMain &window)
+{
+    path = folder.filePath(QStringLiteral("page.bin"));
+    QFile out(path);
+    const QByteArray bytes = offsetBytes();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        return false;
+    out.close();
+    if (!showActive(window))
+        return false;
+    window.openFile(path, true);
+    window.lTopOffset = kStartTop;
+    window.showHex();
+    for (CellBox *cell : window.txtByte) {
+        cell->setText(kMarker);
+        korvan::setTextColor(cell, kRed);
+    }
+    return true;
+}
+
+void TestFrmMainGoto::answers_data()
+{
+    QTest::addColumn<int>("fromCell");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("topAfter");
+    QTest::addColumn<QStringList>("rowLabels");
+    QTest::addColumn<QString>("firstCell");
+    QTest::addColumn<int>("blackCells"); // cells 0 to blackCells-1 black, the rest grey
+    QTest::addColumn<QString>("status");
+
+    const QStringList atZero{"0000", "0010", "0020", "0030"};
+    const QStringList atFFFF{"FFFF", "1000F", "1001F", "1002F"};
+    QTest::newRow("default 0000") << 0 << "0000" << false << 0 << atZero << "00" << 64
+                                  << "selected: 0000    file size: 200 bytes";
+    QTest::newRow("cancel after typing 1a") << 0 << "1a" << true << 0 << atZero << "00" << 64
+                            << "selected: 0000    file size: 200 bytes";
+    QTest::newRow("empty") << 37 << "" << false << 0 << atZero << "00" << 64
+                           << "selected: 0000    file size: 200 bytes";
+    QTest::newRow("xyz") << 37 << "xyz" << false << 0 << atZero << "00" << 64
+                         << "selected: 0000    file size: 200 bytes";
+    QTest::newRow("1a") << 37 << "1a" << false << 26 << QStringList{"001A", "002A", "003A", "004A"} << "1A" << 64
+                        << "selected: 001A    file size: 200 bytes";
+    QTest::newRow("1A") << 37 << "1A" << false << 26 << QStringList{"001A", "002A", "003A", "004A"} << "1A" << 64
+                        << "selected: 001A    file size: 200 bytes";
+    QTest::newRow("1G stops at G") << 37 << "1G" << false << 1 << QStringList{"0001", "0011", "0021", "0031"}
+                                   << "01" << 64 << "selected: 0001    file size: 200 bytes";
+    QTest::newRow("blank ignored") << 37 << "1 0" << false << 16 << QStringList{"0010", "0020", "0030", "0040"}
+                                   << "10" << 64 << "selected: 0010    file size: 200 bytes";
+    QTest::newRow("8000") << 37 << "8000" << false << 32768 << QStringList{"8000", "8010", "8020", "8030"}
+                          << "00" << 0 << "selected: 8000    file size: 200 bytes";
+    QTest::newRow("FFFF") << 37 << "FFFF" << false << 65535 << atFFFF << "00" << 0
+                          << "selected: FFFF    file size: 200 bytes";
+    QTest::newRow("10000") << 37 << "10000" << false << 65536 << QStringList{"10000", "10010", "10020", "10030"}
+                           << "00" << 0 << "selected: 10000    file size: 200 bytes";
+    QTest::newRow("FFFFFFFF") << 37 << "FFFFFFFF" << false << 65535 << atFFFF << "00" << 0
+                              << "selected: FFFF    file size: 200 bytes";
+    QTest::newRow("FFFF0000") << 37 << "FFFF0000" << false << 0 << atZero << "00" << 64
+                              << "selected: 0000    file size: 200 bytes";
+    QTest::newRow("80000000") << 37 << "80000000" << false << -2147418112
+                              << QStringList{"80010000", "80010010", "80010020", "80010030"} << "00" << 0
+                              << "selected: 80010000    file size: 200 bytes";
+    QTest::newRow("5") << 0 << "5" << false << 5 << QStringList{"0005", "0015", "0025", "0035"} << "05" << 64
+                       << "selected: 0005    file size: 200 bytes";
+    QTest::newRow("nine digits keep the page") << 37 << "123456789" << false << kStartTop
+                                               << QStringList{"0030", "0040", "0050", "0060"} << "30" << 64
+                                               << "selected: 0030    file size: 200 bytes";
+    QTest::newRow("over the end of the file") << 37 << "B0" << false << 176
+                                              << QStringList{"00B0", "00C0", "00D0", "00E0"} << "B0" << 24
+                                              << "selected: 00B0    file size: 200 bytes";
+    QTest::newRow("past the end of the file") << 37 << "100" << false << 256
+                                              << QStringList{"0100", "0110", "0120", "0130"} << "00" << 0
+                                              << "selected: 0100    file size: 200 bytes";
+}
+
+void TestFrmMainGoto::answers()
+{
+    QFETCH(int, fromCell);
+    QFETCH(QString, answer);
+    QFETCH(bool, cancel);
+    QFETCH(int, topAfter);
+    QFETCH(QStringList, rowLabels);
+    QFETCH(QString, firstCell);
+    QFETCH(int, blackCells);
+    QFETCH(QString, status);
+
+    frmMain window(QString{});
+    QVERIFY(showWithFile(window));
+    CellBox *start = window.txtByte[static_cast<std::size_t>(fromCell)];
+    start->setFocus();
+    start->deselect(); // cell 0 must get a real focus arrival even when it had the focus
+    QCOMPARE(QApplication::focusWidget(), start);
+
+    FocusInCounter cellOneFocus;
+    window.txtByte[1]->installEventFilter(&cellOneFocus);
+    BoxAnswerer answerer(&window, answer, cancel);
+    QVERIFY(KeyScript().play(QStringLiteral("+Ctrl +G -G -Ctrl")));
+
+    QCOMPARE(answerer.boxesSeen, 1);
+    QVERIFY(!answerer.closedByForce);
+    QCOMPARE(answerer.title, QStringLiteral("Go To Offset"));
+    QCOMPARE(answerer.prompt, QStringLiteral("Enter Hexadecimal Offset"));
+    QCOMPARE(answerer.defaultAnswer, QStringLiteral("0000"));
+    QCOMPARE(window.pos(), kWindowPlace);
+    QCOMPARE(answerer.place, kWindowPlace);
+
+    QCOMPARE(window.lTopOffset, topAfter);
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(window.lblOFFSET[static_cast<std::size_t>(row)]->text(), rowLabels[row]);
+    QCOMPARE(cellOneFocus.count, 1); // on the way to cell 0
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
+    QCOMPARE(window.iSelected, 0);
+    QCOMPARE(window.txtByte[0]->text(), firstCell);
+    QCOMPARE(window.txtByte[0]->selectedText(), firstCell);
+    for (int index = 0; index < kCells; ++index) {
+        const CellBox *cell = window.txtByte[static_cast<std::size_t>(index)];
+        QVERIFY2(cell->text() != kMarker, qPrintable(QString::number(index)));
+        QCOMPARE(textColorOf(cell), index < blackCells ? kBlack : kGrey);
+    }
+    QCOMPARE(window.lblStatus1->text(), status);
+    QCOMPARE(contentOf(path), offsetBytes());
+}
+
+void TestFrmMainGoto::withoutFileOnlyTheHintTurnsRed()
+{
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+    // With no file, a key in a cell would open the scratch file first; the
+    // window's keys also reach it from the focus holder.
+    window.cmdFocus->setFocus();
+    QCOMPARE(QApplication::focusWidget(), window.cmdFocus);
+
+    FocusInCounter cellOneFocus;
+    window.txtByte[1]->installEventFilter(&cellOneFocus);
+    BoxAnswerer answerer(&window, QStringLiteral("30"), false);
+    QVERIFY(KeyScript().play(QStringLiteral("+Ctrl +G -G -Ctrl")));
+
+    QCOMPARE(answerer.boxesSeen, 1);
+    QCOMPARE(window.lTopOffset, 48);
+    QCOMPARE(textColorOf(window.lblInfo), kRed);
+    QVERIFY(!window.picInfo->isHidden());
+    QCOMPARE(window.file.get_IO_file_number(), std::int16_t(0));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
+    for (const CellBox *cell : window.txtByte) {
+        QCOMPARE(cell->text(), QStringLiteral("00"));
+        QCOMPARE(textColorOf(cell), kGrey); // no file: every offset lies past its end
+    }
+    const QStringList designLabels{"0000", "0010", "0020", "0030"};
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(window.lblOFFSET[static_cast<std::size_t>(row)]->text(), designLabels[row]);
+    QCOMPARE(cellOneFocus.count, 1);
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
+    QCOMPARE(window.iSelected, 0);
+}
+
+void TestFrmMainGoto::noBoxWithoutCtrlAlone_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("G released after Ctrl") << "+Ctrl +G -Ctrl -G";
+    QTest::newRow("plain G") << "+G -G";
+    QTest::newRow("Ctrl+Shift+G") << "+Ctrl +Shift +G -G -Shift -Ctrl";
+    QTest::newRow("Ctrl+Alt+G") << "+Ctrl +Alt +G -G -Alt -Ctrl";
+    QTest::newRow("Alt+G") << "+Alt +G -G -Alt";
+}
+
+void TestFrmMainGoto::noBoxWithoutCtrlAlone()
+{
+    QFETCH(QString, keys);
+    frmMain window(QString{});
+    QVERIFY(showWithFile(window));
+    window.txtByte[37]->setFocus();
+
+    BoxAnswerer answerer(&window, QStringLiteral("10"), false);
+    QVERIFY(KeyScript().play(keys));
+
+    QCOMPARE(answerer.boxesSeen, 0);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(window.lTopOffset, kStartTop);
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[37]);
+}
+
+QTEST_MAIN(TestFrmMainGoto)
+#include "tst_frmmain_goto.moc"

@@ -1,0 +1,288 @@
+// Arrow and page keys in the cells: the focus moves inside the page, and at
+// its edges the page moves by one row.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+
+#include "mainwindow/cellbox.h"
+#include "mainwindow/controls.h"
+#include "mainwindow/frmMain.h"
+
+using korvan::textColorOf;
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kGrey(177, 177, 177);
+const QColor kRed(255, 0, 0);
+// Shown in every cell before a key: a render replaces it, a write puts it in the file.
+const QString kMarker = QStringLiteral("EE");
+constexpr int kCells = 64;
+
+// 200 bytes, byte k holding k, so that a cell's text names its offset.
+QByteArray offsetBytes()
+{
+    QByteArray bytes;
+    for (int offset = 0; offset < 200; ++offset)
+        bytes.append(static_cast<char>(offset));
+    return bytes;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
+}
+
+class FocusInCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            ++count;
+        return false;
+    }
+};
+
+}
+
+class TestFrmMainKeys : public QObject {
+    Q_OBJECT
+
+private slots:
+    void movementKeys_data();
+    void movementKeys();
+    void cmdFocusTakesTheFocusBelowTheClientArea();
+
+private:
+    // Shown, active, holding the fixture file, with the live re-read kept away.
+    bool showWithFile(frmMain &window);
+
+    QTemporaryDir folder;
+    QString path;
+};
+
+bool TestFrmMainKeys::showWithFile(frmMain &window)
+{
+    path = folder.filePath(QStringLiteral("page.bin"));
+    QFile out(path);
+    const QByteArray bytes = offsetBytes();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        return false;
+    out.close();
+    // A re-read tick would repaint changed cells red in the middle of a check.
+    window.timerReReadFile.setInterval(std::chrono::hours(1));
+    window.timerEnableReReadTimer.setInterval(std::chrono::hours(1));
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    window.openFile(path, true);
+    return true;
+}
+
+void TestFrmMainKeys::movementKeys_data()
+{
+    QTest::addColumn<int>("startTop");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("topAfter");
+    QTest::addColumn<int>("cellAfter");
+    QTest::addColumn<bool>("rerendered");
+    QTest::addColumn<int>("blackCells"); // after a render: cells 0 to blackCells-1 black, the rest grey
+    QTest::addColumn<bool>("bounced");   // the focus went through cmdFocus
+    QTest::addColumn<QString>("shown");     // text of the focused cell
+    QTest::addColumn<QString>("selection"); // its selected text
+    QTest::addColumn<QString>("status");
+
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int alt = Qt::AltModifier;
+
+    // Inside the page only the focus moves.
+    QTest::newRow("Left") << 0 << 5 << int(Qt::Key_Left) << none
+                          << 0 << 4 << false << 0 << false << "EE" << "EE" << "selected: 0004    file size: 200 bytes";
+    QTest::newRow("Right") << 0 << 5 << int(Qt::Key_Right) << none
+                           << 0 << 6 << false << 0 << false << "EE" << "EE" << "selected: 0006    file size: 200 bytes";
+    QTest::newRow("Up") << 0 << 20 << int(Qt::Key_Up) << none
+                        << 0 << 4 << false << 0 << false << "EE" << "EE" << "selected: 0004    file size: 200 bytes";
+    QTest::newRow("Down") << 0 << 20 << int(Qt::Key_Down) << none
+                          << 0 << 36 << false << 0 << false << "EE" << "EE" << "selected: 0024    file size: 200 bytes";
+    QTest::newRow("PageUp") << 0 << 20 << int(Qt::Key_PageUp) << none
+                            << 0 << 4 << false << 0 << false << "EE" << "EE" << "selected: 0004    file size: 200 bytes";
+    QTest::newRow("PageDown in row 0 moves a row, not the page")
+        << 0 << 3 << int(Qt::Key_PageDown) << none
+        << 0 << 19 << false << 0 << false << "EE" << "EE" << "selected: 0013    file size: 200 bytes";
+    QTest::newRow("Shift+Right") << 0 << 5 << int(Qt::Key_Right) << shift
+                                 << 0 << 6 << false << 0 << false << "EE" << "EE" << "selected: 0006    file size: 200 bytes";
+    QTest::newRow("Ctrl+Left") << 0 << 5 << int(Qt::Key_Left) << ctrl
+                               << 0 << 4 << false << 0 << false << "EE" << "EE" << "selected: 0004    file size: 200 bytes";
+    QTest::newRow("Alt+Down") << 0 << 20 << int(Qt::Key_Down) << alt
+                              << 0 << 36 << false << 0 << false << "EE" << "EE" << "selected: 0024    file size: 200 bytes";
+    QTest::newRow("Shift+PageUp") << 16 << 20 << int(Qt::Key_PageUp) << shift
+                                  << 16 << 4 << false << 0 << false << "EE" << "EE" << "selected: 0014    file size: 200 bytes";
+    QTest::newRow("Ctrl+Shift+Right") << 0 << 9 << int(Qt::Key_Right) << (ctrl | shift)
+                                      << 0 << 10 << false << 0 << false << "EE" << "EE" << "selected: 000A    file size: 200 bytes";
+
+    // Left from cell 0.
+    QTest::newRow("Left on cell 0 at offset 0 does nothing")
+        << 0 << 0 << int(Qt::Key_Left) << none
+        << 0 << 0 << false << 0 << false << "EE" << "" << "selected: 0000    file size: 200 bytes";
+    QTest::newRow("Left on cell 0 at offset 5")
+        << 5 << 0 << int(Qt::Key_Left) << none
+        << 0 << 15 << true << 64 << false << "0F" << "0F" << "selected: 000F    file size: 200 bytes";
+    QTest::newRow("Left on cell 0 at offset 32")
+        << 32 << 0 << int(Qt::Key_Left) << none
+        << 16 << 15 << true << 64 << false << "1F" << "1F" << "selected: 001F    file size: 200 bytes";
+    QTest::newRow("Alt+Left on cell 0 at offset 32")
+        << 32 << 0 << int(Qt::Key_Left) << alt
+        << 16 << 15 << true << 64 << false << "1F" << "1F" << "selected: 001F    file size: 200 bytes";
+
+    // Right from the last cell.
+    QTest::newRow("Right on cell 63 at offset 0")
+        << 0 << 63 << int(Qt::Key_Right) << none
+        << 16 << 48 << true << 64 << false << "40" << "40" << "selected: 0040    file size: 200 bytes";
+    QTest::newRow("Right on cell 63 at offset 37")
+        << 37 << 63 << int(Qt::Key_Right) << none
+        << 53 << 48 << true << 64 << false << "65" << "65" << "selected: 0065    file size: 200 bytes";
+    QTest::newRow("Right on cell 63 over the end of the file")
+        << 160 << 63 << int(Qt::Key_Right) << none
+        << 176 << 48 << true << 24 << false << "00" << "00" << "selected: 00E0    file size: 200 bytes";
+    QTest::newRow("Ctrl+Right on cell 63")
+        << 0 << 63 << int(Qt::Key_Right) << ctrl
+        << 16 << 48 << true << 64 << false << "40" << "40" << "selected: 0040    file size: 200 bytes";
+
+    // Up and Page Up in row 0.
+    QTest::newRow("Up in row 0 at offset 0 renders again")
+        << 0 << 7 << int(Qt::Key_Up) << none
+        << 0 << 7 << true << 64 << true << "07" << "07" << "selected: 0007    file size: 200 bytes";
+    QTest::newRow("PageUp on cell 0 at offset 0 renders again")
+        << 0 << 0 << int(Qt::Key_PageUp) << none
+        << 0 << 0 << true << 64 << true << "00" << "00" << "selected: 0000    file size: 200 bytes";
+    QTest::newRow("Up in row 0 at offset 32")
+        << 32 << 7 << int(Qt::Key_Up) << none
+        << 16 << 7 << true << 64 << true << "17" << "17" << "selected: 0017    file size: 200 bytes";
+    QTest::newRow("Up in row 0 at offset 5 lands on 0")
+        << 5 << 2 << int(Qt::Key_Up) << none
+        << 0 << 2 << true << 64 << true << "02" << "02" << "selected: 0002    file size: 200 bytes";
+    QTest::newRow("Shift+Up in row 0 at offset 16")
+        << 16 << 3 << int(Qt::Key_Up) << shift
+        << 0 << 3 << true << 64 << true << "03" << "03" << "selected: 0003    file size: 200 bytes";
+
+    // Down and Page Down in the last row.
+    QTest::newRow("Down in the last row")
+        << 0 << 50 << int(Qt::Key_Down) << none
+        << 16 << 50 << true << 64 << true << "42" << "42" << "selected: 0042    file size: 200 bytes";
+    QTest::newRow("PageDown in the last row moves one row")
+        << 0 << 63 << int(Qt::Key_PageDown) << none
+        << 16 << 63 << true << 64 << true << "4F" << "4F" << "selected: 004F    file size: 200 bytes";
+    QTest::newRow("Shift+Down in the last row")
+        << 0 << 52 << int(Qt::Key_Down) << shift
+        << 16 << 52 << true << 64 << true << "44" << "44" << "selected: 0044    file size: 200 bytes";
+    QTest::newRow("Down past the end of the file")
+        << 192 << 60 << int(Qt::Key_Down) << none
+        << 208 << 60 << true << 0 << true << "00" << "00" << "selected: 010C    file size: 200 bytes";
+    QTest::newRow("Down far past the end of the file")
+        << 400 << 48 << int(Qt::Key_Down) << none
+        << 416 << 48 << true << 0 << true << "00" << "00" << "selected: 01D0    file size: 200 bytes";
+
+    // Keys that leave the focus where it is; the text box still acts on them.
+    QTest::newRow("Home") << 0 << 5 << int(Qt::Key_Home) << none
+                          << 0 << 5 << false << 0 << false << "EE" << "" << "selected: 0005    file size: 200 bytes";
+    QTest::newRow("End") << 0 << 5 << int(Qt::Key_End) << none
+                         << 0 << 5 << false << 0 << false << "EE" << "" << "selected: 0005    file size: 200 bytes";
+    QTest::newRow("Delete") << 0 << 5 << int(Qt::Key_Delete) << none
+                            << 0 << 5 << false << 0 << false << "EE" << "" << "selected: 0005    file size: 200 bytes";
+    QTest::newRow("Shift+Home") << 0 << 5 << int(Qt::Key_Home) << shift
+                                << 0 << 5 << false << 0 << false << "EE" << "EE" << "selected: 0005    file size: 200 bytes";
+    QTest::newRow("Ctrl+Home") << 0 << 5 << int(Qt::Key_Home) << ctrl
+                               << 0 << 5 << false << 0 << false << "EE" << "" << "selected: 0005    file size: 200 bytes";
+    QTest::newRow("Ctrl+End") << 0 << 5 << int(Qt::Key_End) << ctrl
+                              << 0 << 5 << false << 0 << false << "EE" << "" << "selected: 0005    file size: 200 bytes";
+    QTest::newRow("Shift+A writes nothing") << 0 << 5 << int(Qt::Key_A) << shift
+                                            << 0 << 5 << false << 0 << false << "EE" << "" << "selected: 0005    file size: 200 bytes";
+}
+
+void TestFrmMainKeys::movementKeys()
+{
+    QFETCH(int, startTop);
+    QFETCH(int, cell);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, topAfter);
+    QFETCH(int, cellAfter);
+    QFETCH(bool, rerendered);
+    QFETCH(int, blackCells);
+    QFETCH(bool, bounced);
+    QFETCH(QString, shown);
+    QFETCH(QString, selection);
+    QFETCH(QString, status);
+
+    frmMain window(QString{});
+    QVERIFY(showWithFile(window));
+    window.lTopOffset = startTop;
+    window.showHex();
+    window.resetCellColors();
+    window.txtByte[static_cast<std::size_t>(cell)]->setFocus();
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[static_cast<std::size_t>(cell)]);
+    for (CellBox *box : window.txtByte) {
+        box->setText(kMarker);
+        korvan::setTextColor(box, kRed);
+    }
+    FocusInCounter holderFocus;
+    window.cmdFocus->installEventFilter(&holderFocus);
+
+    // QTest presses the modifiers first, as X11 does; like the platform, the
+    // release goes to the cell that has the focus by then.
+    const auto held = Qt::KeyboardModifiers(modifiers);
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key(key), held);
+    QCOMPARE(window.lblStatus1->text(), status);
+    window.lblStatus1->setText(QStringLiteral("stale"));
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key(key), held);
+    QCOMPARE(window.lblStatus1->text(), status);
+
+    QCOMPARE(window.lTopOffset, topAfter);
+    CellBox *focused = window.txtByte[static_cast<std::size_t>(cellAfter)];
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(window.iSelected, cellAfter);
+    QCOMPARE(holderFocus.count, bounced ? 1 : 0);
+    QCOMPARE(focused->text(), shown);
+    QCOMPARE(focused->selectedText(), selection);
+    for (int index = 0; index < kCells; ++index) {
+        const CellBox *box = window.txtByte[static_cast<std::size_t>(index)];
+        if (rerendered) {
+            QVERIFY2(box->text() != kMarker, qPrintable(QString::number(index)));
+            QCOMPARE(textColorOf(box), index < blackCells ? kBlack : kGrey);
+        } else {
+            QCOMPARE(box->text(), kMarker);
+            QCOMPARE(textColorOf(box), kRed);
+        }
+    }
+    QCOMPARE(contentOf(path), offsetBytes());
+    QVERIFY(!window.bKeyBusy);
+}
+
+void TestFrmMainKeys::cmdFocusTakesTheFocusBelowTheClientArea()
+{
+    frmMain window(QString{});
+    QVERIFY(showWithFile(window));
+    QVERIFY(window.cmdFocus->geometry().top() >= window.height());
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
+    window.cmdFocus->setFocus();
+    QVERIFY(window.cmdFocus->hasFocus());
+    QCOMPARE(QApplication::focusWidget(), window.cmdFocus);
+}
+
+QTEST_MAIN(TestFrmMainKeys)
+#include "tst_frmmain_keys.moc"
