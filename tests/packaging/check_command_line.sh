@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The command-line rules of the real program: help and version answer and exit
+# without a display, an unknown option is refused with status 2, and after "--"
+# an option-like word is a file name.
+# Usage: check_command_line.sh KORVAN VERSION
+set -uo pipefail
+korvan="$1"
+version="$2"
+# shellcheck source-path=SCRIPTDIR source=checks.sh
+. "$(dirname "$0")/checks.sh"
+
+work="$(mktemp -d)"
+pid=
+cleanup() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+
+# Runs korvan with no display at all; fills $out, $err and $status.
+run_without_display() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err"
+    status=$?
+    out="$(cat "$work/out")"
+    err="$(cat "$work/err")"
+}
+
+run_offscreen() {
+    QT_QPA_PLATFORM=offscreen "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err"
+    status=$?
+    out="$(cat "$work/out")"
+    err="$(cat "$work/err")"
+}
+
+has_usage_and_keys() {
+    local text="$1" piece
+    for piece in "Usage: " "[options] FILE" "--version" "--help" "0-9, a-f" "Ctrl+G" "F1" "About Korvan"; do
+        printf '%s\n' "$text" | grep -qF -- "$piece" || return 1
+    done
+}
+
+check_help() {
+    local option
+    for option in --help -h; do
+        run_without_display "$option"
+        [ "$status" -eq 0 ] || fail "korvan $option exited $status"
+        has_usage_and_keys "$out" || fail "korvan $option printed no usage with the keys: $out"
+        [ -z "$err" ] || fail "korvan $option wrote to stderr: $err"
+    done
+}
+
+check_version() {
+    local option
+    for option in --version -v; do
+        run_without_display "$option"
+        [ "$status" -eq 0 ] || fail "korvan $option exited $status"
+        [ "$out" = "Korvan $version" ] || fail "korvan $option printed '$out'"
+        [ -z "$err" ] || fail "korvan $option wrote to stderr: $err"
+    done
+}
+
+check_unknown_option() {
+    local option name
+    while read -r option name; do
+        run_offscreen "$option"
+        [ "$status" -eq 2 ] || fail "korvan $option exited $status"
+        [ -z "$out" ] || fail "korvan $option wrote to stdout: $out"
+        printf '%s\n' "$err" | grep -qF "Unknown option '$name'" || fail "korvan $option named no unknown option: $err"
+        has_usage_and_keys "$err" || fail "korvan $option gave no usage on stderr: $err"
+    done <<'ROWS'
+--bogus bogus
+-x x
+ROWS
+}
+
+# Starts korvan -- NAME in an empty folder and waits, at most two minutes, for
+# the window's first activation to create the file NAME there.
+check_name_after_double_dash() {
+    local name="$1" folder="$work/dash$1" tries=0
+    mkdir "$folder"
+    (cd "$folder" && exec env QT_QPA_PLATFORM=offscreen "$korvan" -- "$name" </dev/null >"$work/out" 2>"$work/err") &
+    pid=$!
+    while [ ! -e "$folder/$name" ] && kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 1200 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+    else
+        fail "korvan -- $name ended by itself"
+    fi
+    wait "$pid" 2>/dev/null
+    pid=
+    [ -f "$folder/$name" ] || fail "korvan -- $name created no file '$name'"
+    grep -qF "Usage: " "$work/out" "$work/err" && fail "korvan -- $name printed the usage"
+    grep -qxF "Korvan $version" "$work/out" && fail "korvan -- $name printed the version"
+}
+
+check_help
+check_version
+check_unknown_option
+check_name_after_double_dash --help
+check_name_after_double_dash -v
+finish

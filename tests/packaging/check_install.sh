@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR with prefix /usr and checks the
+# tree: exactly the expected files, and each one clean under its validator.
+# Usage: check_install.sh BUILD_DIR VERSION HOMEPAGE_URL
+set -uo pipefail
+build="$1"
+version="$2"
+homepage="$3"
+# shellcheck source-path=SCRIPTDIR source=checks.sh
+. "$(dirname "$0")/checks.sh"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+root="$work/root"
+
+if ! DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
+    cat "$work/install.log" >&2
+    echo "FAIL: cmake --install failed" >&2
+    exit 1
+fi
+usr="$root/usr"
+
+check_file_list() {
+    local actual
+    actual="$(cd "$root" && find . -type f -printf '%P\n' | sort)"
+    if [ "$actual" != "$(expected_files)" ]; then
+        fail "installed files differ from installed_files.txt:"
+        diff <(expected_files) <(printf '%s\n' "$actual") >&2
+    fi
+}
+
+check_program() {
+    local out
+    [ -x "$usr/bin/korvan" ] || { fail "usr/bin/korvan is not executable"; return; }
+    out="$("$usr/bin/korvan" --version)"
+    [ "$out" = "Korvan $version" ] || fail "installed korvan --version printed '$out'"
+}
+
+desktop_value() {
+    sed -n "s/^$1=//p" "$usr/share/applications/korvan.desktop"
+}
+
+check_desktop_file() {
+    local desktop="$usr/share/applications/korvan.desktop" out
+    # Utility and Development are both main categories; the validator hints
+    # that menus may list Korvan twice, which is wanted.
+    if ! out="$(desktop-file-validate "$desktop" 2>&1)"; then
+        fail "desktop-file-validate: $out"
+    fi
+    out="$(printf '%s\n' "$out" | grep -v 'hint: value "Utility;Development;" for key "Categories" .* contains more than one main category')"
+    [ -z "$out" ] || fail "desktop-file-validate printed: $out"
+
+    [ "$(desktop_value Exec)" = "korvan %f" ] || fail "Exec is '$(desktop_value Exec)'"
+    [ -x "$usr/bin/$(desktop_value Exec | cut -d' ' -f1)" ] || fail "Exec names no installed program"
+    [ "$(desktop_value Icon)" = "korvan" ] || fail "Icon is '$(desktop_value Icon)'"
+    [ "$(desktop_value MimeType)" = "application/octet-stream;" ] || fail "MimeType is '$(desktop_value MimeType)'"
+    [ "$(desktop_value Categories)" = "Utility;Development;" ] || fail "Categories is '$(desktop_value Categories)'"
+}
+
+check_icons() {
+    local size description
+    for size in 16 32 48; do
+        description="$(file -b "$usr/share/icons/hicolor/${size}x${size}/apps/korvan.png")"
+        case "$description" in
+            "PNG image data, $size x $size,"*) ;;
+            *) fail "${size}x${size} icon is: $description" ;;
+        esac
+    done
+    description="$(file -b "$usr/share/icons/hicolor/scalable/apps/korvan.svg")"
+    case "$description" in
+        "SVG Scalable Vector Graphics image"*) ;;
+        *) fail "scalable icon is: $description" ;;
+    esac
+}
+
+check_metainfo() {
+    local metainfo="$usr/share/metainfo/org.example.korvan.metainfo.xml" out
+    if ! out="$(appstreamcli validate --no-net "$metainfo" 2>&1)"; then
+        fail "appstreamcli validate: $out"
+    elif printf '%s\n' "$out" | grep -q '^[EWIP]: '; then
+        fail "appstreamcli validate reported: $out"
+    fi
+    grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "metainfo lacks the homepage $homepage"
+    grep -qF '<launchable type="desktop-id">korvan.desktop</launchable>' "$metainfo" || fail "metainfo launches no korvan.desktop"
+    grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
+}
+
+check_manual_page() {
+    local page="$usr/share/man/man1/korvan.1.gz" text warnings section
+    if ! text="$(MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.err")"; then
+        fail "man failed on korvan.1.gz"
+    fi
+    warnings="$(cat "$work/man.err")"
+    [ -z "$warnings" ] || fail "man --warnings printed: $warnings"
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES; do
+        printf '%s\n' "$text" | grep -qx "$section" || fail "manual page lacks the section $section"
+    done
+    for mention in Korvan.conf temp.bin .local/share/Korvan/Korvan undo save "whole file"; do
+        printf '%s\n' "$text" | tr '\n' ' ' | tr -s ' ' | grep -qF -- "$mention" || fail "manual page never mentions '$mention'"
+    done
+}
+
+check_file_list
+check_program
+check_desktop_file
+check_icons
+check_metainfo
+check_manual_page
+finish
