@@ -1,0 +1,260 @@
+#include "korvanwindow.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace e2e {
+
+namespace {
+
+constexpr int kRowLength = 16;
+constexpr QPoint kFirstCell(52, 20);
+constexpr QSize kCellSize(22, 18);
+// Every cell is drawn with a two-character text; a selection covers most of it.
+constexpr int kSelectionPixels = 40;
+// Fusion, the style Qt uses without a desktop, fills selected text with this.
+constexpr int kSelectionRgb[3] = {48, 140, 198};
+constexpr int kSelectionTolerance = 8;
+
+bool near(int value, int target, int tolerance)
+{
+    return std::abs(value - target) <= tolerance;
+}
+
+QString cellList(const QList<int> &cells)
+{
+    QStringList texts;
+    for (int cell : cells)
+        texts << QString::number(cell);
+    return texts.isEmpty() ? QStringLiteral("none") : texts.join(QStringLiteral(", "));
+}
+
+}
+
+KorvanWindow::KorvanWindow(XSession &session)
+    : session(session)
+{
+}
+
+QString KorvanWindow::builtProgram()
+{
+    return qEnvironmentVariable("KORVAN_BINARY");
+}
+
+bool KorvanWindow::start(const QStringList &arguments, const QString &program, const QString &workingFolder)
+{
+    process = session.launch(program.isEmpty() ? builtProgram() : program, arguments, QStringLiteral("korvan"),
+                             workingFolder);
+    return process->state() == QProcess::Running;
+}
+
+bool KorvanWindow::waitForWindow()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kStartDeadlineMs && isRunning()) {
+        const QStringList windows = session.visibleWindowsOf(process->processId());
+        const QString active = session.activeWindow();
+        lastSeen = QStringLiteral("visible windows [%1], active window %2")
+                       .arg(windows.join(QStringLiteral(", ")), active);
+        if (windows.size() == 1 && active == windows.first()) {
+            windowId = windows.first();
+            return true;
+        }
+        QTest::qWait(kPollMs);
+    }
+    return false;
+}
+
+QString KorvanWindow::title()
+{
+    return session.windowName(windowId);
+}
+
+QImage KorvanWindow::grab()
+{
+    return session.grabWindow(windowId);
+}
+
+bool KorvanWindow::typeText(const QString &text)
+{
+    return session.typeText(text);
+}
+
+bool KorvanWindow::pressKeys(const QStringList &keys)
+{
+    return session.pressKeys(keys);
+}
+
+bool KorvanWindow::closeWithWindowManager()
+{
+    return session.closeWithWindowManager(windowId);
+}
+
+bool KorvanWindow::waitForFocusedCell(int cell)
+{
+    const QList<int> expected{cell};
+    int agreeing = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kWaitDeadlineMs && isRunning()) {
+        const QList<int> selected = cellsWith(grab(), isSelection, kSelectionPixels);
+        lastSeen = QStringLiteral("selection in cells: %1").arg(cellList(selected));
+        agreeing = selected == expected ? agreeing + 1 : 0;
+        if (agreeing == 2)
+            return true;
+        QTest::qWait(kPollMs);
+    }
+    return false;
+}
+
+bool KorvanWindow::waitForChange(const QRect &area, const QImage &before)
+{
+    const QImage old = before.copy(area);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kWaitDeadlineMs && isRunning()) {
+        const QImage shot = grab();
+        lastSeen = QStringLiteral("no change in (%1, %2) %3 x %4")
+                       .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+        if (!shot.isNull() && shot.copy(area) != old)
+            return true;
+        QTest::qWait(kPollMs);
+    }
+    return false;
+}
+
+bool KorvanWindow::waitForExit()
+{
+    return process->waitForFinished(kWaitDeadlineMs);
+}
+
+bool KorvanWindow::isRunning() const
+{
+    return process != nullptr && process->state() == QProcess::Running;
+}
+
+int KorvanWindow::exitCode() const
+{
+    return process->exitCode();
+}
+
+bool KorvanWindow::exitedNormally() const
+{
+    return process->state() == QProcess::NotRunning && process->exitStatus() == QProcess::NormalExit;
+}
+
+QString KorvanWindow::diagnostics() const
+{
+    QString state = QStringLiteral("not started");
+    if (isRunning())
+        state = QStringLiteral("running");
+    else if (process != nullptr)
+        state = process->exitStatus() == QProcess::NormalExit
+                    ? QStringLiteral("exited with %1").arg(process->exitCode())
+                    : QStringLiteral("crashed or killed");
+    QFile errors(session.filePath(QStringLiteral("korvan.err")));
+    const QString output = errors.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errors.readAll().right(4000))
+                                                            : QString();
+    return QStringLiteral("korvan %1 on %2; seen: %3; last tool failure: %4; stderr: %5")
+        .arg(state, session.display(), lastSeen, session.failure(), output);
+}
+
+QRect KorvanWindow::cellRect(int cell)
+{
+    const QPoint topLeft(kFirstCell.x() + kCellSize.width() * (cell % kRowLength),
+                         kFirstCell.y() + kCellSize.height() * (cell / kRowLength));
+    return {topLeft, kCellSize};
+}
+
+QRect KorvanWindow::rowLabelsArea()
+{
+    return {0, kFirstCell.y(), kFirstCell.x(), kCellSize.height() * (kCells / kRowLength)};
+}
+
+int KorvanWindow::countPixels(const QImage &shot, const QRect &area, PixelTest test)
+{
+    const QRect inside = area & shot.rect();
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += test(shot.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+QList<int> KorvanWindow::cellsWith(const QImage &shot, PixelTest test, int minimum)
+{
+    QList<int> cells;
+    if (shot.isNull())
+        return cells;
+    for (int cell = 0; cell < kCells; ++cell)
+        if (countPixels(shot, cellRect(cell), test) >= minimum)
+            cells.append(cell);
+    return cells;
+}
+
+QByteArray KorvanWindow::glyphShape(const QImage &shot, const QRect &area)
+{
+    // Anti-aliased black, red and blue text on white darken green alike.
+    QByteArray shape;
+    const QRect inside = area & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            shape.append(qGreen(shot.pixel(x, y)) < 128 ? '#' : '.');
+    return shape;
+}
+
+bool KorvanWindow::isRed(QRgb pixel)
+{
+    return qRed(pixel) >= 200 && qGreen(pixel) <= 60 && qBlue(pixel) <= 60;
+}
+
+bool KorvanWindow::isBlue(QRgb pixel)
+{
+    return qBlue(pixel) >= 200 && qRed(pixel) <= 60 && qGreen(pixel) <= 60;
+}
+
+bool KorvanWindow::isSelection(QRgb pixel)
+{
+    return near(qRed(pixel), kSelectionRgb[0], kSelectionTolerance)
+           && near(qGreen(pixel), kSelectionRgb[1], kSelectionTolerance)
+           && near(qBlue(pixel), kSelectionRgb[2], kSelectionTolerance);
+}
+
+QByteArray KorvanWindow::fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QByteArray numberedPage()
+{
+    QByteArray bytes;
+    for (int offset = 0; offset < KorvanWindow::kCells; ++offset)
+        bytes.append(static_cast<char>(0x80 + offset));
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool writeBytesFromOutside(const QString &path, const QList<int> &offsets, const QByteArray &values)
+{
+    QFile file(path);
+    if (offsets.size() != values.size() || !file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    for (qsizetype i = 0; i < offsets.size(); ++i)
+        if (!file.seek(offsets[i]) || file.write(values.mid(i, 1)) != 1)
+            return false;
+    return true;
+}
+
+}

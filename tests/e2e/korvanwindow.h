@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include "xsession.h"
+
+namespace e2e {
+
+using PixelTest = bool (*)(QRgb);
+
+// The real korvan program on an XSession, seen from outside: its process, its
+// main window on screen and the page grid inside that window's client area.
+class KorvanWindow
+{
+public:
+    explicit KorvanWindow(XSession &session);
+
+    // The built program, from the KORVAN_BINARY variable that ctest sets.
+    static QString builtProgram();
+
+    // Starts the program; with an empty program, the built one.
+    bool start(const QStringList &arguments, const QString &program = {}, const QString &workingFolder = {});
+    // Waits until the program shows a window and the window manager made it active.
+    bool waitForWindow();
+
+    QString title();
+    QImage grab();
+    bool typeText(const QString &text);
+    bool pressKeys(const QStringList &keys);
+    bool closeWithWindowManager();
+
+    // Waits until two screenshots in a row show the selection in this cell and
+    // in no other: the cell got the focus and its handlers have finished.
+    bool waitForFocusedCell(int cell);
+    // Waits until the area looks different from the same area in `before`.
+    bool waitForChange(const QRect &area, const QImage &before);
+    // Waits for the process to end by itself.
+    bool waitForExit();
+
+    bool isRunning() const;
+    int exitCode() const;
+    bool exitedNormally() const;
+    // What the last wait saw, the last tool failure, the exit state and the
+    // program's error output.
+    QString diagnostics() const;
+
+    // The grid in client coordinates: cell 16r + c is 22 x 18 px at (52 + 22c, 20 + 18r).
+    static constexpr int kCells = 64;
+    static QRect cellRect(int cell);
+    static QRect rowLabelsArea();
+    // The cells that hold at least `minimum` pixels passing the test.
+    static QList<int> cellsWith(const QImage &shot, PixelTest test, int minimum = 4);
+    static int countPixels(const QImage &shot, const QRect &area, PixelTest test);
+    // Which pixels of the area are ink, whatever the text colour: the same text
+    // gives the same shape in black, red or blue.
+    static QByteArray glyphShape(const QImage &shot, const QRect &area);
+    static bool isRed(QRgb pixel);
+    static bool isBlue(QRgb pixel);
+    static bool isSelection(QRgb pixel);
+
+    static QByteArray fileBytes(const QString &path);
+
+private:
+    XSession &session;
+    QProcess *process = nullptr;
+    QString windowId;
+    QString lastSeen;
+};
+
+// One page of distinct bytes, 80 81 82 ... BF: none equals a byte that the tests type.
+QByteArray numberedPage();
+bool writeFile(const QString &path, const QByteArray &bytes);
+// Another program's writes into the open file: values[i] at offsets[i], unbuffered,
+// so each byte reaches the file at once.
+bool writeBytesFromOutside(const QString &path, const QList<int> &offsets, const QByteArray &values);
+
+}

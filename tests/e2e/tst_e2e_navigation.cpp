@@ -1,0 +1,133 @@
+// The real program under Xvfb: movement keys decide where the next typed byte lands.
+#include <QTest>
+
+#include "korvanwindow.h"
+#include "xsession.h"
+
+using e2e::KorvanWindow;
+using e2e::numberedPage;
+using e2e::writeFile;
+using e2e::XSession;
+
+namespace {
+
+struct KeyStep
+{
+    QString key;      // xdotool key name
+    int focusedCell;  // the cell that has the focus once the key is handled
+    bool pageMoves;   // the row labels change
+};
+using KeySteps = QList<KeyStep>;
+
+KeyStep move(const char *key, int focusedCell)
+{
+    return {QLatin1String(key), focusedCell, false};
+}
+
+KeyStep movePage(const char *key, int focusedCell)
+{
+    return {QLatin1String(key), focusedCell, true};
+}
+
+KeySteps downToLastRow()
+{
+    return {move("Down", 16), move("Down", 32), move("Down", 48)};
+}
+
+}
+
+Q_DECLARE_METATYPE(KeySteps)
+
+class tst_e2e_navigation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typedByteLandsWhereKeysMoved_data();
+    void typedByteLandsWhereKeysMoved();
+};
+
+void tst_e2e_navigation::typedByteLandsWhereKeysMoved_data()
+{
+    QTest::addColumn<KeySteps>("steps");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("Right Right") << KeySteps{move("Right", 1), move("Right", 2)} << "ab" << 2 << 0xAB << 64;
+    QTest::newRow("Down") << KeySteps{move("Down", 16)} << "cd" << 16 << 0xCD << 64;
+    QTest::newRow("Down Left wraps to the row above")
+        << KeySteps{move("Down", 16), move("Left", 15)} << "ef" << 15 << 0xEF << 64;
+    QTest::newRow("Down Right Up")
+        << KeySteps{move("Down", 16), move("Right", 17), move("Up", 1)} << "9a" << 1 << 0x9A << 64;
+    QTest::newRow("Page Down moves one row")
+        << KeySteps{move("Page_Down", 16), move("Page_Down", 32)} << "a5" << 32 << 0xA5 << 64;
+    QTest::newRow("Page Up moves one row")
+        << KeySteps{move("Page_Down", 16), move("Page_Down", 32), move("Page_Up", 16)} << "a6" << 16 << 0xA6 << 64;
+
+    KeySteps pastLastRow = downToLastRow();
+    pastLastRow << movePage("Down", 48);
+    QTest::newRow("Down in the last row moves the page past the end")
+        << pastLastRow << "c3" << 64 << 0xC3 << 65;
+
+    KeySteps backToTop = pastLastRow;
+    backToTop << move("Up", 32) << move("Up", 16) << move("Up", 0) << movePage("Up", 0);
+    QTest::newRow("Up in row 0 moves the page back") << backToTop << "7e" << 0 << 0x7E << 64;
+
+    KeySteps leftFromFirstCell = pastLastRow;
+    leftFromFirstCell << move("Up", 32) << move("Up", 16) << move("Up", 0) << movePage("Left", 15);
+    QTest::newRow("Left in cell 0 moves the page back") << leftFromFirstCell << "b4" << 15 << 0xB4 << 64;
+
+    KeySteps pastLastCell = downToLastRow();
+    for (int cell = 49; cell <= 63; ++cell)
+        pastLastCell << move("Right", cell);
+    pastLastCell << movePage("Right", 48);
+    QTest::newRow("Right in the last cell moves the page") << pastLastCell << "5d" << 64 << 0x5D << 65;
+}
+
+void tst_e2e_navigation::typedByteLandsWhereKeysMoved()
+{
+    QFETCH(KeySteps, steps);
+    QFETCH(QString, digits);
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFETCH(int, size);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    const QByteArray original = numberedPage();
+    QVERIFY(writeFile(path, original));
+
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+
+    // One key at a time: a key that arrives while the previous one is still
+    // being handled is not handled by itself.
+    for (const KeyStep &step : steps) {
+        const QImage before = korvan.grab();
+        QVERIFY2(korvan.pressKeys({step.key}), qPrintable(session.failure()));
+        if (step.pageMoves)
+            QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before),
+                     qPrintable(QStringLiteral("%1: page did not move; %2").arg(step.key, korvan.diagnostics())));
+        QVERIFY2(korvan.waitForFocusedCell(step.focusedCell),
+                 qPrintable(QStringLiteral("%1: focus not on cell %2; %3")
+                                .arg(step.key)
+                                .arg(step.focusedCell)
+                                .arg(korvan.diagnostics())));
+    }
+
+    QVERIFY2(korvan.typeText(digits), qPrintable(session.failure()));
+    QByteArray expected = original;
+    if (offset == expected.size())
+        expected.append('\0');
+    expected[offset] = static_cast<char>(value);
+    QCOMPARE(expected.size(), size);
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+}
+
+QTEST_GUILESS_MAIN(tst_e2e_navigation)
+#include "tst_e2e_navigation.moc"
