@@ -11,25 +11,30 @@
 
 #include "about/frmAbout.h"
 #include "mainwindow/designfonts.h"
+#include "support/testkit.h"
+
+using testkit::showActive;
 
 namespace {
 
 const QString kAddress = QStringLiteral(KORVAN_HOMEPAGE);
-
-// qWaitForWindowActive counts a tool window as active as soon as its owner
-// is, before its own activation has arrived: wait for the window itself.
-[[nodiscard]] bool showActive(QWidget *window)
-{
-    window->show();
-    window->activateWindow();
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
-}
 
 // A main window stand-in: 400 x 300 at 100, 100.
 void placeOwner(QWidget &owner)
 {
     owner.setFixedSize(400, 300);
     owner.move(100, 100);
+}
+
+// The owner placed and active, with a new About window active over it; null
+// when either does not get active.
+frmAbout *showAboutOver(QWidget &owner)
+{
+    placeOwner(owner);
+    if (!showActive(owner))
+        return nullptr;
+    auto *about = new frmAbout(&owner);
+    return showActive(*about) ? about : nullptr;
 }
 
 QWidget *controlNamed(const frmAbout &about, const QString &name)
@@ -61,7 +66,7 @@ bool addressSelectedAndFocused(const frmAbout &about, const QString &text)
 [[nodiscard]] bool clickOkBackToOwner(frmAbout *about, QWidget *owner)
 {
     QTest::mouseClick(about->cmdHide, Qt::LeftButton);
-    return !about->isVisible() && showActive(owner);
+    return !about->isVisible() && showActive(*owner);
 }
 
 void runDeferredDeletes()
@@ -127,10 +132,8 @@ void TestFrmAbout::designWindow()
 void TestFrmAbout::ownedToolWindow()
 {
     QWidget owner;
-    placeOwner(owner);
-    QVERIFY(showActive(&owner));
-    auto *about = new frmAbout(&owner);
-    QVERIFY(showActive(about));
+    frmAbout *about = showAboutOver(owner);
+    QVERIFY(about);
     QVERIFY(about->isWindow());
     QCOMPARE(about->windowType(), Qt::Tool);
     QCOMPARE(about->parentWidget(), &owner);
@@ -210,10 +213,8 @@ void TestFrmAbout::faces()
 void TestFrmAbout::shownWithAddressSelectedAndFocused()
 {
     QWidget owner;
-    placeOwner(owner);
-    QVERIFY(showActive(&owner));
-    auto *about = new frmAbout(&owner);
-    QVERIFY(showActive(about));
+    frmAbout *about = showAboutOver(owner);
+    QVERIFY(about);
     QVERIFY(addressSelectedAndFocused(*about, kAddress));
     QCOMPARE(QApplication::focusWidget(), about->txtURL);
 }
@@ -235,10 +236,8 @@ void TestFrmAbout::enterAndEscapeDoNotPressOk()
     QFETCH(int, key);
     QFETCH(bool, focusOnOk);
     QWidget owner;
-    placeOwner(owner);
-    QVERIFY(showActive(&owner));
-    auto *about = new frmAbout(&owner);
-    QVERIFY(showActive(about));
+    frmAbout *about = showAboutOver(owner);
+    QVERIFY(about);
     QSignalSpy clicks(about->cmdHide, &QPushButton::clicked);
     if (focusOnOk) {
         // Pressed and let go beside it: focused, not clicked.
@@ -263,10 +262,8 @@ void TestFrmAbout::tabNeverReachesOk()
 {
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QWidget owner;
-    placeOwner(owner);
-    QVERIFY(showActive(&owner));
-    auto *about = new frmAbout(&owner);
-    QVERIFY(showActive(about));
+    frmAbout *about = showAboutOver(owner);
+    QVERIFY(about);
     for (int press = 1; press <= 6; ++press) {
         QTest::keyClick(about->windowHandle(), Qt::Key_Tab, modifiers);
         QVERIFY2(!about->cmdHide->hasFocus(), qPrintable(QStringLiteral("press %1").arg(press)));
@@ -278,10 +275,8 @@ void TestFrmAbout::tabNeverReachesOk()
 void TestFrmAbout::clickOnOkHidesWithoutDestroying()
 {
     QWidget owner;
-    placeOwner(owner);
-    QVERIFY(showActive(&owner));
-    QPointer<frmAbout> about = new frmAbout(&owner);
-    QVERIFY(showActive(about));
+    QPointer<frmAbout> about = showAboutOver(owner);
+    QVERIFY(about);
     QTest::mouseClick(about->cmdHide, Qt::LeftButton);
     QVERIFY(!about->isVisible());
     runDeferredDeletes();
@@ -292,10 +287,8 @@ void TestFrmAbout::clickOnOkHidesWithoutDestroying()
 void TestFrmAbout::typedTextSurvivesHideAndShow()
 {
     QWidget owner;
-    placeOwner(owner);
-    QVERIFY(showActive(&owner));
-    QPointer<frmAbout> about = new frmAbout(&owner);
-    QVERIFY(showActive(about));
+    QPointer<frmAbout> about = showAboutOver(owner);
+    QVERIFY(about);
     QTest::keyClicks(about->txtURL, QStringLiteral("my notes"));
     QCOMPARE(about->txtURL->text(), QStringLiteral("my notes"));
     QVERIFY(!about->txtURL->hasSelectedText());
@@ -304,7 +297,7 @@ void TestFrmAbout::typedTextSurvivesHideAndShow()
     runDeferredDeletes();
     QVERIFY(!about.isNull());
 
-    QVERIFY(showActive(about));
+    QVERIFY(showActive(*about));
     QVERIFY(addressSelectedAndFocused(*about, QStringLiteral("my notes")));
 }
 
@@ -312,21 +305,21 @@ void TestFrmAbout::centredOnceAndPlaceKept()
 {
     QWidget owner;
     placeOwner(owner);
-    QVERIFY(showActive(&owner));
+    QVERIFY(showActive(owner));
     // Offscreen frames every window with 2 px: the owner's client area is
     // 400 x 300 at 102, 102, and the About window's frame is placed so that
     // its client area has the same centre.
     QCOMPARE(owner.geometry(), QRect(102, 102, 400, 300));
     auto *about = new frmAbout(&owner);
     QCOMPARE(about->pos(), QPoint(187, 179));
-    QVERIFY(showActive(about));
+    QVERIFY(showActive(*about));
     QCOMPARE(about->pos(), QPoint(187, 179));
     QCOMPARE(about->geometry(), QRect(189, 181, 226, 142));
 
     about->move(30, 40);
     QVERIFY(clickOkBackToOwner(about, &owner));
     owner.move(300, 300);
-    QVERIFY(showActive(about));
+    QVERIFY(showActive(*about));
     QCOMPARE(about->pos(), QPoint(30, 40));
     QCOMPARE(about->geometry(), QRect(32, 42, 226, 142));
 }
@@ -334,34 +327,30 @@ void TestFrmAbout::centredOnceAndPlaceKept()
 void TestFrmAbout::closeBoxDestroysAndNextOneIsFresh()
 {
     QWidget owner;
-    placeOwner(owner);
-    QVERIFY(showActive(&owner));
-    QPointer<frmAbout> about = new frmAbout(&owner);
-    QVERIFY(showActive(about));
+    QPointer<frmAbout> about = showAboutOver(owner);
+    QVERIFY(about);
     QTest::keyClicks(about->txtURL, QStringLiteral("gone"));
     QVERIFY(about->close());
     runDeferredDeletes();
     QVERIFY(about.isNull());
 
     about = new frmAbout(&owner);
-    QVERIFY(showActive(about));
+    QVERIFY(showActive(*about));
     QVERIFY(addressSelectedAndFocused(*about, kAddress));
 }
 
 void TestFrmAbout::comingBackFromOwnerSelectsAgain()
 {
     QWidget owner;
-    placeOwner(owner);
-    QVERIFY(showActive(&owner));
-    auto *about = new frmAbout(&owner);
-    QVERIFY(showActive(about));
+    frmAbout *about = showAboutOver(owner);
+    QVERIFY(about);
     QTest::mouseClick(about->txtURL, Qt::LeftButton, {}, QPoint(20, 9));
     QVERIFY(!about->txtURL->hasSelectedText());
 
-    QVERIFY(showActive(&owner));
+    QVERIFY(showActive(owner));
     QVERIFY(!about->txtURL->hasFocus());
     QVERIFY(about->isVisible());
-    QVERIFY(showActive(about));
+    QVERIFY(showActive(*about));
     QVERIFY(addressSelectedAndFocused(*about, kAddress));
 }
 

@@ -3,10 +3,16 @@
 #include <QtTest>
 
 #include "bytefile/io2.h"
+#include "support/testkit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <memory>
+
+using testkit::bytesOnDisk;
+using testkit::writeBytes;
 
 Q_DECLARE_METATYPE(io2::Hold)
 
@@ -27,18 +33,6 @@ namespace {
 constexpr int kHangGuardMs = 60000;
 
 const QByteArray kTenBytes("\x10\x21\x32\x43\x54\x65\x76\x87\x98\xA9", 10);
-
-bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
-}
-
-QByteArray fileContents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot read)");
-}
 
 // What io2 reads at offsets 0 .. count - 1, one call a byte.
 QByteArray readThroughIo2(io2 &file, int count)
@@ -99,8 +93,8 @@ QStringList runProbeUnprivileged(const QString &path, const QStringList &steps)
 {
     QStringList arguments = QStringList{path, "euid"} + steps;
     QString program = KORVAN_IO2PROBE;
-    if (::geteuid() == 0) {
-        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments;
+    if (testkit::runningAsRoot()) {
+        arguments = testkit::asNobody(program, arguments);
         program = "setpriv";
     }
     QProcess probe;
@@ -160,6 +154,9 @@ class TestIo2 : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void beforeAnyOpenEverythingIsZero_data();
     void beforeAnyOpenEverythingIsZero();
     void openingMissingPathCreatesEmptyFile();
@@ -181,7 +178,34 @@ private slots:
     void sparseFileOf4GiB();
     void followsFileReplacedUnderItsName();
     void keepsFileThatWasOnlyDeleted();
+
+private:
+    // `name` in this test's folder, holding kTenBytes; its path.
+    QString tenByteFile(const QString &name) const { return testkit::writeFixture(*dir, name, kTenBytes); }
+    // The same, held open by `file`.
+    QString openTenByteFile(io2 &file, const QString &name) const;
+
+    // A new folder for each test function and row.
+    std::unique_ptr<QTemporaryDir> dir;
 };
+
+void TestIo2::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void TestIo2::cleanup()
+{
+    dir.reset();
+}
+
+QString TestIo2::openTenByteFile(io2 &file, const QString &name) const
+{
+    const QString path = tenByteFile(name);
+    file.open_IO_FILE(path);
+    return path;
+}
 
 void TestIo2::beforeAnyOpenEverythingIsZero_data()
 {
@@ -212,9 +236,7 @@ void TestIo2::beforeAnyOpenEverythingIsZero()
 
 void TestIo2::openingMissingPathCreatesEmptyFile()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("new.bin");
+    const QString path = dir->filePath("new.bin");
     QVERIFY(!QFileInfo::exists(path));
 
     io2 file;
@@ -231,20 +253,15 @@ void TestIo2::openingMissingPathCreatesEmptyFile()
 
 void TestIo2::openingExistingFileKeepsContents()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("ten.bin");
-    QVERIFY(writeFile(path, kTenBytes));
-
     io2 file;
-    file.open_IO_FILE(path);
+    const QString path = openTenByteFile(file, "ten.bin");
     QCOMPARE(file.hold(), io2::Hold::ReadWrite);
-    QCOMPARE(fileContents(path), kTenBytes);
+    QCOMPARE(bytesOnDisk(path), kTenBytes);
     QCOMPARE(file.get_IO_file_size(), std::int64_t{10});
     QCOMPARE(readThroughIo2(file, 10), kTenBytes);
 
     file.close_IO_FILE();
-    QCOMPARE(fileContents(path), kTenBytes);
+    QCOMPARE(bytesOnDisk(path), kTenBytes);
 }
 
 void TestIo2::readsTenByteFile_data()
@@ -267,16 +284,11 @@ void TestIo2::readsTenByteFile()
     QFETCH(int, offset);
     QFETCH(int, value);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("ten.bin");
-    QVERIFY(writeFile(path, kTenBytes));
-
     io2 file;
-    file.open_IO_FILE(path);
+    const QString path = openTenByteFile(file, "ten.bin");
     QCOMPARE(file.READ_IO_BYTE(offset), static_cast<std::uint8_t>(value));
     QCOMPARE(file.get_IO_file_size(), std::int64_t{10});
-    QCOMPARE(fileContents(path), kTenBytes);
+    QCOMPARE(bytesOnDisk(path), kTenBytes);
 }
 
 void TestIo2::writesTenByteFile_data()
@@ -309,27 +321,19 @@ void TestIo2::writesTenByteFile()
     QFETCH(bool, written);
     QFETCH(QByteArray, contents);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("ten.bin");
-    QVERIFY(writeFile(path, kTenBytes));
-
     io2 file;
-    file.open_IO_FILE(path);
+    const QString path = openTenByteFile(file, "ten.bin");
     QCOMPARE(file.WRITE_IO_BYTE(offset, static_cast<std::uint8_t>(value)), written);
     QCOMPARE(file.get_IO_file_size(), static_cast<std::int64_t>(contents.size()));
-    QCOMPARE(fileContents(path), contents);
+    QCOMPARE(bytesOnDisk(path), contents);
     QCOMPARE(readThroughIo2(file, contents.size() + 2), contents + QByteArray(2, '\0'));
 }
 
 void TestIo2::secondOpenClosesFirstFile()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString first = dir.filePath("first.bin");
-    const QString second = dir.filePath("second.bin");
-    QVERIFY(writeFile(first, kTenBytes));
-    QVERIFY(writeFile(second, QByteArray("\xB0\xB1\xB2", 3)));
+    const QString first = tenByteFile("first.bin");
+    const QString second = dir->filePath("second.bin");
+    QVERIFY(writeBytes(second, QByteArray("\xB0\xB1\xB2", 3)));
 
     io2 file;
     file.open_IO_FILE(first);
@@ -345,19 +349,14 @@ void TestIo2::secondOpenClosesFirstFile()
     QCOMPARE(readThroughIo2(file, 6), QByteArray("\xB0\xB1\xB2\x00\x00\x00", 6));
 
     QCOMPARE(file.WRITE_IO_BYTE(1, 0x01), true);
-    QCOMPARE(fileContents(second), QByteArray("\xB0\x01\xB2", 3));
-    QCOMPARE(fileContents(first), kTenBytes);
+    QCOMPARE(bytesOnDisk(second), QByteArray("\xB0\x01\xB2", 3));
+    QCOMPARE(bytesOnDisk(first), kTenBytes);
 }
 
 void TestIo2::closeKeepsNumberAndEndsAccess()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("ten.bin");
-    QVERIFY(writeFile(path, kTenBytes));
-
     io2 file;
-    file.open_IO_FILE(path);
+    const QString path = openTenByteFile(file, "ten.bin");
     const std::int16_t number = file.get_IO_file_number();
     QVERIFY(number != 0);
 
@@ -367,7 +366,7 @@ void TestIo2::closeKeepsNumberAndEndsAccess()
     checkShowsEmptyFileTakingNoWrites(file, io2::Hold::NotOpen);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(fileContents(path), kTenBytes);
+    QCOMPARE(bytesOnDisk(path), kTenBytes);
 
     file.close_IO_FILE();
     QCOMPARE(file.get_IO_file_number(), number);
@@ -402,13 +401,8 @@ void TestIo2::seesChangesOfAnotherProcess()
     QFETCH(bool, pathRemains);
     QFETCH(QByteArray, contents);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("shared.bin");
-    QVERIFY(writeFile(path, kTenBytes));
-
     io2 file;
-    file.open_IO_FILE(path);
+    const QString path = openTenByteFile(file, "shared.bin");
     // Every byte read once before the change, so that nothing kept from it can hide the change.
     QCOMPARE(readThroughIo2(file, 12), kTenBytes + QByteArray(2, '\0'));
     QCOMPARE(file.get_IO_file_size(), std::int64_t{10});
@@ -442,13 +436,8 @@ void TestIo2::anotherProcessSeesWritesAtOnce()
     QFETCH(int, value);
     QFETCH(QByteArray, contents);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("shared.bin");
-    QVERIFY(writeFile(path, kTenBytes));
-
     io2 file;
-    file.open_IO_FILE(path);
+    const QString path = openTenByteFile(file, "shared.bin");
     QCOMPARE(file.WRITE_IO_BYTE(offset, static_cast<std::uint8_t>(value)), true);
     // Still held: the other process must see the byte without a close or a flush.
     QCOMPARE(runTool("cat", {path}), contents);
@@ -474,11 +463,8 @@ void TestIo2::badTargetShowsEmptyFile()
     QFETCH(QString, kind);
     QFETCH(io2::Hold, hold);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString target = makeBadTarget(kind, dir.path());
-    const QString held = dir.filePath("held.bin");
-    QVERIFY(writeFile(held, kTenBytes));
+    const QString target = makeBadTarget(kind, dir->path());
+    const QString held = tenByteFile("held.bin");
 
     io2 fresh;
     fresh.open_IO_FILE(target);
@@ -495,12 +481,12 @@ void TestIo2::badTargetShowsEmptyFile()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!isHeldByThisProcess(held));
-    QCOMPARE(fileContents(held), kTenBytes);
+    QCOMPARE(bytesOnDisk(held), kTenBytes);
 
     if (kind == "fifo")
         QCOMPARE(bytesWaitingInFifo(target), qint64{0});
     if (kind == "missing folder")
-        QCOMPARE(QFileInfo::exists(dir.filePath("missing")), false);
+        QCOMPARE(QFileInfo::exists(dir->filePath("missing")), false);
     if (kind == "folder")
         QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
@@ -550,14 +536,12 @@ void TestIo2::permissionsOfUnprivilegedUser()
     QFETCH(QStringList, results);
     QFETCH(QByteArray, contents);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(setMode(dir.path(), 0755));
-    QVERIFY(QDir(dir.path()).mkdir("box"));
-    const QString box = dir.filePath("box");
+    QVERIFY(setMode(dir->path(), 0755));
+    QVERIFY(QDir(dir->path()).mkdir("box"));
+    const QString box = dir->filePath("box");
     const QString path = box + "/target";
     if (kind == "file")
-        QVERIFY(writeFile(path, QByteArray("\x10\x21\x32", 3)));
+        QVERIFY(writeBytes(path, QByteArray("\x10\x21\x32", 3)));
     if (kind == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     if (kind != "missing")
@@ -574,16 +558,14 @@ void TestIo2::permissionsOfUnprivilegedUser()
     QVERIFY(setMode(box, 0755));
     if (kind == "file") {
         QVERIFY(setMode(path, 0600));
-        QCOMPARE(fileContents(path), contents);
+        QCOMPARE(bytesOnDisk(path), contents);
     }
     QCOMPARE(QFileInfo::exists(path), kind != "missing");
 }
 
 void TestIo2::sparseFileOf4GiB()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("sparse.bin");
+    const QString path = dir->filePath("sparse.bin");
     {
         QFile sparse(path);
         QVERIFY(sparse.open(QIODevice::WriteOnly));
@@ -616,34 +598,28 @@ void TestIo2::sparseFileOf4GiB()
 
 void TestIo2::followsFileReplacedUnderItsName()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("held.bin");
-    QVERIFY(writeFile(path, kTenBytes));
     io2 file;
-    file.open_IO_FILE(path);
+    const QString path = openTenByteFile(file, "held.bin");
     QCOMPARE(file.READ_IO_BYTE(3), std::uint8_t{0x43});
     QVERIFY(!file.followReplacedFile());
 
     // Another program saves by writing a new file and renaming it over the name.
-    const QString fresh = dir.filePath("fresh.bin");
+    const QString fresh = dir->filePath("fresh.bin");
     QCOMPARE(runTool("sh", {"-c", "printf 'ABCDEFGH' > \"$1\" && mv \"$1\" \"$2\"", "sh", fresh, path}), QByteArray());
     QCOMPARE(file.READ_IO_BYTE(3), std::uint8_t{0x43}); // the held handle still reads the old file
     QVERIFY(file.followReplacedFile());
     QCOMPARE(file.READ_IO_BYTE(3), std::uint8_t{'D'});
     QCOMPARE(file.get_IO_file_size(), std::int64_t{8});
     QVERIFY(file.WRITE_IO_BYTE(0, 0x7A));
-    QCOMPARE(fileContents(path), QByteArray("zBCDEFGH"));
+    QCOMPARE(bytesOnDisk(path), QByteArray("zBCDEFGH"));
     QCOMPARE(file.hold(), io2::Hold::ReadWrite);
     QVERIFY(!file.followReplacedFile());
 }
 
 void TestIo2::keepsFileThatWasOnlyDeleted()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("held.bin");
-    QVERIFY(writeFile(path, kTenBytes));
     io2 file;
-    file.open_IO_FILE(path);
+    const QString path = openTenByteFile(file, "held.bin");
     QVERIFY(QFile::remove(path));
     QVERIFY(!file.followReplacedFile());
     QVERIFY(!QFile::exists(path)); // nothing is created at the name

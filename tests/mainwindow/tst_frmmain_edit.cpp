@@ -6,41 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 #include "mainwindow/cellbox.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/frmMain.h"
+#include "support/testkit.h"
 
 using korvan::textColorOf;
+using namespace testkit;
 
 namespace {
-
-const QColor kBlack(0, 0, 0);
-const QColor kGrey(177, 177, 177);
-const QColor kBlue(0, 0, 255);
-
-// Set in the environment of the unprivileged re-run of a permission test.
-constexpr char kUnprivilegedChild[] = "KORVAN_TEST_UNPRIVILEGED_CHILD";
-
-// Byte i is 0x37 + i: cell 5 shows 3C, cell 6 shows 3D, cell 64 shows 77.
-QByteArray fixtureBytes(int size)
-{
-    QByteArray bytes;
-    for (int i = 0; i < size; ++i)
-        bytes.append(static_cast<char>((0x37 + i) & 0xFF));
-    return bytes;
-}
-
-QByteArray onDisk(const QString &path)
-{
-    QFile in(path);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
-}
 
 void overwriteOnDisk(const QString &path, qint64 offset, char value)
 {
@@ -81,41 +58,43 @@ void type(frmMain &window, const QString &characters)
         type(window, character(c.toLatin1()));
 }
 
-bool showActive(frmMain &window)
-{
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-}
-
 QWidget *focused()
 {
     return QApplication::focusWidget();
 }
 
-// Permission bits refuse root nothing: a root run starts this binary again for
-// one test function as nobody, in a folder that nobody can use.
-int rerunAsNobody(const char *testFunction)
+// A cell's text and colour after a key, and the widget that has the focus then.
+struct AfterKey {
+    QString text;
+    QColor colour;
+    const QWidget *focus;
+    bool operator==(const AfterKey &other) const
+    {
+        return text == other.text && colour == other.colour && focus == other.focus;
+    }
+};
+
+char *toString(const AfterKey &after)
 {
-    QTemporaryDir shared;
-    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                          | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (!shared.isValid() || !QFile::setPermissions(shared.path(), everyone))
-        return -1;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kUnprivilegedChild), QStringLiteral("1"));
-    environment.insert(QStringLiteral("TMPDIR"), shared.path());
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR")); // root's own
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-                 QCoreApplication::applicationFilePath(), QString::fromLatin1(testFunction)});
-    if (!child.waitForStarted() || !child.waitForFinished(120000))
-        return -1;
-    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    const auto *cell = qobject_cast<const CellBox *>(after.focus);
+    const QString focus = cell != nullptr ? QStringLiteral("cell %1").arg(cell->index()) : QStringLiteral("no cell");
+    return QTest::toString(QStringLiteral("\"%1\" in %2, focus on %3").arg(after.text, after.colour.name(), focus));
+}
+
+AfterKey typeInto(frmMain &window, const CellBox *cell, const QString &characters)
+{
+    type(window, characters);
+    return {cell->text(), textColorOf(cell), focused()};
+}
+
+// The scratch folder chosen for `programFolder` while the user's data lives in `dataHome`.
+QString scratchFolderWithDataHome(const QString &programFolder, const QString &dataHome)
+{
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const QString folder = frmMain::scratchFolder(programFolder);
+    qputenv("XDG_DATA_HOME", oldDataHome);
+    return folder;
 }
 
 // Removes the scratch file however the test ends.
@@ -164,13 +143,7 @@ void TestFrmMainEdit::initTestCase()
 
 QString TestFrmMainEdit::openCopy(frmMain &window, const QByteArray &bytes)
 {
-    const QString path = folder.filePath(QStringLiteral("edit.bin"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    out.close();
-    window.openFile(path, true);
-    return path;
+    return openFixture(window, folder, QStringLiteral("edit.bin"), bytes);
 }
 
 void TestFrmMainEdit::workedExample()
@@ -186,19 +159,19 @@ void TestFrmMainEdit::workedExample()
 
     type(window, QStringLiteral("7"));
     QCOMPARE(window.txtByte[5]->text(), QStringLiteral("7"));
-    QCOMPARE(onDisk(path).at(5), '\x07');
+    QCOMPARE(byteOnDisk(path, 5), '\x07');
     QCOMPARE(textColorOf(window.txtByte[5]), kBlue);
     QCOMPARE(focused(), window.txtByte[5]);
 
     type(window, QStringLiteral("f"));
-    QCOMPARE(onDisk(path).at(5), '\x7F');
+    QCOMPARE(byteOnDisk(path, 5), '\x7F');
     QCOMPARE(window.txtByte[5]->text(), QStringLiteral("7F"));
     QCOMPARE(textColorOf(window.txtByte[5]), kBlue);
     QCOMPARE(focused(), window.txtByte[6]);
     QCOMPARE(window.txtByte[6]->selectedText(), QStringLiteral("3D"));
     QCOMPARE(textColorOf(window.txtByte[6]), kBlack);
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0006    file size: 20 bytes"));
-    QCOMPARE(onDisk(path).size(), 20);
+    QCOMPARE(bytesOnDisk(path).size(), 20);
     QVERIFY(!window.bKeyBusy);
 }
 
@@ -246,12 +219,12 @@ void TestFrmMainEdit::editKeys()
         type(window, stroke);
 
     QCOMPARE(window.txtByte[5]->text(), text);
-    QCOMPARE(static_cast<unsigned char>(onDisk(path).at(5)), static_cast<unsigned char>(byte));
+    QCOMPARE(static_cast<unsigned char>(byteOnDisk(path, 5)), static_cast<unsigned char>(byte));
     QCOMPARE(textColorOf(window.txtByte[5]), colour);
     QCOMPARE(focused(), window.txtByte[static_cast<std::size_t>(focusCell)]);
     QCOMPARE(textColorOf(window.txtByte[4]), kBlack);
     QCOMPARE(textColorOf(window.txtByte[6]), kBlack);
-    QCOMPARE(onDisk(path).size(), 20);
+    QCOMPARE(bytesOnDisk(path).size(), 20);
     QVERIFY(!window.bKeyBusy);
 }
 
@@ -268,7 +241,7 @@ void TestFrmMainEdit::clickSelectsWholeText()
 
     type(window, QStringLiteral("1"));
     QCOMPARE(cell->text(), QStringLiteral("1"));
-    QCOMPARE(onDisk(path).at(9), '\x01');
+    QCOMPARE(byteOnDisk(path, 9), '\x01');
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0009    file size: 20 bytes"));
 }
 
@@ -282,7 +255,7 @@ void TestFrmMainEdit::lastCellMovesToNextPage()
 
     type(window, QStringLiteral("12"));
 
-    QCOMPARE(onDisk(path).at(63), '\x12');
+    QCOMPARE(byteOnDisk(path, 63), '\x12');
     QCOMPARE(window.lTopOffset, 64);
     QCOMPARE(focused(), window.txtByte[0]);
     QCOMPARE(window.txtByte[0]->text(), QStringLiteral("77"));
@@ -305,17 +278,17 @@ void TestFrmMainEdit::typingPastTheEndExtendsFile()
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 20 bytes"));
 
     QTest::keyPress(window.windowHandle(), '5');
-    QCOMPARE(onDisk(path).size(), 41);
-    QCOMPARE(onDisk(path).mid(20, 20), QByteArray(20, '\0'));
-    QCOMPARE(onDisk(path).at(40), '\x05');
+    QCOMPARE(bytesOnDisk(path).size(), 41);
+    QCOMPARE(bytesOnDisk(path).mid(20, 20), QByteArray(20, '\0'));
+    QCOMPARE(byteOnDisk(path, 40), '\x05');
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 20 bytes"));
     QTest::keyRelease(window.windowHandle(), '5');
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 41 bytes"));
     QCOMPARE(textColorOf(window.txtByte[40]), kBlue);
 
     type(window, QStringLiteral("6"));
-    QCOMPARE(onDisk(path).size(), 41);
-    QCOMPARE(onDisk(path).at(40), '\x56');
+    QCOMPARE(bytesOnDisk(path).size(), 41);
+    QCOMPARE(byteOnDisk(path, 40), '\x56');
     QCOMPARE(window.txtByte[40]->text(), QStringLiteral("56"));
     QCOMPARE(focused(), window.txtByte[41]);
     QCOMPARE(textColorOf(window.txtByte[30]), kGrey); // until the next colour reset
@@ -329,11 +302,7 @@ void TestFrmMainEdit::firstKeyWithoutFileOpensScratchFile()
     const RemoveOnExit removeScratch{scratch};
     QCOMPARE(QFileInfo(scratch).fileName(), QStringLiteral("temp.bin"));
     QCOMPARE(QFileInfo(scratch).absolutePath(), QCoreApplication::applicationDirPath());
-    {
-        QFile old(scratch);
-        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(old.write("an old scratch file"), qint64(19));
-    }
+    QVERIFY(writeBytes(scratch, "an old scratch file"));
     QVERIFY(showActive(window));
     window.txtByte[3]->setFocus();
     QCOMPARE(window.file.get_IO_file_number(), std::int16_t(0));
@@ -341,7 +310,7 @@ void TestFrmMainEdit::firstKeyWithoutFileOpensScratchFile()
 
     type(window, QStringLiteral("9"));
 
-    QCOMPARE(onDisk(scratch), QByteArray("\x00\x00\x00\x09", 4));
+    QCOMPARE(bytesOnDisk(scratch), QByteArray("\x00\x00\x00\x09", 4));
     QVERIFY(window.file.get_IO_file_number() != 0);
     QVERIFY(window.picInfo->isHidden());
     QVERIFY(window.timerReReadFile.isActive());
@@ -355,7 +324,7 @@ void TestFrmMainEdit::firstKeyWithoutFileOpensScratchFile()
 
     // Opened once: the next key goes on in the same file.
     type(window, QStringLiteral("1"));
-    QCOMPARE(onDisk(scratch), QByteArray("\x00\x00\x00\x91", 4));
+    QCOMPARE(bytesOnDisk(scratch), QByteArray("\x00\x00\x00\x91", 4));
     QCOMPARE(focused(), window.txtByte[4]);
 }
 
@@ -370,10 +339,8 @@ void TestFrmMainEdit::scratchFolderMissingFallsBackToUserData()
 {
     QTemporaryDir dataHome;
     QVERIFY(dataHome.isValid());
-    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-    const QString folder = frmMain::scratchFolder(dataHome.filePath(QStringLiteral("no/such/program")));
-    qputenv("XDG_DATA_HOME", oldDataHome);
+    const QString missingProgram = dataHome.filePath(QStringLiteral("no/such/program"));
+    const QString folder = scratchFolderWithDataHome(missingProgram, dataHome.path());
 
     QCOMPARE(folder, dataHome.path() + QStringLiteral("/Korvan/Korvan"));
     QVERIFY(QFileInfo(folder).isDir());
@@ -381,19 +348,15 @@ void TestFrmMainEdit::scratchFolderMissingFallsBackToUserData()
 
 void TestFrmMainEdit::scratchFolderReadOnlyFallsBackToUserData()
 {
-    if (::geteuid() == 0) {
-        QVERIFY2(!qEnvironmentVariableIsSet(kUnprivilegedChild), "the unprivileged re-run is still root");
-        QCOMPARE(rerunAsNobody("scratchFolderReadOnlyFallsBackToUserData"), 0);
+    if (runningAsRoot()) {
+        rerunAsNobody(*this);
         return;
     }
     QTemporaryDir program;
     QTemporaryDir dataHome;
     QVERIFY(program.isValid() && dataHome.isValid());
     QVERIFY(QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-    const QString folder = frmMain::scratchFolder(program.path());
-    qputenv("XDG_DATA_HOME", oldDataHome);
+    const QString folder = scratchFolderWithDataHome(program.path(), dataHome.path());
     QVERIFY(QFile::setPermissions(program.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
     QCOMPARE(folder, dataHome.path() + QStringLiteral("/Korvan/Korvan"));
@@ -409,16 +372,9 @@ void TestFrmMainEdit::folderPathWritesNothing()
     window.openFile(target, true);
     window.txtByte[5]->setFocus();
 
-    type(window, QStringLiteral("7"));
-    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("00"));
-    QCOMPARE(textColorOf(window.txtByte[5]), kGrey);
-    QCOMPARE(focused(), window.txtByte[5]);
-
+    QCOMPARE(typeInto(window, window.txtByte[5], QStringLiteral("7")), (AfterKey{"00", kGrey, window.txtByte[5]}));
     // The second digit meets a full cell with nothing selected; the byte is done.
-    type(window, QStringLiteral("f"));
-    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("00"));
-    QCOMPARE(textColorOf(window.txtByte[5]), kGrey);
-    QCOMPARE(focused(), window.txtByte[6]);
+    QCOMPARE(typeInto(window, window.txtByte[5], QStringLiteral("f")), (AfterKey{"00", kGrey, window.txtByte[6]}));
     QVERIFY(QFileInfo(target).isDir());
     QVERIFY(QDir(target).isEmpty());
     QVERIFY(!window.bKeyBusy);
@@ -457,40 +413,28 @@ void TestFrmMainEdit::offsetOutsideRangeWritesNothing()
     QCOMPARE(target->text(), QStringLiteral("00"));
     QVERIFY(textColorOf(target) != kBlue);
     QCOMPARE(focused(), window.txtByte[static_cast<std::size_t>(cell) + 1]);
-    QCOMPARE(onDisk(path), fixtureBytes(20));
+    QCOMPARE(bytesOnDisk(path), fixtureBytes(20));
     QVERIFY(!window.bKeyBusy);
 }
 
 void TestFrmMainEdit::readOnlyFileWritesNothing()
 {
-    if (::geteuid() == 0) {
-        QVERIFY2(!qEnvironmentVariableIsSet(kUnprivilegedChild), "the unprivileged re-run is still root");
-        QCOMPARE(rerunAsNobody("readOnlyFileWritesNothing"), 0);
+    if (runningAsRoot()) {
+        rerunAsNobody(*this);
         return;
     }
     frmMain window(QString{});
     QVERIFY(showActive(window));
     const QString path = folder.filePath(QStringLiteral("read-only.bin"));
-    {
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(out.write(fixtureBytes(20)), qint64(20));
-    }
+    QVERIFY(writeBytes(path, fixtureBytes(20)));
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     window.openFile(path, true);
     QCOMPARE(window.file.hold(), io2::Hold::ReadOnly);
     window.txtByte[5]->setFocus();
 
-    type(window, QStringLiteral("7"));
-    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("3C"));
-    QCOMPARE(textColorOf(window.txtByte[5]), kBlack);
-    QCOMPARE(focused(), window.txtByte[5]);
-
-    type(window, QStringLiteral("f"));
-    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("3C"));
-    QCOMPARE(textColorOf(window.txtByte[5]), kBlack);
-    QCOMPARE(focused(), window.txtByte[6]);
-    QCOMPARE(onDisk(path), fixtureBytes(20));
+    QCOMPARE(typeInto(window, window.txtByte[5], QStringLiteral("7")), (AfterKey{"3C", kBlack, window.txtByte[5]}));
+    QCOMPARE(typeInto(window, window.txtByte[5], QStringLiteral("f")), (AfterKey{"3C", kBlack, window.txtByte[6]}));
+    QCOMPARE(bytesOnDisk(path), fixtureBytes(20));
     QVERIFY(!window.bKeyBusy);
 }
 

@@ -2,7 +2,6 @@
 // the key-down and focus handlers. Runs with QT_NO_GLIB=1, whose dispatcher
 // delivers posted events nested as real input is.
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,42 +9,16 @@
 #include "mainwindow/cellbox.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/frmMain.h"
+#include "support/testkit.h"
 
 using korvan::textColorOf;
+using namespace testkit;
 
 namespace {
-
-const QColor kBlack(0, 0, 0);
-const QColor kBlue(0, 0, 255);
-
-// Byte i is 0x37 + i: cell 5 shows 3C, cell 6 shows 3D.
-QByteArray fixtureBytes(int size)
-{
-    QByteArray bytes;
-    for (int i = 0; i < size; ++i)
-        bytes.append(static_cast<char>(0x37 + i));
-    return bytes;
-}
-
-char byteOnDisk(const QString &path, qint64 offset)
-{
-    QFile in(path);
-    char byte = 0;
-    if (!in.open(QIODevice::ReadOnly) || !in.seek(offset) || in.read(&byte, 1) != 1)
-        return '?';
-    return byte;
-}
 
 void postKey(CellBox *cell, Qt::Key key, const QString &text)
 {
     QCoreApplication::postEvent(cell, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-}
-
-bool showActive(frmMain &window)
-{
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
 }
 
 // What the window was doing when each key press reached a cell.
@@ -105,9 +78,11 @@ private slots:
     void keyDuringNextCellsFocusArrivalIsRefused();
 
 private:
-    QString writeFixture();
+    // Shown, active, holding the fixture at `path`, the re-read ticked by hand only.
+    bool showWithFixture(frmMain &window);
 
     QTemporaryDir folder;
+    QString path;
 };
 
 void TestFrmMainFastKeys::initTestCase()
@@ -116,22 +91,19 @@ void TestFrmMainFastKeys::initTestCase()
     QCOMPARE(qgetenv("QT_NO_GLIB"), QByteArray("1"));
 }
 
-QString TestFrmMainFastKeys::writeFixture()
+bool TestFrmMainFastKeys::showWithFixture(frmMain &window)
 {
-    const QString path = folder.filePath(QStringLiteral("fast.bin"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(fixtureBytes(20)) != 20)
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    return path;
+    if (!showActive(window))
+        return false;
+    path = openFixture(window, folder, QStringLiteral("fast.bin"), fixtureBytes(20));
+    window.timerReReadFile.stop();
+    return true;
 }
 
 void TestFrmMainFastKeys::twoQueuedKeysWriteOneCompleteByte()
 {
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    const QString path = writeFixture();
-    window.openFile(path, true);
-    window.timerReReadFile.stop();
+    QVERIFY(showWithFixture(window));
     ArrivalLog log(window, path);
     window.txtByte[5]->installEventFilter(&log);
     window.txtByte[5]->setFocus();
@@ -157,10 +129,7 @@ void TestFrmMainFastKeys::twoQueuedKeysWriteOneCompleteByte()
 void TestFrmMainFastKeys::keyDuringNextCellsFocusArrivalIsRefused()
 {
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    const QString path = writeFixture();
-    window.openFile(path, true);
-    window.timerReReadFile.stop();
+    QVERIFY(showWithFixture(window));
     ArrivalLog log(window, path);
     window.txtByte[5]->installEventFilter(&log);
     window.txtByte[6]->installEventFilter(&log);

@@ -1,6 +1,5 @@
 // Ctrl+G in a cell: the answer typed into the real input box becomes the page start.
 #include <QApplication>
-#include <QFile>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,48 +14,22 @@
 #include "mainwindow/cellbox.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/frmMain.h"
+#include "support/testkit.h"
 
 using korvan::textColorOf;
+using namespace testkit;
 
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kGrey(177, 177, 177);
-const QColor kRed(255, 0, 0);
 const QString kMarker = QStringLiteral("EE");
-constexpr int kCells = 64;
 constexpr int kStartTop = 48;
 const QPoint kWindowPlace(37, 51);
 
 // 200 bytes, byte k holding k, so that a cell's text names its offset.
 QByteArray offsetBytes()
 {
-    QByteArray bytes;
-    for (int offset = 0; offset < 200; ++offset)
-        bytes.append(static_cast<char>(offset));
-    return bytes;
+    return countingBytes(200, 0);
 }
-
-QByteArray contentOf(const QString &path)
-{
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    return in.readAll();
-}
-
-class FocusInCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            ++count;
-        return false;
-    }
-};
 
 // Plays a key script such as "+Ctrl +G -G -Ctrl" (press, release) to the
 // focused widget. Each event carries the modifiers held before it, as X11
@@ -193,7 +166,8 @@ private slots:
     void noBoxWithoutCtrlAlone();
 
 private:
-    bool showActive(frmMain &window);
+    // Shown and active at kWindowPlace.
+    bool showInPlace(frmMain &window);
     // Shown, active, holding the fixture file at page start 48, every cell
     // showing the marker in red so that a render and a colour reset show.
     bool showWithFile(frmMain &window);
@@ -202,34 +176,21 @@ private:
     QString path;
 };
 
-bool TestFrmMainGoto::showActive(frmMain &window)
+bool TestFrmMainGoto::showInPlace(frmMain &window)
 {
-    // A re-read tick would repaint changed cells red in the middle of a check.
-    window.timerReReadFile.setInterval(std::chrono::hours(1));
-    window.timerEnableReReadTimer.setInterval(std::chrono::hours(1));
+    holdOffReRead(window);
     window.move(kWindowPlace);
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    return showActive(window);
 }
 
 bool TestFrmMainGoto::showWithFile(frmMain &window)
 {
-    path = folder.filePath(QStringLiteral("page.bin"));
-    QFile out(path);
-    const QByteArray bytes = offsetBytes();
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+    if (!showInPlace(window))
         return false;
-    out.close();
-    if (!showActive(window))
-        return false;
-    window.openFile(path, true);
+    path = openFixture(window, folder, QStringLiteral("page.bin"), offsetBytes());
     window.lTopOffset = kStartTop;
     window.showHex();
-    for (CellBox *cell : window.txtByte) {
-        cell->setText(kMarker);
-        korvan::setTextColor(cell, kRed);
-    }
+    markEveryCell(window, kMarker, kRed);
     return true;
 }
 
@@ -320,26 +281,22 @@ void TestFrmMainGoto::answers()
     QCOMPARE(answerer.place, kWindowPlace);
 
     QCOMPARE(window.lTopOffset, topAfter);
-    for (int row = 0; row < 4; ++row)
-        QCOMPARE(window.lblOFFSET[static_cast<std::size_t>(row)]->text(), rowLabels[row]);
+    QCOMPARE(testkit::rowLabels(window), rowLabels);
     QCOMPARE(cellOneFocus.count, 1); // on the way to cell 0
     QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
     QCOMPARE(window.iSelected, 0);
     QCOMPARE(window.txtByte[0]->text(), firstCell);
     QCOMPARE(window.txtByte[0]->selectedText(), firstCell);
-    for (int index = 0; index < kCells; ++index) {
-        const CellBox *cell = window.txtByte[static_cast<std::size_t>(index)];
-        QVERIFY2(cell->text() != kMarker, qPrintable(QString::number(index)));
-        QCOMPARE(textColorOf(cell), index < blackCells ? kBlack : kGrey);
-    }
+    QCOMPARE(cellTexts(window).indexOf(kMarker), -1);
+    QCOMPARE(cellColours(window), blackThenGrey(blackCells));
     QCOMPARE(window.lblStatus1->text(), status);
-    QCOMPARE(contentOf(path), offsetBytes());
+    QCOMPARE(bytesOnDisk(path), offsetBytes());
 }
 
 void TestFrmMainGoto::withoutFileOnlyTheHintTurnsRed()
 {
     frmMain window(QString{});
-    QVERIFY(showActive(window));
+    QVERIFY(showInPlace(window));
     // With no file, a key in a cell would open the scratch file first; the
     // window's keys also reach it from the focus holder.
     window.cmdFocus->setFocus();
@@ -356,13 +313,9 @@ void TestFrmMainGoto::withoutFileOnlyTheHintTurnsRed()
     QVERIFY(!window.picInfo->isHidden());
     QCOMPARE(window.file.get_IO_file_number(), std::int16_t(0));
     QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
-    for (const CellBox *cell : window.txtByte) {
-        QCOMPARE(cell->text(), QStringLiteral("00"));
-        QCOMPARE(textColorOf(cell), kGrey); // no file: every offset lies past its end
-    }
-    const QStringList designLabels{"0000", "0010", "0020", "0030"};
-    for (int row = 0; row < 4; ++row)
-        QCOMPARE(window.lblOFFSET[static_cast<std::size_t>(row)]->text(), designLabels[row]);
+    QCOMPARE(cellTexts(window), QStringList(64, QStringLiteral("00")));
+    QCOMPARE(cellColours(window), QList<QColor>(64, kGrey)); // no file: every offset lies past its end
+    QCOMPARE(testkit::rowLabels(window), (QStringList{"0000", "0010", "0020", "0030"}));
     QCOMPARE(cellOneFocus.count, 1);
     QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
     QCOMPARE(window.iSelected, 0);

@@ -1,24 +1,19 @@
 // Arrow and page keys in the cells: the focus moves inside the page, and at
 // its edges the page moves by one row.
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <chrono>
 
 #include "mainwindow/cellbox.h"
-#include "mainwindow/controls.h"
 #include "mainwindow/frmMain.h"
+#include "support/testkit.h"
 
-using korvan::textColorOf;
+using namespace testkit;
 
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kGrey(177, 177, 177);
-const QColor kRed(255, 0, 0);
 // Shown in every cell before a key: a render replaces it, a write puts it in the file.
 const QString kMarker = QStringLiteral("EE");
 constexpr int kCells = 64;
@@ -26,32 +21,8 @@ constexpr int kCells = 64;
 // 200 bytes, byte k holding k, so that a cell's text names its offset.
 QByteArray offsetBytes()
 {
-    QByteArray bytes;
-    for (int offset = 0; offset < 200; ++offset)
-        bytes.append(static_cast<char>(offset));
-    return bytes;
+    return countingBytes(200, 0);
 }
-
-QByteArray contentOf(const QString &path)
-{
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    return in.readAll();
-}
-
-class FocusInCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            ++count;
-        return false;
-    }
-};
 
 }
 
@@ -73,20 +44,10 @@ private:
 
 bool TestFrmMainKeys::showWithFile(frmMain &window)
 {
-    path = folder.filePath(QStringLiteral("page.bin"));
-    QFile out(path);
-    const QByteArray bytes = offsetBytes();
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+    holdOffReRead(window);
+    if (!showActive(window))
         return false;
-    out.close();
-    // A re-read tick would repaint changed cells red in the middle of a check.
-    window.timerReReadFile.setInterval(std::chrono::hours(1));
-    window.timerEnableReReadTimer.setInterval(std::chrono::hours(1));
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        return false;
-    window.openFile(path, true);
+    path = openFixture(window, folder, QStringLiteral("page.bin"), offsetBytes());
     return true;
 }
 
@@ -236,10 +197,7 @@ void TestFrmMainKeys::movementKeys()
     window.resetCellColors();
     window.txtByte[static_cast<std::size_t>(cell)]->setFocus();
     QCOMPARE(QApplication::focusWidget(), window.txtByte[static_cast<std::size_t>(cell)]);
-    for (CellBox *box : window.txtByte) {
-        box->setText(kMarker);
-        korvan::setTextColor(box, kRed);
-    }
+    markEveryCell(window, kMarker, kRed);
     FocusInCounter holderFocus;
     window.cmdFocus->installEventFilter(&holderFocus);
 
@@ -259,17 +217,14 @@ void TestFrmMainKeys::movementKeys()
     QCOMPARE(holderFocus.count, bounced ? 1 : 0);
     QCOMPARE(focused->text(), shown);
     QCOMPARE(focused->selectedText(), selection);
-    for (int index = 0; index < kCells; ++index) {
-        const CellBox *box = window.txtByte[static_cast<std::size_t>(index)];
-        if (rerendered) {
-            QVERIFY2(box->text() != kMarker, qPrintable(QString::number(index)));
-            QCOMPARE(textColorOf(box), index < blackCells ? kBlack : kGrey);
-        } else {
-            QCOMPARE(box->text(), kMarker);
-            QCOMPARE(textColorOf(box), kRed);
-        }
+    if (rerendered) {
+        QCOMPARE(cellTexts(window).indexOf(kMarker), -1);
+        QCOMPARE(cellColours(window), blackThenGrey(blackCells));
+    } else {
+        QCOMPARE(cellTexts(window), QStringList(kCells, kMarker));
+        QCOMPARE(cellColours(window), QList<QColor>(kCells, kRed));
     }
-    QCOMPARE(contentOf(path), offsetBytes());
+    QCOMPARE(bytesOnDisk(path), offsetBytes());
     QVERIFY(!window.bKeyBusy);
 }
 

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,31 +13,19 @@
 #include <QWindow>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "mainwindow/cellbox.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/frmMain.h"
+#include "support/testkit.h"
 
 using korvan::tagOf;
 using korvan::textColorOf;
+using namespace testkit;
 
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kGrey(177, 177, 177);
-const QColor kLightGrey(224, 224, 224);
-
-// Marks the copy of this binary that runs one permission row as nobody.
-constexpr char kUnprivilegedChild[] = "KORVAN_TEST_UNPRIVILEGED_CHILD";
-
-QByteArray countingBytes(int size, int first = 0xA0)
-{
-    QByteArray bytes;
-    for (int i = 0; i < size; ++i)
-        bytes.append(static_cast<char>(first + i));
-    return bytes;
-}
+constexpr int kFirstByte = 0xA0; // cell 0 shows A0
 
 // Paths of the files this process holds open.
 QStringList heldPaths()
@@ -48,13 +35,6 @@ QStringList heldPaths()
     for (const QFileInfo &entry : descriptors.entryInfoList(QDir::Files | QDir::System))
         paths.append(entry.symLinkTarget());
     return paths;
-}
-
-bool activate(QWidget &window)
-{
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
 }
 
 struct DragResult {
@@ -115,7 +95,6 @@ private:
     QString inFolder(QString text) const { return text.replace(QStringLiteral("%1"), base); }
     // The page of a failed open: every cell a grey 00, size 0.
     void verifyEmptyPage(const frmMain &window);
-    void runRowAsNobody();
 
     // A short base ("/tmp/kv-" and six characters) keeps captions predictable.
     std::unique_ptr<QTemporaryDir> folder;
@@ -137,21 +116,15 @@ void TestFrmMainOpen::cleanup()
 
 QString TestFrmMainOpen::writeFile(const QString &name, const QByteArray &bytes)
 {
-    const QString path = base + QLatin1Char('/') + name;
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    return path;
+    return writeFixture(*folder, name, bytes);
 }
 
 void TestFrmMainOpen::verifyEmptyPage(const frmMain &window)
 {
     QVERIFY(window.picInfo->isHidden());
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 0 bytes"));
-    for (const CellBox *cell : window.txtByte) {
-        QCOMPARE(cell->text(), QStringLiteral("00"));
-        QCOMPARE(textColorOf(cell), kGrey);
-    }
+    QCOMPARE(cellTexts(window), QStringList(64, QStringLiteral("00")));
+    QCOMPARE(cellColours(window), QList<QColor>(64, kGrey));
 }
 
 void TestFrmMainOpen::caption_data()
@@ -174,7 +147,7 @@ void TestFrmMainOpen::caption()
     QFETCH(QString, caption);
     const QString path = base + QLatin1Char('/') + name;
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    writeFile(name, countingBytes(4));
+    writeFile(name, countingBytes(4, kFirstByte));
     frmMain window(QString{});
     window.openFile(path, false);
     QCOMPARE(window.windowTitle(), inFolder(caption));
@@ -182,9 +155,9 @@ void TestFrmMainOpen::caption()
 
 void TestFrmMainOpen::openShowsTheFileAtCellZero()
 {
-    const QString path = writeFile(QStringLiteral("open.bin"), countingBytes(20));
+    const QString path = writeFile(QStringLiteral("open.bin"), countingBytes(20, kFirstByte));
     frmMain window(QString{});
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
     window.txtByte[0]->setFocus(); // cell 0 had the focus before: it still gets a new arrival
     window.iSelected = 9;
 
@@ -192,16 +165,9 @@ void TestFrmMainOpen::openShowsTheFileAtCellZero()
 
     QCOMPARE(window.windowTitle(), base + QStringLiteral("/open.bin"));
     QVERIFY(window.picInfo->isHidden());
-    for (int index = 0; index < 64; ++index) {
-        const CellBox *cell = window.txtByte[static_cast<std::size_t>(index)];
-        if (index < 20) {
-            QCOMPARE(cell->text(), QString::number(0xA0 + index, 16).toUpper());
-            QCOMPARE(textColorOf(cell), kBlack);
-        } else {
-            QCOMPARE(cell->text(), QStringLiteral("00"));
-            QCOMPARE(textColorOf(cell), kGrey);
-        }
-    }
+    QCOMPARE(cellTexts(window), pageTexts(countingBytes(20, kFirstByte)));
+    QCOMPARE(cellTexts(window)[19], QStringLiteral("B3"));
+    QCOMPARE(cellColours(window), blackThenGrey(20));
     QCOMPARE(window.lblOFFSET[1]->text(), QStringLiteral("0010"));
     QVERIFY(window.txtByte[0]->hasFocus());
     QCOMPARE(window.txtByte[0]->selectedText(), QStringLiteral("A0"));
@@ -222,7 +188,7 @@ void TestFrmMainOpen::secondOpenClosesTheFirst()
     const QString first = writeFile(QStringLiteral("first.bin"), countingBytes(40, 0x10));
     const QString second = writeFile(QStringLiteral("second.bin"), countingBytes(3, 0x70));
     frmMain window(QString{});
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
     window.openFile(first, true);
     window.cmdNext_Click();
     window.cmdNext_Click();
@@ -268,7 +234,7 @@ void TestFrmMainOpen::commandLineAtFirstActivation()
     frmMain window(inFolder(commandLine));
     QVERIFY(!window.bActivated);
 
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
 
     QVERIFY(window.bActivated);
     QCOMPARE(window.windowTitle(), inFolder(caption));
@@ -289,17 +255,17 @@ void TestFrmMainOpen::commandLineAtFirstActivation()
 
 void TestFrmMainOpen::laterActivationOpensNothing()
 {
-    const QString path = writeFile(QStringLiteral("dump.bin"), countingBytes(8));
+    const QString path = writeFile(QStringLiteral("dump.bin"), countingBytes(8, kFirstByte));
     frmMain window(path);
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
     QCOMPARE(window.windowTitle(), path);
     QCOMPARE(window.txtByte[0]->text(), QStringLiteral("A0"));
     QVERIFY(QFile::remove(path));
 
     QWidget other;
-    QVERIFY(activate(other));
+    QVERIFY(showActive(other));
     QVERIFY(!window.isActiveWindow());
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
     window.Form_Activate();
 
     QVERIFY(!QFile::exists(path));
@@ -326,9 +292,9 @@ void TestFrmMainOpen::dropOntoEachControl()
 {
     QFETCH(QString, target);
     QFETCH(bool, hintShown);
-    const QString path = writeFile(QStringLiteral("dropped.bin"), countingBytes(20));
+    const QString path = writeFile(QStringLiteral("dropped.bin"), countingBytes(20, kFirstByte));
     frmMain window(QString{});
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
     if (!hintShown)
         window.openFile(writeFile(QStringLiteral("before.bin"), countingBytes(2, 0x01)), true);
 
@@ -385,7 +351,7 @@ void TestFrmMainOpen::dropOfThreeFilesOpensTheFirst()
     const QString second = writeFile(QStringLiteral("two.bin"), countingBytes(6, 0x22));
     const QString third = writeFile(QStringLiteral("three.bin"), countingBytes(7, 0x33));
     frmMain window(QString{});
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(third)});
 
@@ -413,7 +379,7 @@ void TestFrmMainOpen::dropWithoutLocalFileIsRefused()
     const QString held = writeFile(QStringLiteral("held.bin"), countingBytes(40, 0x10));
     const QString other = writeFile(QStringLiteral("other.bin"), countingBytes(4, 0x60));
     frmMain window(QString{});
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
     window.openFile(held, true);
     window.cmdNext_Click();
     QMimeData data;
@@ -438,11 +404,11 @@ void TestFrmMainOpen::dropWithoutLocalFileIsRefused()
 
 void TestFrmMainOpen::dropOfAFolderOpensAndFails()
 {
-    const QString held = writeFile(QStringLiteral("held.bin"), countingBytes(8));
+    const QString held = writeFile(QStringLiteral("held.bin"), countingBytes(8, kFirstByte));
     const QString sub = base + QStringLiteral("/sub");
     QVERIFY(QDir().mkdir(sub));
     frmMain window(QString{});
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
     window.openFile(held, true);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(sub)});
@@ -457,9 +423,9 @@ void TestFrmMainOpen::dropOfAFolderOpensAndFails()
 
 void TestFrmMainOpen::dropOntoTheScrollBarIsRefused()
 {
-    const QString path = writeFile(QStringLiteral("dropped.bin"), countingBytes(8));
+    const QString path = writeFile(QStringLiteral("dropped.bin"), countingBytes(8, kFirstByte));
     frmMain window(QString{});
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     QCOMPARE(window.childAt(window.VScroll1->geometry().center()), window.VScroll1);
@@ -492,7 +458,7 @@ void TestFrmMainOpen::badPath()
     QVERIFY(QDir().mkdir(base + QStringLiteral("/sub")));
     QCOMPARE(::mkfifo(qPrintable(base + QStringLiteral("/fifo")), 0600), 0);
     frmMain window(QString{});
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
 
     window.openFile(inFolder(path), true); // must return: nothing may wait on the FIFO
 
@@ -518,30 +484,10 @@ void TestFrmMainOpen::permissionBits_data()
                                << "selected: 0000    file size: 3 bytes" << "A0" << kBlack;
 }
 
-void TestFrmMainOpen::runRowAsNobody()
-{
-    const QString row = QString::fromUtf8(QTest::currentDataTag());
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kUnprivilegedChild), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-                 QCoreApplication::applicationFilePath(), QStringLiteral("permissionBits:") + row});
-    QVERIFY2(child.waitForFinished(120000), "the unprivileged run did not finish");
-    const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-    const QByteArray passed = "PASS   : TestFrmMainOpen::permissionBits(" + row.toUtf8() + ')';
-    QVERIFY2(output.contains(passed), output.constData());
-}
-
 void TestFrmMainOpen::permissionBits()
 {
-    // Root opens anything: the row runs again as nobody.
-    if (::geteuid() == 0) {
-        QVERIFY2(!qEnvironmentVariableIsSet(kUnprivilegedChild), "the unprivileged run is still root");
-        runRowAsNobody();
+    if (runningAsRoot()) {
+        rerunAsNobody(*this);
         return;
     }
     QFETCH(int, mode);
@@ -549,10 +495,10 @@ void TestFrmMainOpen::permissionBits()
     QFETCH(QString, status);
     QFETCH(QString, cell0);
     QFETCH(QColor, colour0);
-    const QString path = writeFile(QStringLiteral("locked.bin"), countingBytes(3));
+    const QString path = writeFile(QStringLiteral("locked.bin"), countingBytes(3, kFirstByte));
     QCOMPARE(::chmod(qPrintable(path), static_cast<mode_t>(mode)), 0);
     frmMain window(QString{});
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
 
     window.openFile(path, true);
 
@@ -567,9 +513,9 @@ void TestFrmMainOpen::permissionBits()
 
 void TestFrmMainOpen::closingClosesTheFile()
 {
-    const QString path = writeFile(QStringLiteral("closed.bin"), countingBytes(8));
+    const QString path = writeFile(QStringLiteral("closed.bin"), countingBytes(8, kFirstByte));
     frmMain window(QString{});
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
     window.openFile(path, true);
     QVERIFY(heldPaths().contains(path));
 
@@ -587,7 +533,7 @@ void TestFrmMainOpen::closingClosesTheFile()
 void TestFrmMainOpen::closingWithoutAFile()
 {
     frmMain window(QString{});
-    QVERIFY(activate(window));
+    QVERIFY(showActive(window));
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
 }

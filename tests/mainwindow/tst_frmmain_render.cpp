@@ -10,24 +10,15 @@
 #include "mainwindow/cellbox.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/frmMain.h"
+#include "support/testkit.h"
 
 using korvan::textColorOf;
+using namespace testkit;
 
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kGrey(177, 177, 177);
-const QColor kLightGrey(224, 224, 224);
-const QColor kRed(255, 0, 0);
 const QColor kHint(0, 192, 192);
-
-QByteArray countingBytes(int size)
-{
-    QByteArray bytes;
-    for (int i = 0; i < size; ++i)
-        bytes.append(static_cast<char>(0xA0 + i));
-    return bytes;
-}
+constexpr int kFirstByte = 0xA0; // cell 0 shows A0, cell 5 A5
 
 }
 
@@ -50,23 +41,13 @@ private slots:
 private:
     // A window holding `bytes` as its file, with the hint strip gone.
     void openWith(frmMain &window, const QByteArray &bytes);
-    QString writeFile(const QString &name, const QByteArray &bytes);
 
     QTemporaryDir folder;
 };
 
-QString TestFrmMainRender::writeFile(const QString &name, const QByteArray &bytes)
-{
-    const QString path = folder.filePath(name);
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    return path;
-}
-
 void TestFrmMainRender::openWith(frmMain &window, const QByteArray &bytes)
 {
-    window.file.open_IO_FILE(writeFile(QStringLiteral("page.bin"), bytes));
+    window.file.open_IO_FILE(writeFixture(folder, QStringLiteral("page.bin"), bytes));
     window.picInfo->hide();
 }
 
@@ -94,10 +75,7 @@ void TestFrmMainRender::designWindow()
         QCOMPARE(cell->maxLength(), 2);
         QVERIFY(!cell->isHidden());
     }
-    QCOMPARE(window.lblOFFSET.size(), std::size_t(4));
-    const QStringList rowCaptions{"0000", "0010", "0020", "0030"};
-    for (int row = 0; row < 4; ++row)
-        QCOMPARE(window.lblOFFSET[row]->text(), rowCaptions[row]);
+    QCOMPARE(rowLabels(window), (QStringList{"0000", "0010", "0020", "0030"}));
 
     QVERIFY(window.cmdPrev->isHidden());
     QVERIFY(window.cmdNext->isHidden());
@@ -136,7 +114,7 @@ void TestFrmMainRender::gridPositions()
 void TestFrmMainRender::hintTurnsRedWhileNoFileIsOpen()
 {
     frmMain window(QString{});
-    window.file.open_IO_FILE(writeFile(QStringLiteral("hint.bin"), countingBytes(8)));
+    window.file.open_IO_FILE(writeFixture(folder, QStringLiteral("hint.bin"), countingBytes(8, kFirstByte)));
     window.showHex();
     QCOMPARE(textColorOf(window.lblInfo), kRed);
     QCOMPARE(window.txtByte[0]->text(), QStringLiteral("00"));
@@ -147,40 +125,32 @@ void TestFrmMainRender::hintTurnsRedWhileNoFileIsOpen()
 void TestFrmMainRender::twentyByteFile()
 {
     frmMain window(QString{});
-    openWith(window, countingBytes(20));
+    openWith(window, countingBytes(20, kFirstByte));
     window.showHex();
     window.resetCellColors();
-    for (int index = 0; index < 64; ++index) {
-        const auto *cell = window.txtByte[static_cast<std::size_t>(index)];
-        if (index < 20) {
-            QCOMPARE(cell->text(), QString::number(0xA0 + index, 16).toUpper());
-            QCOMPARE(textColorOf(cell), kBlack);
-        } else {
-            QCOMPARE(cell->text(), QStringLiteral("00"));
-            QCOMPARE(textColorOf(cell), kGrey);
-        }
-    }
+    QCOMPARE(cellTexts(window), pageTexts(countingBytes(20, kFirstByte)));
+    QCOMPARE(cellTexts(window)[0], QStringLiteral("A0"));
+    QCOMPARE(cellTexts(window)[19], QStringLiteral("B3"));
+    QCOMPARE(cellColours(window), blackThenGrey(20));
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
 }
 
 void TestFrmMainRender::pageAtOffsetFive()
 {
     frmMain window(QString{});
-    openWith(window, countingBytes(20));
+    openWith(window, countingBytes(20, kFirstByte));
     window.lTopOffset = 5;
     window.showHex();
     QCOMPARE(window.txtByte[0]->text(), QStringLiteral("A5"));
     QCOMPARE(window.txtByte[14]->text(), QStringLiteral("B3"));
     QCOMPARE(window.txtByte[15]->text(), QStringLiteral("00"));
-    const QStringList rowCaptions{"0005", "0015", "0025", "0035"};
-    for (int row = 0; row < 4; ++row)
-        QCOMPARE(window.lblOFFSET[static_cast<std::size_t>(row)]->text(), rowCaptions[row]);
+    QCOMPARE(rowLabels(window), (QStringList{"0005", "0015", "0025", "0035"}));
 }
 
 void TestFrmMainRender::rowLabelsSwitchToSmallFaceOnce()
 {
     frmMain window(QString{});
-    openWith(window, countingBytes(4));
+    openWith(window, countingBytes(4, kFirstByte));
     const QFont design = window.lblOFFSET[0]->font();
 
     window.lTopOffset = 16777215 - 48; // last row at FFFFFF: six characters
@@ -226,7 +196,7 @@ void TestFrmMainRender::statusLine()
     QFETCH(int, topOffset);
     QFETCH(int, selected);
     QFETCH(QString, status);
-    const QString path = writeFile(QStringLiteral("sized.bin"), QByteArray());
+    const QString path = writeFixture(folder, QStringLiteral("sized.bin"), QByteArray());
     QVERIFY(QFile::resize(path, fileSize));
     frmMain window(QString{});
     window.file.open_IO_FILE(path);
@@ -258,7 +228,7 @@ void TestFrmMainRender::cellTextChangeIsSynchronous()
 void TestFrmMainRender::renderStopsWhereOffsetsOverflow()
 {
     frmMain window(QString{});
-    openWith(window, countingBytes(4));
+    openWith(window, countingBytes(4, kFirstByte));
     window.lTopOffset = 2147483640;
     for (CellBox *cell : window.txtByte)
         cell->setText(QStringLiteral("XX"));
@@ -277,7 +247,7 @@ void TestFrmMainRender::renderStopsWhereOffsetsOverflow()
 void TestFrmMainRender::negativePageStartIsOutsideTheFile()
 {
     frmMain window(QString{});
-    openWith(window, countingBytes(20));
+    openWith(window, countingBytes(20, kFirstByte));
     window.lTopOffset = -8;
     window.showHex();
     window.resetCellColors();

@@ -10,24 +10,12 @@
 #include "mainwindow/cellbox.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/frmMain.h"
+#include "support/testkit.h"
 
 using korvan::textColorOf;
+using namespace testkit;
 
 namespace {
-
-const QColor kBlack(0, 0, 0);
-const QColor kGrey(177, 177, 177);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
-
-// Byte i is 0x37 + i: cell 3 shows 3A, cell 5 shows 3C.
-QByteArray fixtureBytes(int size)
-{
-    QByteArray bytes;
-    for (int i = 0; i < size; ++i)
-        bytes.append(static_cast<char>(0x37 + i));
-    return bytes;
-}
 
 // A second process writes into the held file, as the emulator does.
 bool otherProgramWrites(const QString &path, int offset, const QByteArray &bytes)
@@ -57,13 +45,6 @@ QList<CellLook> looks(const frmMain &window)
     return all;
 }
 
-bool showActive(frmMain &window)
-{
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-}
-
 }
 
 class TestFrmMainReRead : public QObject {
@@ -87,10 +68,12 @@ private slots:
     void reReadKeepsTheFocusedCellReadyForTyping();
 
 private:
-    // Opens a 20-byte copy as a drop does, the re-read ticked by hand only.
-    QString openCopy(frmMain &window);
+    // Shown, active, holding a 20-byte copy at `path` opened as a drop does,
+    // the re-read ticked by hand only.
+    bool showWithCopy(frmMain &window);
 
     QTemporaryDir folder;
+    QString path;
 };
 
 void TestFrmMainReRead::initTestCase()
@@ -98,16 +81,13 @@ void TestFrmMainReRead::initTestCase()
     QVERIFY(folder.isValid());
 }
 
-QString TestFrmMainReRead::openCopy(frmMain &window)
+bool TestFrmMainReRead::showWithCopy(frmMain &window)
 {
-    const QString path = folder.filePath(QStringLiteral("shared.bin"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(fixtureBytes(20)) != 20)
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    out.close();
-    window.openFile(path, true);
+    if (!showActive(window))
+        return false;
+    path = openFixture(window, folder, QStringLiteral("shared.bin"), fixtureBytes(20));
     window.timerReReadFile.stop();
-    return path;
+    return true;
 }
 
 void TestFrmMainReRead::reReadTimerOffBeforeAnyFile()
@@ -136,8 +116,7 @@ void TestFrmMainReRead::otherProgramsWrite()
     QFETCH(QString, text);
     QFETCH(QColor, colour);
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    const QString path = openCopy(window);
+    QVERIFY(showWithCopy(window));
     const QList<CellLook> before = looks(window);
     QCOMPARE(before[3], (CellLook{QStringLiteral("3A"), kBlack}));
 
@@ -155,8 +134,7 @@ void TestFrmMainReRead::otherProgramsWrite()
 void TestFrmMainReRead::byteChangedBackStaysRed()
 {
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    const QString path = openCopy(window);
+    QVERIFY(showWithCopy(window));
     QVERIFY(otherProgramWrites(path, 3, "\x55"));
     window.timerReReadFile_Timer();
     QVERIFY(otherProgramWrites(path, 3, "\x3A"));
@@ -169,8 +147,7 @@ void TestFrmMainReRead::byteChangedBackStaysRed()
 void TestFrmMainReRead::pageMoveClearsMarks()
 {
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    const QString path = openCopy(window);
+    QVERIFY(showWithCopy(window));
     QVERIFY(otherProgramWrites(path, 3, "\x55"));
     window.timerReReadFile_Timer();
     QCOMPARE(textColorOf(window.txtByte[3]), kRed);
@@ -180,15 +157,13 @@ void TestFrmMainReRead::pageMoveClearsMarks()
 
     QCOMPARE(window.lTopOffset, 0);
     QCOMPARE(window.txtByte[3]->text(), QStringLiteral("55"));
-    for (int index = 0; index < 64; ++index)
-        QCOMPARE(textColorOf(window.txtByte[static_cast<std::size_t>(index)]), index < 20 ? kBlack : kGrey);
+    QCOMPARE(cellColours(window), blackThenGrey(20));
 }
 
 void TestFrmMainReRead::growthOnThePageShowsRed()
 {
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    const QString path = openCopy(window);
+    QVERIFY(showWithCopy(window));
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
 
     QVERIFY(otherProgramWrites(path, 20, QByteArray("\x11\x00\x22", 3)));
@@ -209,8 +184,7 @@ void TestFrmMainReRead::growthOnThePageShowsRed()
 void TestFrmMainReRead::userWrittenCellsKeepBlueUnlessTheirTextChanges()
 {
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    const QString path = openCopy(window);
+    QVERIFY(showWithCopy(window));
     window.txtByte[5]->setFocus();
     QTest::keyClick(window.windowHandle(), '4');
     QTest::keyClick(window.windowHandle(), '2');
@@ -232,8 +206,7 @@ void TestFrmMainReRead::userWrittenCellsKeepBlueUnlessTheirTextChanges()
 void TestFrmMainReRead::noReReadWhileKeyBusy()
 {
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    const QString path = openCopy(window);
+    QVERIFY(showWithCopy(window));
     QVERIFY(otherProgramWrites(path, 3, "\x55"));
     QVERIFY(otherProgramWrites(path, 20, "\x66"));
 
@@ -266,8 +239,7 @@ void TestFrmMainReRead::keyPressPausesReRead()
     QFETCH(int, key);
     QFETCH(bool, busy);
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    openCopy(window);
+    QVERIFY(showWithCopy(window));
     window.timerReReadFile.start();
     QVERIFY(!window.timerEnableReReadTimer.isActive());
 
@@ -286,8 +258,7 @@ void TestFrmMainReRead::keyPressPausesReRead()
 void TestFrmMainReRead::reReadResumesWithTheEnablingTick()
 {
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    const QString path = openCopy(window);
+    QVERIFY(showWithCopy(window));
     window.timerReReadFile.start();
     QTest::keyClick(window.windowHandle(), Qt::Key_Right);
     QVERIFY(!window.timerReReadFile.isActive());
@@ -303,8 +274,7 @@ void TestFrmMainReRead::reReadResumesWithTheEnablingTick()
 void TestFrmMainReRead::fileSavedByRenameIsFollowed()
 {
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    const QString path = openCopy(window);
+    QVERIFY(showWithCopy(window));
     window.txtByte[2]->setFocus();
     window.lTopOffset = 1;
     window.showHex();
@@ -315,11 +285,10 @@ void TestFrmMainReRead::fileSavedByRenameIsFollowed()
     QByteArray saved = fixtureBytes(20);
     saved[1] = '\x11';
     saved[2] = '\x22';
-    QFile fresh(folder.filePath(QStringLiteral("fresh.bin")));
-    QVERIFY(fresh.open(QIODevice::WriteOnly) && fresh.write(saved) == saved.size());
-    fresh.close();
+    const QString fresh = folder.filePath(QStringLiteral("fresh.bin"));
+    QVERIFY(writeBytes(fresh, saved));
     QVERIFY(QFile::remove(path));
-    QVERIFY(QFile::rename(fresh.fileName(), path));
+    QVERIFY(QFile::rename(fresh, path));
 
     window.timerReReadFile_Timer();
     QCOMPARE(window.lTopOffset, 1);
@@ -331,9 +300,7 @@ void TestFrmMainReRead::fileSavedByRenameIsFollowed()
     // What is typed now lands in the file that the name holds.
     QTest::keyClick(window.windowHandle(), Qt::Key_9);
     QTest::keyClick(window.windowHandle(), Qt::Key_9);
-    QFile onDisk(path);
-    QVERIFY(onDisk.open(QIODevice::ReadOnly));
-    QCOMPARE(onDisk.readAll().at(3), '\x99');
+    QCOMPARE(byteOnDisk(path, 3), '\x99');
 }
 
 void TestFrmMainReRead::reReadKeepsTheFocusedCellReadyForTyping_data()
@@ -347,8 +314,7 @@ void TestFrmMainReRead::reReadKeepsTheFocusedCellReadyForTyping()
 {
     QFETCH(bool, changedMeanwhile);
     frmMain window(QString{});
-    QVERIFY(showActive(window));
-    const QString path = openCopy(window);
+    QVERIFY(showWithCopy(window));
     window.txtByte[5]->setFocus();
     QCOMPARE(window.txtByte[5]->selectedText(), QStringLiteral("3C"));
     if (changedMeanwhile)
@@ -357,9 +323,7 @@ void TestFrmMainReRead::reReadKeepsTheFocusedCellReadyForTyping()
     window.timerReReadFile_Timer();
     QTest::keyClick(window.windowHandle(), Qt::Key_7);
 
-    QFile onDisk(path);
-    QVERIFY(onDisk.open(QIODevice::ReadOnly));
-    QCOMPARE(onDisk.readAll().at(5), '\x07');
+    QCOMPARE(byteOnDisk(path, 5), '\x07');
     QCOMPARE(window.txtByte[5]->text(), QStringLiteral("7"));
 }
 

@@ -1,5 +1,4 @@
 // Row moves of the page and the scroll bar as an endless up/down control.
-#include <QFile>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -12,25 +11,18 @@
 #include "mainwindow/cellbox.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/frmMain.h"
+#include "support/testkit.h"
 
 using korvan::tagOf;
 using korvan::textColorOf;
+using namespace testkit;
 
 namespace {
-
-const QColor kBlack(0, 0, 0);
-const QColor kGrey(177, 177, 177);
-const QColor kLightGrey(224, 224, 224);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
 
 // Byte i holds i, so a cell's text names its own offset below 256.
 QByteArray offsetBytes(int size)
 {
-    QByteArray bytes;
-    for (int i = 0; i < size; ++i)
-        bytes.append(static_cast<char>(i));
-    return bytes;
+    return countingBytes(size, 0);
 }
 
 // Puts the bar somewhere as if the handler had seen it there last.
@@ -39,6 +31,29 @@ void placeBar(frmMain &window, int value)
     const QSignalBlocker quiet(window.VScroll1);
     window.VScroll1->setValue(value);
     korvan::setTag(window.VScroll1, QString::number(value));
+}
+
+// The bar's value and tag and the page start, as one click leaves them.
+struct BarState {
+    int value;
+    QString tag;
+    int topOffset;
+    bool operator==(const BarState &other) const
+    {
+        return value == other.value && tag == other.tag && topOffset == other.topOffset;
+    }
+};
+
+char *toString(const BarState &state)
+{
+    return QTest::toString(QStringLiteral("value %1, tag \"%2\", page at %3")
+                               .arg(state.value).arg(state.tag).arg(state.topOffset));
+}
+
+BarState click(frmMain &window, QAbstractSlider::SliderAction action)
+{
+    window.VScroll1->triggerAction(action);
+    return {window.VScroll1->value(), tagOf(window.VScroll1), window.lTopOffset};
 }
 
 QRect handleRect(QScrollBar *bar)
@@ -82,18 +97,22 @@ private slots:
 private:
     // A window holding `bytes` at offset 0, opened without the focus moves.
     void openWith(frmMain &window, const QByteArray &bytes);
+    // 256 bytes open, the bar at `barValue` as the handler saw it last, the page at `topOffset`.
+    void openWithBarAt(frmMain &window, int barValue, int topOffset);
 
     QTemporaryDir folder;
 };
 
 void TestFrmMainScroll::openWith(frmMain &window, const QByteArray &bytes)
 {
-    const QString path = folder.filePath(QStringLiteral("page.bin"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    out.close();
-    window.openFile(path, false);
+    window.openFile(writeFixture(folder, QStringLiteral("page.bin"), bytes), false);
+}
+
+void TestFrmMainScroll::openWithBarAt(frmMain &window, int barValue, int topOffset)
+{
+    openWith(window, offsetBytes(256));
+    placeBar(window, barValue);
+    window.lTopOffset = topOffset;
 }
 
 void TestFrmMainScroll::rowBack_data()
@@ -131,8 +150,7 @@ void TestFrmMainScroll::rowBack()
     QCOMPARE(window.lTopOffset, offset);
     QCOMPARE(window.txtByte[0]->text(), cell0);
     QCOMPARE(window.lblOFFSET[0]->text(), row0);
-    for (int index = 0; index < 64; ++index)
-        QCOMPARE(textColorOf(window.txtByte[static_cast<std::size_t>(index)]), index < firstGreyCell ? kBlack : kGrey);
+    QCOMPARE(cellColours(window), blackThenGrey(firstGreyCell));
 }
 
 void TestFrmMainScroll::rowOn_data()
@@ -168,13 +186,9 @@ void TestFrmMainScroll::rowOnPastTheEndOfATenByteFile()
     window.cmdNext_Click();
 
     QCOMPARE(window.lTopOffset, 16);
-    for (CellBox *cell : window.txtByte) {
-        QCOMPARE(cell->text(), QStringLiteral("00"));
-        QCOMPARE(textColorOf(cell), kGrey);
-    }
-    const QStringList rows{"0010", "0020", "0030", "0040"};
-    for (int row = 0; row < 4; ++row)
-        QCOMPARE(window.lblOFFSET[static_cast<std::size_t>(row)]->text(), rows[row]);
+    QCOMPARE(cellTexts(window), QStringList(64, QStringLiteral("00")));
+    QCOMPARE(cellColours(window), QList<QColor>(64, kGrey));
+    QCOMPARE(rowLabels(window), (QStringList{"0010", "0020", "0030", "0040"}));
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0010    file size: 10 bytes"));
 }
 
@@ -215,17 +229,11 @@ void TestFrmMainScroll::barAction()
     QFETCH(QString, cell0);
     QFETCH(QColor, colour0);
     frmMain window(QString{});
-    openWith(window, offsetBytes(256));
-    placeBar(window, startValue);
-    window.lTopOffset = startOffset;
+    openWithBarAt(window, startValue, startOffset);
     window.showHex();
     korvan::setTextColor(window.txtByte[0], kBlue);
 
-    window.VScroll1->triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
-
-    QCOMPARE(window.VScroll1->value(), value);
-    QCOMPARE(tagOf(window.VScroll1), tag);
-    QCOMPARE(window.lTopOffset, offset);
+    QCOMPARE(click(window, static_cast<QAbstractSlider::SliderAction>(action)), (BarState{value, tag, offset}));
     QCOMPARE(window.txtByte[0]->text(), cell0);
     QVERIFY(!window.bScrollBusy);
     QCOMPARE(textColorOf(window.txtByte[0]), colour0);
@@ -234,37 +242,19 @@ void TestFrmMainScroll::barAction()
 void TestFrmMainScroll::topEndThenNextUpClickMovesUp()
 {
     frmMain window(QString{});
-    openWith(window, offsetBytes(256));
-    placeBar(window, 1);
-    window.lTopOffset = 32;
+    openWithBarAt(window, 1, 32);
 
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QCOMPARE(window.VScroll1->value(), 2);
-    QCOMPARE(tagOf(window.VScroll1), QStringLiteral("2"));
-    QCOMPARE(window.lTopOffset, 32);
-
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QCOMPARE(window.VScroll1->value(), 1);
-    QCOMPARE(tagOf(window.VScroll1), QStringLiteral("1"));
-    QCOMPARE(window.lTopOffset, 16);
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepSub), (BarState{2, "2", 32}));
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepSub), (BarState{1, "1", 16}));
 }
 
 void TestFrmMainScroll::bottomEndThenNextDownClickMovesDown()
 {
     frmMain window(QString{});
-    openWith(window, offsetBytes(256));
-    placeBar(window, 32766);
-    window.lTopOffset = 32;
+    openWithBarAt(window, 32766, 32);
 
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(window.VScroll1->value(), 32765);
-    QCOMPARE(tagOf(window.VScroll1), QStringLiteral("32765"));
-    QCOMPARE(window.lTopOffset, 32);
-
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(window.VScroll1->value(), 32766);
-    QCOMPARE(tagOf(window.VScroll1), QStringLiteral("32766"));
-    QCOMPARE(window.lTopOffset, 48);
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepAdd), (BarState{32765, "32765", 32}));
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepAdd), (BarState{32766, "32766", 48}));
 }
 
 void TestFrmMainScroll::setValueNotifiesAtOnceAndTheNestedCallIsSwallowed_data()
@@ -317,16 +307,9 @@ void TestFrmMainScroll::busyFlagSwallowsExactlyOneNotification()
     window.lTopOffset = 32;
     window.bScrollBusy = true;
 
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(window.VScroll1->value(), 3);
-    QCOMPARE(tagOf(window.VScroll1), QStringLiteral("2"));
-    QCOMPARE(window.lTopOffset, 32);
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepAdd), (BarState{3, "2", 32}));
     QVERIFY(!window.bScrollBusy);
-
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(window.VScroll1->value(), 4);
-    QCOMPARE(tagOf(window.VScroll1), QStringLiteral("4"));
-    QCOMPARE(window.lTopOffset, 48);
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepAdd), (BarState{4, "4", 48}));
 }
 
 void TestFrmMainScroll::thumbDragMovesOneRowPerStep()
@@ -413,12 +396,9 @@ void TestFrmMainScroll::barMovesThePageBeforeAnyFile()
     QVERIFY(!window.picInfo->isHidden());
     // The render stops at the hint: texts stay as built; the colour pass
     // finds no file and greys every cell.
-    for (CellBox *cell : window.txtByte) {
-        QCOMPARE(cell->text(), QStringLiteral("00"));
-        QCOMPARE(textColorOf(cell), kGrey);
-    }
-    QCOMPARE(window.lblOFFSET[0]->text(), QStringLiteral("0000"));
-    QCOMPARE(window.lblOFFSET[3]->text(), QStringLiteral("0030"));
+    QCOMPARE(cellTexts(window), QStringList(64, QStringLiteral("00")));
+    QCOMPARE(cellColours(window), QList<QColor>(64, kGrey));
+    QCOMPARE(rowLabels(window), (QStringList{"0000", "0010", "0020", "0030"}));
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: [off]    file size: [size] bytes"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
 

@@ -1,0 +1,83 @@
+// What the widget and unit tests share: the colours the window paints, fixture
+// files, showing a window active, the main window's page as lists, and the
+// unprivileged re-run of a permission test.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QEvent>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTemporaryDir;
+class QWidget;
+class frmMain;
+
+namespace testkit {
+
+// Text colours, written out here as the tests expect them.
+inline const QColor kBlack(0, 0, 0);            // a byte of the file
+inline const QColor kGrey(177, 177, 177);       // a cell past the end of the file
+inline const QColor kLightGrey(224, 224, 224);  // a cell as designed, before any page
+inline const QColor kRed(255, 0, 0);            // changed by another program; the hint without a file
+inline const QColor kBlue(0, 0, 255);           // written by the user
+
+// `size` bytes counting up from `first`, wrapping at 256.
+QByteArray countingBytes(int size, int first);
+// The typing fixture: byte i is 0x37 + i, so that cell 3 shows 3A, cell 5 3C,
+// cell 6 3D and cell 64 77.
+QByteArray fixtureBytes(int size);
+
+// Writes `bytes` as the whole file at `path`; false when it cannot.
+[[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes);
+// The file `name` in `folder` holding `bytes`; its path. A fixture that cannot
+// be written ends the run.
+QString writeFixture(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
+// The file's bytes as they are on disk now, or "(cannot read)".
+QByteArray bytesOnDisk(const QString &path);
+// One byte on disk, or '?' when the file holds none there.
+char byteOnDisk(const QString &path, qint64 offset);
+
+// Shown and active. Waits for this very window: qWaitForWindowActive counts a
+// tool window as active as soon as its owner is.
+[[nodiscard]] bool showActive(QWidget &window);
+
+// Counts the focus arrivals at each widget it filters.
+class FocusInCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override;
+};
+
+// The fixture `name` holding `bytes`, opened in the window as a drop does:
+// cell 0 gets the focus. Its path.
+QString openFixture(frmMain &window, const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
+// Re-read timers too slow to tick in a test: a tick would repaint changed
+// cells red in the middle of a check.
+void holdOffReRead(frmMain &window);
+// Every cell showing `text` in `colour`, so that a render and a colour reset show.
+void markEveryCell(frmMain &window, const QString &text, const QColor &colour);
+// The texts and the colours of the 64 cells, and the texts of the 4 row labels.
+QStringList cellTexts(const frmMain &window);
+QList<QColor> cellColours(const frmMain &window);
+QStringList rowLabels(const frmMain &window);
+// The cell texts of a page whose first cells hold `bytes`: two upper-case hex
+// digits each, the rest 00.
+QStringList pageTexts(const QByteArray &bytes);
+// The colours of a page after a colour reset: cells 0 to blackCells - 1 inside
+// the file, the rest past its end.
+QList<QColor> blackThenGrey(int blackCells);
+
+// setpriv's arguments that run `program` as nobody.
+QStringList asNobody(const QString &program, const QStringList &arguments);
+[[nodiscard]] bool runningAsRoot();
+// Permission bits refuse root nothing. As root, a permission test calls this
+// and returns: it runs the current test function (and row) again as nobody in
+// a copy of this binary, and fails unless that run passes it.
+void rerunAsNobody(const QObject &test);
+
+}
