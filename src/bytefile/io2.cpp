@@ -1,6 +1,7 @@
 #include "bytefile/io2.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +23,13 @@ bool isRegularFile(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// Qt reads the bytes of a name that are not UTF-8 as U+FFFD, so such a path
+// names another file than the one given (and opening it would create that).
+bool mayNameAnotherFile(const QString &path)
+{
+    return path.contains(QChar::ReplacementCharacter);
+}
+
 }
 
 void io2::open_IO_FILE(const QString &path)
@@ -32,8 +40,9 @@ void io2::open_IO_FILE(const QString &path)
     // Shared and never truncated: QFile takes no lock, and ReadWrite alone
     // creates a missing file without emptying an existing one.
     file.setFileName(path);
-    if (path.isEmpty())
-        return; // nothing to open; QFile would also complain on stderr
+    // An empty path names nothing to open, and QFile would complain on stderr.
+    if (path.isEmpty() || mayNameAnotherFile(path))
+        return;
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && isRegularFile(path))
         file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
@@ -56,16 +65,18 @@ std::int16_t io2::get_IO_file_number() const
     return iFileNum;
 }
 
-bool io2::seekTo(std::int32_t offset)
+bool io2::hasOffset(std::int32_t offset) const
 {
     // A sequential device (a FIFO, a terminal) has no offsets and may block.
-    return file.isOpen() && !file.isSequential() && isNonNegativeRecord(offset) && file.seek(offset);
+    return file.isOpen() && !file.isSequential() && isNonNegativeRecord(offset);
 }
 
+// Each byte is one positioned call to the file system: nothing is cached, and
+// an unbuffered write is seen by other programs at once.
 std::uint8_t io2::READ_IO_BYTE(std::int32_t offset)
 {
     char byte = 0;
-    if (!seekTo(offset) || file.read(&byte, 1) != 1)
+    if (!hasOffset(offset) || ::pread(file.handle(), &byte, 1, offset) != 1)
         return 0;
     return static_cast<std::uint8_t>(byte);
 }
@@ -73,7 +84,7 @@ std::uint8_t io2::READ_IO_BYTE(std::int32_t offset)
 bool io2::WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value)
 {
     const char byte = static_cast<char>(value);
-    return file.isWritable() && seekTo(offset) && file.write(&byte, 1) == 1;
+    return file.isWritable() && hasOffset(offset) && ::pwrite(file.handle(), &byte, 1, offset) == 1;
 }
 
 io2::Hold io2::hold() const

@@ -29,7 +29,7 @@ public:
     QString heldPath() const { return file.fileName(); }
 
 private:
-    bool seekTo(std::int32_t offset);
+    bool hasOffset(std::int32_t offset) const;
     bool pathNamesAnotherFile() const;
 
     QFile file;

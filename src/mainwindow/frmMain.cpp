@@ -554,8 +554,13 @@ void frmMain::txtByte_KeyUp(std::int16_t)
 
 void frmMain::txtByte_Change(std::int16_t index)
 {
-    if (bReReading)
-        setTextColor(txtByte[static_cast<std::size_t>(index)], kRed);
+    if (!bReReading)
+        return;
+    // Setting a palette costs even when nothing changes, and a byte that
+    // another program keeps changing is red already.
+    CellBox *cell = txtByte[static_cast<std::size_t>(index)];
+    if (textColorOf(cell) != kRed)
+        setTextColor(cell, kRed);
 }
 
 // ---- Live re-read ----

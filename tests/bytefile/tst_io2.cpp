@@ -178,6 +178,7 @@ private slots:
     void sparseFileOf4GiB();
     void followsFileReplacedUnderItsName();
     void keepsFileThatWasOnlyDeleted();
+    void refusesNameQtCouldNotDecode();
 
 private:
     // `name` in this test's folder, holding kTenBytes; its path.
@@ -624,6 +625,18 @@ void TestIo2::keepsFileThatWasOnlyDeleted()
     QVERIFY(!file.followReplacedFile());
     QVERIFY(!QFile::exists(path)); // nothing is created at the name
     QCOMPARE(file.READ_IO_BYTE(9), std::uint8_t{0xA9});
+}
+
+void TestIo2::refusesNameQtCouldNotDecode()
+{
+    // Qt reads the byte 0xFF of a file name as U+FFFD; encoding that back
+    // gives another name, which opening would create.
+    const QString undecodable = dir->path() + QStringLiteral("/a\uFFFDb.bin");
+    io2 file;
+    file.open_IO_FILE(undecodable);
+    QCOMPARE(file.hold(), io2::Hold::NotOpen);
+    QVERIFY(!file.WRITE_IO_BYTE(0, 0x41));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestIo2)

@@ -69,6 +69,31 @@ bool KorvanWindow::waitForWindow()
     return false;
 }
 
+QString KorvanWindow::waitForOwnWindow(const QString &name)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kWaitDeadlineMs && isRunning()) {
+        const QString active = session.activeWindow();
+        QStringList names;
+        for (const QString &window : session.visibleWindowsOf(process->processId())) {
+            const QString shownName = session.windowName(window);
+            if (shownName == name && window == active)
+                return window;
+            names << QStringLiteral("%1 \"%2\"").arg(window, shownName);
+        }
+        lastSeen = QStringLiteral("no active window \"%1\"; visible windows [%2], active window %3")
+                       .arg(name, names.join(QStringLiteral(", ")), active);
+        QTest::qWait(kPollMs);
+    }
+    return {};
+}
+
+QString KorvanWindow::mainWindow() const
+{
+    return windowId;
+}
+
 QString KorvanWindow::title()
 {
     return session.windowName(windowId);
@@ -130,6 +155,11 @@ bool KorvanWindow::waitForChange(const QRect &area, const QImage &before)
 bool KorvanWindow::waitForExit()
 {
     return process->waitForFinished(kWaitDeadlineMs);
+}
+
+bool KorvanWindow::closesCleanly()
+{
+    return closeWithWindowManager() && waitForExit() && exitedNormally() && exitCode() == 0;
 }
 
 bool KorvanWindow::isRunning() const

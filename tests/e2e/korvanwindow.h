@@ -27,6 +27,11 @@ public:
     bool start(const QStringList &arguments, const QString &program = {}, const QString &workingFolder = {});
     // Waits until the program shows a window and the window manager made it active.
     bool waitForWindow();
+    // Waits until the program shows a window of this name and that window is
+    // active; its id, or empty text.
+    QString waitForOwnWindow(const QString &name);
+    // The main window found by the last waitForWindow().
+    QString mainWindow() const;
 
     QString title();
     QImage grab();
@@ -41,6 +46,10 @@ public:
     bool waitForChange(const QRect &area, const QImage &before);
     // Waits for the process to end by itself.
     bool waitForExit();
+    // Closes the main window through the window manager and waits for an exit
+    // with 0: under the sanitizers a fault found at any time, or a leak at exit,
+    // makes the exit code non-zero.
+    bool closesCleanly();
 
     bool isRunning() const;
     int exitCode() const;

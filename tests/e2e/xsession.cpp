@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/prctl.h>
 
 namespace e2e {
@@ -22,6 +24,17 @@ const char *const kForeignVariables[] = {
 };
 
 constexpr int kStopDeadlineMs = 5000;
+
+// A number that a tool prints after a label, as xwininfo's "  Width: 427".
+std::optional<int> numberAfter(const QString &text, const QString &label)
+{
+    const QRegularExpression pattern(QStringLiteral("^\\s*%1:\\s*(-?\\d+)$").arg(QRegularExpression::escape(label)),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
 
 QString describe(const QProcess &process)
 {
@@ -260,9 +273,65 @@ bool XSession::pressKeys(const QStringList &keys)
     return run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys);
 }
 
+bool XSession::pressKeysHolding(const QString &modifier, const QStringList &keys)
+{
+    return run(QStringLiteral("xdotool"), QStringList{QStringLiteral("keydown"), modifier, QStringLiteral("key"),
+                                                      QStringLiteral("--delay"), QStringLiteral("40")}
+                                              + keys + QStringList{QStringLiteral("keyup"), modifier});
+}
+
+bool XSession::clickAt(const QString &window, const QPoint &point)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                           QString::number(point.x()), QString::number(point.y()),
+                                           QStringLiteral("click"), QStringLiteral("1")});
+}
+
 bool XSession::closeWithWindowManager(const QString &window)
 {
     return run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window});
+}
+
+bool XSession::moveWindow(const QString &window, const QPoint &frameTopLeft)
+{
+    // A configure request; with the NorthWest gravity that Qt's windows ask for,
+    // openbox puts the frame's top left at the requested point.
+    return run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), window, QString::number(frameTopLeft.x()),
+                                           QString::number(frameTopLeft.y())});
+}
+
+QRect XSession::frameGeometry(const QString &window)
+{
+    // xdotool getwindowgeometry adds the frame's offset twice under a reparenting
+    // window manager; xwininfo gives the client area as the server places it.
+    QByteArray info;
+    QByteArray extents;
+    if (!run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, &info)
+        || !run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}, &extents))
+        return {};
+    const QString text = QString::fromLatin1(info);
+    const std::optional<int> x = numberAfter(text, QStringLiteral("Absolute upper-left X"));
+    const std::optional<int> y = numberAfter(text, QStringLiteral("Absolute upper-left Y"));
+    const std::optional<int> width = numberAfter(text, QStringLiteral("Width"));
+    const std::optional<int> height = numberAfter(text, QStringLiteral("Height"));
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QRegularExpressionMatch frame =
+        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(QString::fromLatin1(extents));
+    if (!x || !y || !width || !height || !frame.hasMatch()) {
+        lastFailure = QStringLiteral("no geometry of window %1: %2 %3")
+                          .arg(window, text, QString::fromLatin1(extents));
+        return {};
+    }
+    const int left = frame.captured(1).toInt();
+    const int right = frame.captured(2).toInt();
+    const int top = frame.captured(3).toInt();
+    const int bottom = frame.captured(4).toInt();
+    return {*x - left, *y - top, *width + left + right, *height + top + bottom};
+}
+
+bool XSession::windowExists(const QString &window)
+{
+    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
 }
 
 }

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,7 +16,7 @@
 namespace e2e {
 
 // Deadlines for a loaded two-core machine running the sanitizer build.
-constexpr int kStartDeadlineMs = 20000;
+constexpr int kStartDeadlineMs = 60000;
 constexpr int kWaitDeadlineMs = 20000;
 constexpr int kPollMs = 50;
 
@@ -56,8 +58,20 @@ public:
     // Keystrokes go to the window that has the input focus, as a user's would.
     bool typeText(const QString &text);
     bool pressKeys(const QStringList &keys);
+    // The keys one after another with the modifier held down all the while.
+    // A chord such as `xdotool key ctrl+g` lets go of the modifier before the key.
+    bool pressKeysHolding(const QString &modifier, const QStringList &keys);
+    // A left click at a point of the window's client area.
+    bool clickAt(const QString &window, const QPoint &point);
     // Asks the window manager to close the window, as its close box does.
     bool closeWithWindowManager(const QString &window);
+    // Asks the window manager to put the window's frame with its top left at the point.
+    bool moveWindow(const QString &window, const QPoint &frameTopLeft);
+    // The window's frame on the screen: its client area widened by the frame
+    // extents the window manager announces; a null rectangle on failure.
+    QRect frameGeometry(const QString &window);
+    // Whether the X server still knows the window, shown or not.
+    bool windowExists(const QString &window);
 
 private:
     QProcessEnvironment environment() const;

@@ -1,0 +1,206 @@
+// The real program under Xvfb while another program truncates, deletes or
+// replaces the file that it shows: the page follows the file that it holds,
+// and a file saved under the same name by rename takes the held one's place.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <cstdio>
+
+#include "korvanwindow.h"
+#include "xsession.h"
+
+using e2e::KorvanWindow;
+using e2e::numberedPage;
+using e2e::writeFile;
+using e2e::XSession;
+
+namespace {
+
+// The status line in the client area (design position of lblStatus1).
+const QRect kStatusLine(9, 101, 416, 20);
+
+template <typename Condition>
+bool waitForScreen(KorvanWindow &korvan, Condition condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < e2e::kWaitDeadlineMs && korvan.isRunning()) {
+        if (condition(korvan.grab()))
+            return true;
+        QTest::qWait(e2e::kPollMs);
+    }
+    return false;
+}
+
+QList<int> cellRange(int first, int last)
+{
+    QList<int> cells;
+    for (int cell = first; cell <= last; ++cell)
+        cells << cell;
+    return cells;
+}
+
+QByteArray contentsOf(QFile &file)
+{
+    return file.seek(0) ? file.readAll() : QByteArray();
+}
+
+QString redCellsText(KorvanWindow &korvan)
+{
+    QStringList cells;
+    for (int cell : KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isRed))
+        cells << QString::number(cell);
+    return QStringLiteral("red cells [%1]; %2").arg(cells.join(QStringLiteral(", ")), korvan.diagnostics());
+}
+
+}
+
+class tst_e2e_heldfile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileTruncatedToZeroShowsEmptyPage();
+    void deletedFileStaysShownAndWritten();
+    void fileReplacedByRenameIsFollowed();
+};
+
+void tst_e2e_heldfile::fileTruncatedToZeroShowsEmptyPage()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+
+    // What the status line shows for an empty file with cell 0 selected,
+    // "selected: 0000    file size: 0 bytes", from a program that opened one.
+    const QString emptyPath = session.filePath(QStringLiteral("empty.bin"));
+    QVERIFY(writeFile(emptyPath, {}));
+    QImage emptyStatus;
+    {
+        KorvanWindow reference(session);
+        QVERIFY2(reference.start({emptyPath}), qPrintable(reference.diagnostics()));
+        QVERIFY2(reference.waitForWindow(), qPrintable(reference.diagnostics()));
+        QVERIFY2(reference.waitForFocusedCell(0), qPrintable(reference.diagnostics()));
+        emptyStatus = reference.grab().copy(kStatusLine);
+        QVERIFY(!emptyStatus.isNull());
+        QVERIFY2(reference.closeWithWindowManager(), qPrintable(session.failure()));
+        QVERIFY2(reference.waitForExit(), qPrintable(reference.diagnostics()));
+    }
+
+    // Cell 1 holds 00 in black: what every cell shows once the file is empty.
+    const QString path = session.filePath(QStringLiteral("shown.bin"));
+    QByteArray page = numberedPage();
+    page[1] = '\0';
+    QVERIFY(writeFile(path, page));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    const QImage before = korvan.grab();
+    QVERIFY(before.copy(kStatusLine) != emptyStatus);
+    const QByteArray zeroText = KorvanWindow::glyphShape(before, KorvanWindow::cellRect(1));
+    QVERIFY(zeroText.contains('#'));
+
+    QVERIFY(QFile::resize(path, 0));
+    const bool empty = waitForScreen(korvan, [&](const QImage &shot) { return shot.copy(kStatusLine) == emptyStatus; });
+    QVERIFY2(empty, qPrintable(korvan.diagnostics()));
+    const QImage shot = korvan.grab();
+    for (int cell = 1; cell < KorvanWindow::kCells; ++cell)
+        QVERIFY2(KorvanWindow::glyphShape(shot, KorvanWindow::cellRect(cell)) == zeroText,
+                 qPrintable(QStringLiteral("cell %1 does not show 00").arg(cell)));
+    // Cell 0 changed too, but shows its selection rather than its colour.
+    QCOMPARE(KorvanWindow::cellsWith(shot, KorvanWindow::isRed), cellRange(2, KorvanWindow::kCells - 1));
+
+    // Still editing the emptied file: a typed byte makes it one byte long.
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("7e")), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), QByteArray("\x7e", 1), e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.isRunning(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_heldfile::deletedFileStaysShownAndWritten()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("shown.bin"));
+    QVERIFY(writeFile(path, numberedPage()));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+
+    // Another program's handle on the same file, to change and read it once it has no name.
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    const QImage before = korvan.grab();
+    QVERIFY(QFile::remove(path));
+
+    // A byte changed in the nameless file shows up: the page is still read from it.
+    QVERIFY(other.seek(3) && other.write("\x5a", 1) == 1);
+    const QRect cell3 = KorvanWindow::cellRect(3);
+    const bool changed = waitForScreen(korvan, [&](const QImage &shot) {
+        return KorvanWindow::cellsWith(shot, KorvanWindow::isRed) == QList<int>{3}
+               && KorvanWindow::glyphShape(shot, cell3) != KorvanWindow::glyphShape(before, cell3);
+    });
+    QVERIFY2(changed, qPrintable(redCellsText(korvan)));
+    const QImage shot = korvan.grab();
+    for (int cell = 1; cell < KorvanWindow::kCells; ++cell)
+        if (cell != 3)
+            QVERIFY2(KorvanWindow::glyphShape(shot, KorvanWindow::cellRect(cell))
+                         == KorvanWindow::glyphShape(before, KorvanWindow::cellRect(cell)),
+                     qPrintable(QStringLiteral("cell %1 changed").arg(cell)));
+    // Still 64 bytes long.
+    QVERIFY(shot.copy(kStatusLine) == before.copy(kStatusLine));
+
+    // A typed byte goes into the held file, and no new file appears under the name.
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[0] = '\x12';
+    expected[3] = '\x5a';
+    QTRY_COMPARE_WITH_TIMEOUT(contentsOf(other), expected, e2e::kWaitDeadlineMs);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY2(korvan.isRunning(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_heldfile::fileReplacedByRenameIsFollowed()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("shown.bin"));
+    QVERIFY(writeFile(path, numberedPage()));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+
+    // The old file stays reachable through a handle once it has lost its name.
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+
+    // Saved the way editors save: a new file, renamed over the shown one.
+    QByteArray replacement = numberedPage();
+    replacement[3] = '\x5a';
+    replacement[17] = '\x01';
+    replacement[40] = '\xfe';
+    const QString saved = session.filePath(QStringLiteral("shown.bin.new"));
+    QVERIFY(writeFile(saved, replacement));
+    QCOMPARE(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(path).constData()), 0);
+
+    const bool shown = waitForScreen(korvan, [](const QImage &shot) {
+        return KorvanWindow::cellsWith(shot, KorvanWindow::isRed) == QList<int>{3, 17, 40};
+    });
+    QVERIFY2(shown, qPrintable(redCellsText(korvan)));
+
+    // A typed byte goes into the new file; the old one keeps its bytes.
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
+    QByteArray expected = replacement;
+    expected[0] = '\x12';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QCOMPARE(contentsOf(old), numberedPage());
+    QVERIFY2(korvan.isRunning(), qPrintable(korvan.diagnostics()));
+}
+
+QTEST_GUILESS_MAIN(tst_e2e_heldfile)
+#include "tst_e2e_heldfile.moc"
