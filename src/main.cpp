@@ -73,6 +73,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Korvan"));
     QApplication::setApplicationName(QStringLiteral("Korvan"));
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
+    // A steady caret: its blink was most of what an idle Korvan costs.
+    QApplication::setCursorFlashTime(0);
     frmMain window(commandLinePath(QApplication::arguments()));
     window.show();
     return app.exec();

@@ -90,7 +90,9 @@ void tst_e2e_window::closingThroughWindowManagerEndsProgram()
     if (withFile)
         QTRY_VERIFY_WITH_TIMEOUT(korvan.title().endsWith(QStringLiteral("/page.bin")), e2e::kWaitDeadlineMs);
 
-    const bool asked = altF4 ? korvan.pressKeys({QStringLiteral("alt+F4")}) : korvan.closeWithWindowManager();
+    // Alt is held down through F4 itself, as a user's hand does.
+    const bool asked = altF4 ? session.pressKeysHolding(QStringLiteral("alt"), {QStringLiteral("F4")})
+                             : korvan.closeWithWindowManager();
     QVERIFY2(asked, qPrintable(session.failure()));
     QVERIFY2(korvan.waitForExit(), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.exitedNormally(), qPrintable(korvan.diagnostics()));

@@ -1,0 +1,275 @@
+// In-process figures of the real main window on the offscreen platform, each
+// beside its floor: the bare system calls that the same work needs at least.
+// Only the work itself is timed: the paint that the event loop does after a
+// re-read or a key is left out, while what Korvan paints in its own event
+// pumps, inside a key's handling, is counted.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "benchfiles.h"
+#include "mainwindow/cellbox.h"
+#include "mainwindow/frmMain.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCells = 64;
+constexpr std::int64_t kPageFileSize = 4096;
+constexpr std::int64_t kSmallFileSize = 1024;
+constexpr std::int64_t kHugeFileSize = std::int64_t{4} << 30;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+QString hexOf(std::uint8_t value)
+{
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// One shown, active window and the files it opens, shared by all benchmarks.
+struct Fixture {
+    QTemporaryDir folder;
+    std::string pagePath;
+    std::string editPath;
+    std::string smallPath;
+    std::string hugePath;
+    std::unique_ptr<frmMain> window;
+
+    bool start()
+    {
+        if (!folder.isValid())
+            return false;
+        qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
+        pagePath = folder.filePath(QStringLiteral("page.bin")).toStdString();
+        editPath = folder.filePath(QStringLiteral("edit.bin")).toStdString();
+        smallPath = folder.filePath(QStringLiteral("small.bin")).toStdString();
+        hugePath = folder.filePath(QStringLiteral("huge.bin")).toStdString();
+        bench::writeFixtureFile(pagePath, kPageFileSize);
+        bench::writeFixtureFile(editPath, kPageFileSize);
+        bench::writeFixtureFile(smallPath, kSmallFileSize);
+        bench::writeSparseFile(hugePath, kSmallFileSize, kHugeFileSize);
+
+        window = std::make_unique<frmMain>(QString{});
+        window->show();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    // Opened as a drop opens it; the benchmark drives the re-read itself.
+    void open(const std::string &path)
+    {
+        window->openFile(QString::fromStdString(path), true);
+        window->timerReReadFile.stop();
+        QCoreApplication::processEvents();
+    }
+
+    bool showsFixture() const
+    {
+        for (int i = 0; i < kCells; ++i)
+            if (window->txtByte[i]->text() != hexOf(bench::fixtureByte(i)))
+                return false;
+        return true;
+    }
+};
+
+Fixture *fixture = nullptr;
+
+void BM_ReReadUnchanged(benchmark::State &state)
+{
+    fixture->open(fixture->pagePath);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        fixture->window->timerReReadFile_Timer();
+        state.SetIterationTime(secondsSince(start));
+        QCoreApplication::processEvents();
+    }
+    if (!fixture->showsFixture())
+        state.SkipWithError("the page does not show the file");
+}
+
+void BM_ReReadAllChanged(benchmark::State &state)
+{
+    fixture->open(fixture->pagePath);
+    const bench::Descriptor other(fixture->pagePath);
+    std::uint8_t page[kCells];
+    std::uint8_t shift = 0;
+    for (auto _ : state) {
+        ++shift;
+        for (int i = 0; i < kCells; ++i)
+            page[i] = static_cast<std::uint8_t>(bench::fixtureByte(i) + shift);
+        other.writeBytes(0, page, kCells);
+        const auto start = Clock::now();
+        fixture->window->timerReReadFile_Timer();
+        state.SetIterationTime(secondsSince(start));
+        QCoreApplication::processEvents();
+    }
+    bool shown = true;
+    for (int i = 0; i < kCells; ++i)
+        shown = shown && fixture->window->txtByte[i]->text() == hexOf(page[i]);
+    for (int i = 0; i < kCells; ++i)
+        page[i] = bench::fixtureByte(i);
+    other.writeBytes(0, page, kCells);
+    if (!shown)
+        state.SkipWithError("the re-read did not show the changed bytes");
+}
+
+void BM_Floor_64Preads(benchmark::State &state)
+{
+    const bench::Descriptor file(fixture->pagePath);
+    unsigned sum = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < kCells; ++i)
+            sum += file.readByte(i);
+        state.SetIterationTime(secondsSince(start));
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// A hexadecimal digit key as the focused cell gets it from the window.
+QKeyEvent digitKey(QEvent::Type type, int digit)
+{
+    const char *const digits = "0123456789abcdef";
+    const int key = digit < 10 ? Qt::Key_0 + digit : Qt::Key_A + digit - 10;
+    return QKeyEvent(type, key, Qt::NoModifier, QString(QLatin1Char(digits[digit])));
+}
+
+// Timed from the key's press to its handler's return: the byte is written
+// then, and after the second digit the focus has moved on. The release,
+// whose handler only refreshes the status line, is sent untimed.
+double typeDigit(CellBox *cell, int digit)
+{
+    QKeyEvent press = digitKey(QEvent::KeyPress, digit);
+    QKeyEvent release = digitKey(QEvent::KeyRelease, digit);
+    const auto start = Clock::now();
+    QApplication::sendEvent(cell, &press);
+    const double seconds = secondsSince(start);
+    QApplication::sendEvent(cell, &release);
+    return seconds;
+}
+
+// Two digits complete a byte and move the focus on; the time is per key.
+void BM_EditKey(benchmark::State &state)
+{
+    fixture->open(fixture->editPath);
+    frmMain &window = *fixture->window;
+    unsigned typed = 0;
+    std::int16_t lastCell = 0;
+    for (auto _ : state) {
+        if (window.iSelected == kCells - 1) // the last cell would move the page
+            window.txtByte[0]->setFocus();
+        lastCell = window.iSelected;
+        CellBox *cell = window.txtByte[lastCell];
+        ++typed;
+        const double high = typeDigit(cell, (typed >> 4) & 15);
+        const double low = typeDigit(cell, typed & 15);
+        state.SetIterationTime((high + low) / 2);
+        QCoreApplication::processEvents();
+    }
+    const bench::Descriptor file(fixture->editPath);
+    if (file.readByte(lastCell) != static_cast<std::uint8_t>(typed & 0xFF))
+        state.SkipWithError("the typed byte is not in the file");
+    if (window.iSelected != lastCell + 1)
+        state.SkipWithError("the focus did not move on");
+}
+
+void BM_Floor_1Pwrite(benchmark::State &state)
+{
+    const bench::Descriptor file(fixture->editPath);
+    std::int64_t offset = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        file.writeByte(offset, static_cast<std::uint8_t>(offset));
+        state.SetIterationTime(secondsSince(start));
+        offset = (offset + 1) % kPageFileSize;
+    }
+}
+
+// From the call to the first page painted, for each of the two files in turn,
+// so that both see the same load on the machine.
+double openToFirstPaint(const QString &path)
+{
+    const auto start = Clock::now();
+    fixture->window->openFile(path, true);
+    QCoreApplication::processEvents();
+    const double seconds = secondsSince(start);
+    fixture->window->timerReReadFile.stop();
+    return seconds;
+}
+
+bool showsOpened(std::int64_t size)
+{
+    return fixture->showsFixture() && fixture->window->lblStatus1->text().contains(QString::number(size));
+}
+
+void BM_Open4GiBAnd1KiB(benchmark::State &state)
+{
+    const QString huge = QString::fromStdString(fixture->hugePath);
+    const QString small = QString::fromStdString(fixture->smallPath);
+    double hugeSeconds = 0;
+    double smallSeconds = 0;
+    bool hugeFirst = false;
+    bool shown = true;
+    for (auto _ : state) {
+        hugeFirst = !hugeFirst;
+        double hugeTime = 0;
+        double smallTime = 0;
+        if (hugeFirst) {
+            hugeTime = openToFirstPaint(huge);
+            shown = shown && showsOpened(kHugeFileSize);
+        }
+        smallTime = openToFirstPaint(small);
+        shown = shown && showsOpened(kSmallFileSize);
+        if (!hugeFirst) {
+            hugeTime = openToFirstPaint(huge);
+            shown = shown && showsOpened(kHugeFileSize);
+        }
+        hugeSeconds += hugeTime;
+        smallSeconds += smallTime;
+        state.SetIterationTime(hugeTime + smallTime);
+    }
+    using benchmark::Counter;
+    state.counters["huge_us"] = Counter(hugeSeconds * 1e6, Counter::kAvgIterations);
+    state.counters["small_us"] = Counter(smallSeconds * 1e6, Counter::kAvgIterations);
+    if (!shown)
+        state.SkipWithError("an opened page does not show its file");
+}
+
+}
+
+BENCHMARK(BM_ReReadUnchanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReReadAllChanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_64Preads)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditKey)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_1Pwrite)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open4GiBAnd1KiB)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    QApplication app(argc, argv);
+    Fixture shared;
+    if (!shared.start()) {
+        std::fputs("korvan_bench_inprocess: the window did not become active\n", stderr);
+        return 1;
+    }
+    fixture = &shared;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fixture = nullptr;
+    return 0;
+}
