@@ -152,9 +152,9 @@ bool KorvanWindow::waitForChange(const QRect &area, const QImage &before)
     return false;
 }
 
-bool KorvanWindow::waitForExit()
+bool KorvanWindow::waitForExit(int deadlineMs)
 {
-    return process->waitForFinished(kWaitDeadlineMs);
+    return process->waitForFinished(deadlineMs);
 }
 
 bool KorvanWindow::closesCleanly()

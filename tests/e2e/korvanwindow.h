@@ -45,7 +45,7 @@ public:
     // Waits until the area looks different from the same area in `before`.
     bool waitForChange(const QRect &area, const QImage &before);
     // Waits for the process to end by itself.
-    bool waitForExit();
+    bool waitForExit(int deadlineMs = kWaitDeadlineMs);
     // Closes the main window through the window manager and waits for an exit
     // with 0: under the sanitizers a fault found at any time, or a leak at exit,
     // makes the exit code non-zero.

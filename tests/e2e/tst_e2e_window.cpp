@@ -11,6 +11,10 @@ using e2e::numberedPage;
 using e2e::writeFile;
 using e2e::XSession;
 
+namespace {
+constexpr int kAltF4RetryMs = 8000;
+}
+
 class tst_e2e_window : public QObject
 {
     Q_OBJECT
@@ -90,11 +94,19 @@ void tst_e2e_window::closingThroughWindowManagerEndsProgram()
     if (withFile)
         QTRY_VERIFY_WITH_TIMEOUT(korvan.title().endsWith(QStringLiteral("/page.bin")), e2e::kWaitDeadlineMs);
 
-    // Alt is held down through F4 itself, as a user's hand does.
-    const bool asked = altF4 ? session.pressKeysHolding(QStringLiteral("alt"), {QStringLiteral("F4")})
-                             : korvan.closeWithWindowManager();
-    QVERIFY2(asked, qPrintable(session.failure()));
-    QVERIFY2(korvan.waitForExit(), qPrintable(korvan.diagnostics()));
+    if (altF4) {
+        // Under load openbox now and then drops a synthetic Alt+F4 (seen with
+        // the program idle and still answering keys); a user presses again.
+        bool exited = false;
+        for (int attempt = 0; attempt < 3 && !exited; ++attempt) {
+            QVERIFY2(session.pressKeysHolding(QStringLiteral("alt"), {QStringLiteral("F4")}), qPrintable(session.failure()));
+            exited = korvan.waitForExit(kAltF4RetryMs);
+        }
+        QVERIFY2(exited, qPrintable(korvan.diagnostics()));
+    } else {
+        QVERIFY2(korvan.closeWithWindowManager(), qPrintable(session.failure()));
+        QVERIFY2(korvan.waitForExit(), qPrintable(korvan.diagnostics()));
+    }
     QVERIFY2(korvan.exitedNormally(), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.exitCode() == 0, qPrintable(korvan.diagnostics()));
     QCOMPARE(KorvanWindow::fileBytes(path), numberedPage());
