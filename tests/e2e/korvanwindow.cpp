@@ -51,6 +51,15 @@ bool KorvanWindow::start(const QStringList &arguments, const QString &program, c
     return process->state() == QProcess::Running;
 }
 
+bool KorvanWindow::startOnFile(const QString &path, const QByteArray &bytes)
+{
+    if (!writeFile(path, bytes)) {
+        lastSeen = QStringLiteral("could not write %1").arg(path);
+        return false;
+    }
+    return start({path}) && waitForWindow() && waitForFocusedCell(0);
+}
+
 bool KorvanWindow::waitForWindow()
 {
     QElapsedTimer clock;
@@ -117,6 +126,13 @@ bool KorvanWindow::pressKeys(const QStringList &keys)
 bool KorvanWindow::closeWithWindowManager()
 {
     return session.closeWithWindowManager(windowId);
+}
+
+bool KorvanWindow::pressKeyAndWait(const QString &key, int focusedCell, bool pageMoves)
+{
+    const QImage before = grab();
+    return pressKeys({key}) && (!pageMoves || waitForChange(rowLabelsArea(), before))
+           && waitForFocusedCell(focusedCell);
 }
 
 bool KorvanWindow::waitForFocusedCell(int cell)

@@ -25,6 +25,9 @@ public:
 
     // Starts the program; with an empty program, the built one.
     bool start(const QStringList &arguments, const QString &program = {}, const QString &workingFolder = {});
+    // Writes the bytes to the file, starts the built program on it and waits
+    // until its window is active with the focus in cell 0.
+    bool startOnFile(const QString &path, const QByteArray &bytes);
     // Waits until the program shows a window and the window manager made it active.
     bool waitForWindow();
     // Waits until the program shows a window of this name and that window is
@@ -39,6 +42,9 @@ public:
     bool pressKeys(const QStringList &keys);
     bool closeWithWindowManager();
 
+    // Presses the key and waits until it is handled: the row labels changed if
+    // the page should move, and the focus is in this cell.
+    bool pressKeyAndWait(const QString &key, int focusedCell, bool pageMoves);
     // Waits until two screenshots in a row show the selection in this cell and
     // in no other: the cell got the focus and its handlers have finished.
     bool waitForFocusedCell(int cell);

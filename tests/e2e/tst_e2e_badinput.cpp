@@ -65,24 +65,32 @@ bool isUtf8(const QByteArray &bytes)
     return QString::fromUtf8(bytes).toUtf8() == bytes;
 }
 
+// Calls visit(name, path) for every entry of the folder but "." and "..", by
+// raw names; false when the folder cannot be listed.
+template <typename Visit>
+bool forEachEntry(const QByteArray &folder, Visit visit)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (dir == nullptr)
+        return false;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            visit(name, folder + '/' + name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
 // What lies in the folder, recursively: name, type, size and contents (or
 // allocated blocks for a large file), with names as raw bytes.
 void listInto(const QByteArray &folder, const QByteArray &prefix, QByteArrayList &entries)
 {
-    DIR *dir = ::opendir(folder.constData());
-    if (dir == nullptr) {
-        entries << prefix + "(cannot list)";
-        return;
-    }
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const QByteArray path = folder + '/' + name;
+    const bool listed = forEachEntry(folder, [&](const QByteArray &name, const QByteArray &path) {
         struct stat status {};
         if (::lstat(path.constData(), &status) != 0) {
             entries << prefix + name + " (gone)";
-            continue;
+            return;
         }
         QByteArray line = prefix + name + ' ' + QByteArray::number(status.st_mode, 8) + ' '
                           + QByteArray::number(static_cast<qint64>(status.st_size));
@@ -100,8 +108,9 @@ void listInto(const QByteArray &folder, const QByteArray &prefix, QByteArrayList
         entries << line;
         if (S_ISDIR(status.st_mode))
             listInto(path, prefix + name + '/', entries);
-    }
-    ::closedir(dir);
+    });
+    if (!listed)
+        entries << prefix + "(cannot list)";
 }
 
 QByteArrayList folderListing(const QByteArray &folder)
@@ -117,14 +126,7 @@ QByteArrayList folderListing(const QByteArray &folder)
 void removeContents(const QByteArray &folder)
 {
     ::chmod(folder.constData(), 0700);
-    DIR *dir = ::opendir(folder.constData());
-    if (dir == nullptr)
-        return;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const QByteArray path = folder + '/' + name;
+    forEachEntry(folder, [](const QByteArray &, const QByteArray &path) {
         struct stat status {};
         if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
             removeContents(path);
@@ -132,8 +134,7 @@ void removeContents(const QByteArray &folder)
         } else {
             ::unlink(path.constData());
         }
-    }
-    ::closedir(dir);
+    });
 }
 
 // Which node a path names: a file replaced under its name shows a new inode.

@@ -6,7 +6,6 @@
 #include "xsession.h"
 
 using e2e::KorvanWindow;
-using e2e::writeFile;
 using e2e::XSession;
 
 namespace {
@@ -146,36 +145,23 @@ void tst_e2e_dialogs::typedByteLandsAfterGoTo()
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("pages.bin"));
-    const QByteArray original = twoPages();
-    QVERIFY(writeFile(path, original));
-
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.startOnFile(path, twoPages()), qPrintable(korvan.diagnostics()));
 
     // One step at a time: a key that arrives while the previous one is still
     // being handled is not handled by itself.
     for (const Step &step : steps) {
         if (step.kind == StepKind::Key) {
-            const QImage before = korvan.grab();
-            QVERIFY2(korvan.pressKeys({step.text}), qPrintable(session.failure()));
-            if (step.pageMoves)
-                QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before),
-                         qPrintable(QStringLiteral("%1: page did not move; %2").arg(step.text, korvan.diagnostics())));
+            QVERIFY2(korvan.pressKeyAndWait(step.text, step.focusedCell, step.pageMoves),
+                     qPrintable(QStringLiteral("%1: %2").arg(step.text, korvan.diagnostics())));
         } else {
-            QVERIFY2(goToOffset(session, korvan, step),
+            QVERIFY2(goToOffset(session, korvan, step) && korvan.waitForFocusedCell(step.focusedCell),
                      qPrintable(QStringLiteral("go to %1: %2").arg(step.text, korvan.diagnostics())));
         }
-        QVERIFY2(korvan.waitForFocusedCell(step.focusedCell),
-                 qPrintable(QStringLiteral("%1: focus not on cell %2; %3")
-                                .arg(step.text)
-                                .arg(step.focusedCell)
-                                .arg(korvan.diagnostics())));
     }
 
     QVERIFY2(korvan.typeText(digits), qPrintable(session.failure()));
-    QByteArray expected = original;
+    QByteArray expected = twoPages();
     if (offset >= expected.size())
         expected.append(QByteArray(offset + 1 - expected.size(), '\0'));
     expected[offset] = static_cast<char>(value);
@@ -207,13 +193,8 @@ void tst_e2e_dialogs::aboutWindowComesAndGoes()
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("pages.bin"));
-    const QByteArray original = twoPages();
-    QVERIFY(writeFile(path, original));
-
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.startOnFile(path, twoPages()), qPrintable(korvan.diagnostics()));
     const QString mainWindow = korvan.mainWindow();
 
     const auto pressF1 = [&] {
@@ -247,7 +228,7 @@ void tst_e2e_dialogs::aboutWindowComesAndGoes()
 
     QVERIFY2(korvan.waitForFocusedCell(cellAfterF1), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
-    QByteArray expected = original;
+    QByteArray expected = twoPages();
     expected[cellAfterF1] = '\x12';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.waitForFocusedCell(cellAfterF1 + 1), qPrintable(korvan.diagnostics()));

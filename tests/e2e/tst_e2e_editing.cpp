@@ -27,15 +27,10 @@ void tst_e2e_editing::typedDigitsGoStraightIntoTheFile()
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("page.bin"));
-    const QByteArray original = numberedPage();
-    QVERIFY(writeFile(path, original));
-
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
 
-    QByteArray expected = original;
+    QByteArray expected = numberedPage();
     QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
     expected[0] = '\x12';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
@@ -61,13 +56,8 @@ void tst_e2e_editing::focusedByteStaysSelectedAcrossReRead()
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("page.bin"));
-    const QByteArray original = numberedPage();
-    QVERIFY(writeFile(path, original));
-
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
 
     // A red cell 5 proves that a re-read has rewritten every cell's text.
     QVERIFY(writeBytesFromOutside(path, {5}, QByteArray("\x05", 1)));
@@ -76,7 +66,7 @@ void tst_e2e_editing::focusedByteStaysSelectedAcrossReRead()
     QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
 
     QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
-    QByteArray expected = original;
+    QByteArray expected = numberedPage();
     expected[0] = '\x12';
     expected[5] = '\x05';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);

@@ -74,13 +74,10 @@ void tst_e2e_heldfile::fileTruncatedToZeroShowsEmptyPage()
     // What the status line shows for an empty file with cell 0 selected,
     // "selected: 0000    file size: 0 bytes", from a program that opened one.
     const QString emptyPath = session.filePath(QStringLiteral("empty.bin"));
-    QVERIFY(writeFile(emptyPath, {}));
     QImage emptyStatus;
     {
         KorvanWindow reference(session);
-        QVERIFY2(reference.start({emptyPath}), qPrintable(reference.diagnostics()));
-        QVERIFY2(reference.waitForWindow(), qPrintable(reference.diagnostics()));
-        QVERIFY2(reference.waitForFocusedCell(0), qPrintable(reference.diagnostics()));
+        QVERIFY2(reference.startOnFile(emptyPath, {}), qPrintable(reference.diagnostics()));
         emptyStatus = reference.grab().copy(kStatusLine);
         QVERIFY(!emptyStatus.isNull());
         QVERIFY2(reference.closeWithWindowManager(), qPrintable(session.failure()));
@@ -91,11 +88,8 @@ void tst_e2e_heldfile::fileTruncatedToZeroShowsEmptyPage()
     const QString path = session.filePath(QStringLiteral("shown.bin"));
     QByteArray page = numberedPage();
     page[1] = '\0';
-    QVERIFY(writeFile(path, page));
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.startOnFile(path, page), qPrintable(korvan.diagnostics()));
     const QImage before = korvan.grab();
     QVERIFY(before.copy(kStatusLine) != emptyStatus);
     const QByteArray zeroText = KorvanWindow::glyphShape(before, KorvanWindow::cellRect(1));
@@ -123,11 +117,8 @@ void tst_e2e_heldfile::deletedFileStaysShownAndWritten()
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("shown.bin"));
-    QVERIFY(writeFile(path, numberedPage()));
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
 
     // Another program's handle on the same file, to change and read it once it has no name.
     QFile other(path);
@@ -168,11 +159,8 @@ void tst_e2e_heldfile::fileReplacedByRenameIsFollowed()
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("shown.bin"));
-    QVERIFY(writeFile(path, numberedPage()));
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
 
     // The old file stays reachable through a handle once it has lost its name.
     QFile old(path);

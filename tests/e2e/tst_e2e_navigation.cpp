@@ -6,7 +6,6 @@
 
 using e2e::KorvanWindow;
 using e2e::numberedPage;
-using e2e::writeFile;
 using e2e::XSession;
 
 namespace {
@@ -97,31 +96,17 @@ void tst_e2e_navigation::typedByteLandsWhereKeysMoved()
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("page.bin"));
-    const QByteArray original = numberedPage();
-    QVERIFY(writeFile(path, original));
-
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
 
     // One key at a time: a key that arrives while the previous one is still
     // being handled is not handled by itself.
-    for (const KeyStep &step : steps) {
-        const QImage before = korvan.grab();
-        QVERIFY2(korvan.pressKeys({step.key}), qPrintable(session.failure()));
-        if (step.pageMoves)
-            QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before),
-                     qPrintable(QStringLiteral("%1: page did not move; %2").arg(step.key, korvan.diagnostics())));
-        QVERIFY2(korvan.waitForFocusedCell(step.focusedCell),
-                 qPrintable(QStringLiteral("%1: focus not on cell %2; %3")
-                                .arg(step.key)
-                                .arg(step.focusedCell)
-                                .arg(korvan.diagnostics())));
-    }
+    for (const KeyStep &step : steps)
+        QVERIFY2(korvan.pressKeyAndWait(step.key, step.focusedCell, step.pageMoves),
+                 qPrintable(QStringLiteral("%1: %2").arg(step.key, korvan.diagnostics())));
 
     QVERIFY2(korvan.typeText(digits), qPrintable(session.failure()));
-    QByteArray expected = original;
+    QByteArray expected = numberedPage();
     if (offset == expected.size())
         expected.append('\0');
     expected[offset] = static_cast<char>(value);

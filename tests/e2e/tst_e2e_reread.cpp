@@ -8,7 +8,6 @@
 using e2e::KorvanWindow;
 using e2e::numberedPage;
 using e2e::writeBytesFromOutside;
-using e2e::writeFile;
 using e2e::XSession;
 
 namespace {
@@ -65,12 +64,8 @@ void tst_e2e_reread::outsideChangesTurnCellsRed()
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("shared.bin"));
-    QVERIFY(writeFile(path, numberedPage().left(size)));
-
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.startOnFile(path, numberedPage().left(size)), qPrintable(korvan.diagnostics()));
     QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isRed), QList<int>{});
 
     QVERIFY(writeBytesFromOutside(path, offsets, values));
@@ -87,12 +82,8 @@ void tst_e2e_reread::byteChangedBackStaysRed()
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("shared.bin"));
-    QVERIFY(writeFile(path, numberedPage()));
-
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
     const QRect cell3 = KorvanWindow::cellRect(3);
     const QByteArray firstText = KorvanWindow::glyphShape(korvan.grab(), cell3);
     QVERIFY(firstText.contains('#'));

@@ -17,7 +17,6 @@
 
 using e2e::KorvanWindow;
 using e2e::numberedPage;
-using e2e::writeFile;
 using e2e::XSession;
 
 namespace {
@@ -221,12 +220,8 @@ void tst_soak_writer::typedBytesLandWhileAnotherProgramWrites()
     const QString path = session.filePath(QStringLiteral("soak.bin"));
     const QString logPath = session.filePath(QStringLiteral("soak_writer.log"));
     const QByteArray initial = numberedPage().repeated(4).left(kInitialSize);
-    QVERIFY(writeFile(path, initial));
-
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.startOnFile(path, initial), qPrintable(korvan.diagnostics()));
 
     QProcess *writer = session.launch(QStringLiteral(KORVAN_SOAK_WRITER),
                                       {path, logPath, QString::number(kSoakSeconds), QString::number(kTypedCells),

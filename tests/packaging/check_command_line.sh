@@ -44,23 +44,28 @@ has_usage_and_keys() {
     done
 }
 
+# Runs korvan OPTION with no display and checks that it exits with 0 and
+# writes nothing to stderr; what it printed is left in $out.
+run_answering_option() {
+    local option="$1"
+    run_without_display "$option"
+    [ "$status" -eq 0 ] || fail "korvan $option exited $status"
+    [ -z "$err" ] || fail "korvan $option wrote to stderr: $err"
+}
+
 check_help() {
     local option
     for option in --help -h; do
-        run_without_display "$option"
-        [ "$status" -eq 0 ] || fail "korvan $option exited $status"
+        run_answering_option "$option"
         has_usage_and_keys "$out" || fail "korvan $option printed no usage with the keys: $out"
-        [ -z "$err" ] || fail "korvan $option wrote to stderr: $err"
     done
 }
 
 check_version() {
     local option
     for option in --version -v; do
-        run_without_display "$option"
-        [ "$status" -eq 0 ] || fail "korvan $option exited $status"
+        run_answering_option "$option"
         [ "$out" = "Korvan $version" ] || fail "korvan $option printed '$out'"
-        [ -z "$err" ] || fail "korvan $option wrote to stderr: $err"
     done
 }
 

@@ -3,14 +3,9 @@
 # control fields, its file list and the program inside it.
 # Usage: check_deb.sh BUILD_DIR VERSION HOMEPAGE_URL
 set -uo pipefail
-build="$1"
-version="$2"
-homepage="$3"
 # shellcheck source-path=SCRIPTDIR source=checks.sh
 . "$(dirname "$0")/checks.sh"
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+take_build_arguments "$@"
 
 if ! cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2

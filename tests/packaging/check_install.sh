@@ -3,14 +3,9 @@
 # tree: exactly the expected files, and each one clean under its validator.
 # Usage: check_install.sh BUILD_DIR VERSION HOMEPAGE_URL
 set -uo pipefail
-build="$1"
-version="$2"
-homepage="$3"
 # shellcheck source-path=SCRIPTDIR source=checks.sh
 . "$(dirname "$0")/checks.sh"
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+take_build_arguments "$@"
 root="$work/root"
 
 if ! DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then

@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# Shared by the packaging checks: failure reporting and the expected file list.
+# Shared by the packaging checks: failure reporting, the arguments and work folder
+# of the checks of a build, and the expected file list.
 
 failures=0
 
@@ -14,6 +15,17 @@ finish() {
         exit 1
     fi
     echo "all checks passed"
+}
+
+# For the checks of a build, called with BUILD_DIR VERSION HOMEPAGE_URL: sets
+# $build, $version and $homepage, and $work, a temporary folder removed at exit.
+# shellcheck disable=SC2034 # used by the scripts that source this one
+take_build_arguments() {
+    build="$1"
+    version="$2"
+    homepage="$3"
+    work="$(mktemp -d)"
+    trap 'rm -rf "$work"' EXIT
 }
 
 # The files a /usr install holds, relative to the root, sorted.
