@@ -184,6 +184,8 @@ void frmMain::createDesignControls()
     // Lies wholly below the client area: never seen, yet it takes the focus.
     cmdFocus = new QPushButton(QStringLiteral("Focus"), this);
     cmdFocus->setGeometry(design::cmdFocus);
+    // Out of the Tab chain, so Tab from a cell goes to the next cell, not here.
+    cmdFocus->setFocusPolicy(Qt::ClickFocus);
     cmdFocus->installEventFilter(this);
 
     timerReReadFile.setInterval(design::reReadInterval);

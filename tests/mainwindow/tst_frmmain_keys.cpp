@@ -33,6 +33,7 @@ private slots:
     void movementKeys_data();
     void movementKeys();
     void cmdFocusTakesTheFocusBelowTheClientArea();
+    void tabGoesFromCellToCell();
 
 private:
     // Shown, active, holding the fixture file, with the live re-read kept away.
@@ -237,6 +238,18 @@ void TestFrmMainKeys::cmdFocusTakesTheFocusBelowTheClientArea()
     window.cmdFocus->setFocus();
     QVERIFY(window.cmdFocus->hasFocus());
     QCOMPARE(QApplication::focusWidget(), window.cmdFocus);
+}
+
+void TestFrmMainKeys::tabGoesFromCellToCell()
+{
+    frmMain window(QString{});
+    QVERIFY(showWithFile(window));
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[1]); // never the unseen focus holder
+    QCOMPARE(window.txtByte[1]->selectedText(), QStringLiteral("01"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
 }
 
 QTEST_MAIN(TestFrmMainKeys)
