@@ -535,6 +535,9 @@ void frmMain::writeTypedByte(std::int16_t index)
         setTextColor(cell, kBlue);
     else
         cell->setText(toQString(byteToHex(byteShownBy(index))));
+    // The key's release may have been handled inside the pump, before this
+    // write extended the file: the size shown must follow the write.
+    showStatus();
     if (typed.size() < 2)
         return;
     if (index < lastCellIndex()) {

@@ -281,7 +281,7 @@ void TestFrmMainEdit::typingPastTheEndExtendsFile()
     QCOMPARE(bytesOnDisk(path).size(), 41);
     QCOMPARE(bytesOnDisk(path).mid(20, 20), QByteArray(20, '\0'));
     QCOMPARE(byteOnDisk(path, 40), '\x05');
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 20 bytes"));
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 41 bytes"));
     QTest::keyRelease(window.windowHandle(), '5');
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 41 bytes"));
     QCOMPARE(textColorOf(window.txtByte[40]), kBlue);

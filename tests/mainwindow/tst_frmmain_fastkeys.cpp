@@ -76,6 +76,7 @@ private slots:
     void initTestCase();
     void twoQueuedKeysWriteOneCompleteByte();
     void keyDuringNextCellsFocusArrivalIsRefused();
+    void releaseInsideThePumpStillShowsTheNewSize();
 
 private:
     // Shown, active, holding the fixture at `path`, the re-read ticked by hand only.
@@ -156,6 +157,25 @@ void TestFrmMainFastKeys::keyDuringNextCellsFocusArrivalIsRefused()
     QCOMPARE(textColorOf(window.txtByte[6]), kBlack);
     QCOMPARE(window.iSelected, std::int16_t(6));
     QVERIFY(!window.bKeyBusy);
+}
+
+void TestFrmMainFastKeys::releaseInsideThePumpStillShowsTheNewSize()
+{
+    frmMain window(QString{});
+    QVERIFY(showWithFixture(window));
+    window.lTopOffset = 16; // cell 10 shows offset 26, past the 20-byte end
+    window.showHex();
+    window.txtByte[10]->setFocus();
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 001A    file size: 20 bytes"));
+
+    // The release is queued behind the press, so it is handled inside the
+    // press's pump, before the byte that extends the file is written.
+    postKey(window.txtByte[10], Qt::Key_4, QStringLiteral("4"));
+    QCoreApplication::postEvent(window.txtByte[10],
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_4, Qt::NoModifier, QStringLiteral("4")));
+    QTRY_COMPARE(byteOnDisk(path, 26), '\x04');
+    QTRY_VERIFY(!window.bKeyBusy);
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 001A    file size: 27 bytes"));
 }
 
 QTEST_MAIN(TestFrmMainFastKeys)
