@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
 
 #include "mainwindow/frmMain.h"
 

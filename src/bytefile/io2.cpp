@@ -15,12 +15,17 @@ bool isNonNegativeRecord(std::int32_t offset)
     return offset >= 0 && !__builtin_add_overflow(offset, 1, &record);
 }
 
+bool statusOfPath(const QString &path, struct stat &status)
+{
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
 // Opening a FIFO for reading alone waits for a writer, so only a regular file
 // may fall back to being held read-only.
 bool isRegularFile(const QString &path)
 {
     struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    return statusOfPath(path, status) && S_ISREG(status.st_mode);
 }
 
 // Qt reads the bytes of a name that are not UTF-8 as U+FFFD, so such a path
@@ -37,12 +42,12 @@ void io2::open_IO_FILE(const QString &path)
     if (iFileNum != 0)
         close_IO_FILE();
     iFileNum = kFirstHandleNumber;
-    // Shared and never truncated: QFile takes no lock, and ReadWrite alone
-    // creates a missing file without emptying an existing one.
     file.setFileName(path);
     // An empty path names nothing to open, and QFile would complain on stderr.
     if (path.isEmpty() || mayNameAnotherFile(path))
         return;
+    // Shared and never truncated: QFile takes no lock, and ReadWrite alone
+    // creates a missing file without emptying an existing one.
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && isRegularFile(path))
         file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
@@ -52,10 +57,15 @@ void io2::close_IO_FILE()
     file.close();
 }
 
+bool io2::statusOfHeldFile(struct stat &status) const
+{
+    return file.isOpen() && ::fstat(file.handle(), &status) == 0;
+}
+
 std::int64_t io2::get_IO_file_size() const
 {
     struct stat status {};
-    if (!file.isOpen() || ::fstat(file.handle(), &status) != 0)
+    if (!statusOfHeldFile(status))
         return 0;
     return S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
 }
@@ -100,9 +110,7 @@ bool io2::pathNamesAnotherFile() const
 {
     struct stat held {};
     struct stat named {};
-    if (!file.isOpen() || ::fstat(file.handle(), &held) != 0)
-        return false;
-    if (::stat(QFile::encodeName(file.fileName()).constData(), &named) != 0)
+    if (!statusOfHeldFile(held) || !statusOfPath(file.fileName(), named))
         return false;
     return held.st_dev != named.st_dev || held.st_ino != named.st_ino;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+struct stat;
+
 class io2 {
 public:
     enum class Hold { NeverOpened, ReadWrite, ReadOnly, NotOpen };
@@ -31,6 +33,7 @@ public:
 private:
     bool hasOffset(std::int32_t offset) const;
     bool pathNamesAnotherFile() const;
+    bool statusOfHeldFile(struct stat &status) const;
 
     QFile file;
     std::int16_t iFileNum = 0;

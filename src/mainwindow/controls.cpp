@@ -26,7 +26,11 @@ void setTag(QWidget *control, const QString &tag)
 
 void setTextColor(QWidget *control, const QColor &color)
 {
+    // Setting a palette costs even when it changes nothing, and renders and
+    // colour resets ask for the colour a cell has already most of the time.
     QPalette palette = control->palette();
+    if (palette.color(QPalette::Text) == color && palette.color(QPalette::WindowText) == color)
+        return;
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::WindowText, color);
     control->setPalette(palette);

@@ -535,11 +535,13 @@ void frmMain::writeTypedByte(std::int16_t index)
         setTextColor(cell, kBlue);
     else
         cell->setText(toQString(byteToHex(byteShownBy(index))));
-    // The key's release may have been handled inside the pump, before this
-    // write extended the file: the size shown must follow the write.
-    showStatus();
-    if (typed.size() < 2)
+    if (typed.size() < 2) {
+        // The key's release may have been handled inside the pump, before this
+        // write extended the file; a complete byte refreshes the status line
+        // through the focus move or the page move that follows.
+        showStatus();
         return;
+    }
     if (index < lastCellIndex()) {
         if (written)
             cell->setText(toQString(byteToHex(byteShownBy(index))));
@@ -559,13 +561,8 @@ void frmMain::txtByte_KeyUp(std::int16_t)
 
 void frmMain::txtByte_Change(std::int16_t index)
 {
-    if (!bReReading)
-        return;
-    // Setting a palette costs even when nothing changes, and a byte that
-    // another program keeps changing is red already.
-    CellBox *cell = txtByte[static_cast<std::size_t>(index)];
-    if (textColorOf(cell) != kRed)
-        setTextColor(cell, kRed);
+    if (bReReading)
+        setTextColor(txtByte[static_cast<std::size_t>(index)], kRed);
 }
 
 // ---- Live re-read ----
