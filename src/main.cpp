@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "mainwindow/frmMain.h"
+#include "support/endsignals.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ int main(int argc, char *argv[])
     // A steady caret: its blink was most of what an idle Korvan costs.
     QApplication::setCursorFlashTime(0);
     frmMain window(commandLinePath(QApplication::arguments()));
+    const EndSignals endSignals(window);
     window.show();
     return app.exec();
 }

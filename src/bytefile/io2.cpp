@@ -35,6 +35,18 @@ bool mayNameAnotherFile(const QString &path)
     return path.contains(QChar::ReplacementCharacter);
 }
 
+// Shared and never truncated: QFile takes no lock, and ReadWrite alone
+// creates a missing file without emptying an existing one.
+bool openShared(QFile &file)
+{
+    const QString path = file.fileName();
+    // An empty path names nothing to open, and QFile would complain on stderr.
+    if (path.isEmpty() || mayNameAnotherFile(path))
+        return false;
+    return file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)
+           || (isRegularFile(path) && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+}
+
 }
 
 void io2::open_IO_FILE(const QString &path)
@@ -42,24 +54,18 @@ void io2::open_IO_FILE(const QString &path)
     if (iFileNum != 0)
         close_IO_FILE();
     iFileNum = kFirstHandleNumber;
-    file.setFileName(path);
-    // An empty path names nothing to open, and QFile would complain on stderr.
-    if (path.isEmpty() || mayNameAnotherFile(path))
-        return;
-    // Shared and never truncated: QFile takes no lock, and ReadWrite alone
-    // creates a missing file without emptying an existing one.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && isRegularFile(path))
-        file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    file->setFileName(path);
+    openShared(*file);
 }
 
 void io2::close_IO_FILE()
 {
-    file.close();
+    file->close();
 }
 
 bool io2::statusOfHeldFile(struct stat &status) const
 {
-    return file.isOpen() && ::fstat(file.handle(), &status) == 0;
+    return file->isOpen() && ::fstat(file->handle(), &status) == 0;
 }
 
 std::int64_t io2::get_IO_file_size() const
@@ -78,7 +84,7 @@ std::int16_t io2::get_IO_file_number() const
 bool io2::hasOffset(std::int32_t offset) const
 {
     // A sequential device (a FIFO, a terminal) has no offsets and may block.
-    return file.isOpen() && !file.isSequential() && isNonNegativeRecord(offset);
+    return file->isOpen() && !file->isSequential() && isNonNegativeRecord(offset);
 }
 
 // Each byte is one positioned call to the file system: nothing is cached, and
@@ -86,7 +92,7 @@ bool io2::hasOffset(std::int32_t offset) const
 std::uint8_t io2::READ_IO_BYTE(std::int32_t offset)
 {
     char byte = 0;
-    if (!hasOffset(offset) || ::pread(file.handle(), &byte, 1, offset) != 1)
+    if (!hasOffset(offset) || ::pread(file->handle(), &byte, 1, offset) != 1)
         return 0;
     return static_cast<std::uint8_t>(byte);
 }
@@ -94,23 +100,23 @@ std::uint8_t io2::READ_IO_BYTE(std::int32_t offset)
 bool io2::WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value)
 {
     const char byte = static_cast<char>(value);
-    return file.isWritable() && hasOffset(offset) && ::pwrite(file.handle(), &byte, 1, offset) == 1;
+    return file->isWritable() && hasOffset(offset) && ::pwrite(file->handle(), &byte, 1, offset) == 1;
 }
 
 io2::Hold io2::hold() const
 {
     if (iFileNum == 0)
         return Hold::NeverOpened;
-    if (!file.isOpen())
+    if (!file->isOpen())
         return Hold::NotOpen;
-    return file.isWritable() ? Hold::ReadWrite : Hold::ReadOnly;
+    return file->isWritable() ? Hold::ReadWrite : Hold::ReadOnly;
 }
 
 bool io2::pathNamesAnotherFile() const
 {
     struct stat held {};
     struct stat named {};
-    if (!statusOfHeldFile(held) || !statusOfPath(file.fileName(), named))
+    if (!statusOfHeldFile(held) || !statusOfPath(file->fileName(), named))
         return false;
     return held.st_dev != named.st_dev || held.st_ino != named.st_ino;
 }
@@ -119,6 +125,9 @@ bool io2::followReplacedFile()
 {
     if (!pathNamesAnotherFile())
         return false;
-    open_IO_FILE(file.fileName());
+    auto replacement = std::make_unique<QFile>(file->fileName());
+    if (!openShared(*replacement))
+        return false;
+    file = std::move(replacement);
     return true;
 }

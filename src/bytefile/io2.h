@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 struct stat;
 
@@ -26,15 +27,17 @@ public:
 
     // When another program has put a new file under the held file's name (a
     // save by rename), holds the new file instead; true when it did. A file
-    // that is only deleted stays held.
+    // that is only deleted stays held, and so does the held file while the
+    // name stands for something that cannot be opened (a folder, another
+    // user's file): a later call tries again.
     bool followReplacedFile();
-    QString heldPath() const { return file.fileName(); }
+    QString heldPath() const { return file->fileName(); }
 
 private:
     bool hasOffset(std::int32_t offset) const;
     bool pathNamesAnotherFile() const;
     bool statusOfHeldFile(struct stat &status) const;
 
-    QFile file;
+    std::unique_ptr<QFile> file = std::make_unique<QFile>();
     std::int16_t iFileNum = 0;
 };

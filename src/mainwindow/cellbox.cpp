@@ -10,6 +10,26 @@ CellBox::CellBox(frmMain *owner, std::int16_t index, QWidget *parent)
     : QLineEdit(parent), form(owner), cellIndex(index)
 {
     connect(this, &QLineEdit::textChanged, this, [this] { form->txtByte_Change(cellIndex); });
+    connect(this, &QLineEdit::textEdited, this, [this] { typedInto = true; });
+}
+
+void CellBox::showFileText(const QString &text)
+{
+    typedInto = false;
+    // Qt drops a line edit's selection on every setText, even of the same
+    // text; a cell waiting with its byte selected must keep it, or the next
+    // digit typed would be refused.
+    if (this->text() == text)
+        return;
+    const bool wholeTextSelected = hasSelectedText() && selectedText() == this->text();
+    setText(text);
+    if (wholeTextSelected)
+        selectAll();
+}
+
+void CellBox::selectWholeText()
+{
+    setSelection(0, static_cast<int>(text().size()));
 }
 
 void CellBox::applyKey(QKeyEvent *event)
@@ -31,17 +51,30 @@ void CellBox::keyReleaseEvent(QKeyEvent *event)
 void CellBox::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    // A click reaches the line edit after its focus arrival and would put the
-    // caret where it landed: the selection is made again after the press.
-    selectAfterClick = event->reason() == Qt::MouseFocusReason;
+    // The window coming back is no move between controls: caret and a
+    // half-typed digit stay as they were.
+    if (event->reason() == Qt::ActiveWindowFocusReason && form->isReturnWithWindow(cellIndex))
+        return;
     form->txtByte_GotFocus(cellIndex);
 }
 
+void CellBox::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason)
+        form->txtByte_LeftWithWindow(cellIndex);
+}
+
+// A click puts the caret where it lands; the cell's byte is selected again,
+// so that the next digit replaces it, whether or not the click brought the focus.
 void CellBox::mousePressEvent(QMouseEvent *event)
 {
     QLineEdit::mousePressEvent(event);
-    if (selectAfterClick) {
-        selectAfterClick = false;
-        setSelection(0, static_cast<int>(text().size()));
-    }
+    selectWholeText();
+}
+
+void CellBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    selectWholeText();
 }

@@ -17,14 +17,23 @@ public:
     // Lets the line edit act on the key as it would on its own.
     void applyKey(QKeyEvent *event);
 
+    // Shows text read from the file; until the user types into the cell again
+    // it holds no byte of the user's.
+    void showFileText(const QString &text);
+    bool isTypedInto() const { return typedInto; }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void selectWholeText();
+
     frmMain *form;
     std::int16_t cellIndex;
-    bool selectAfterClick = false;
+    bool typedInto = false;
 };

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWindow>
 
 #include "about/frmAbout.h"
 #include "mainwindow/cellbox.h"
@@ -64,7 +65,7 @@ const QColor kHintColor(0, 192, 192);
 const QColor kWhite(255, 255, 255);
 
 const QString kStatusTemplate = QStringLiteral("selected: [off]    file size: [size] bytes");
-const QString kScratchFileName = QStringLiteral("temp.bin");
+constexpr std::int16_t kNoCell = -1;
 constexpr int kShortRowLabel = 6;
 
 QString toQString(const std::string &text)
@@ -77,9 +78,13 @@ Rect toRect(const QRect &r)
     return {r.left(), r.top(), r.width(), r.height()};
 }
 
+// Lets the window repaint and the toolkit do its own work. Keys, clicks and
+// wheel steps made meanwhile wait, in order, for the control that has the
+// focus once the handler is done: a pump never runs them against a page and
+// a focus that are about to change.
 void pumpEvents()
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString droppedFilePath(const QMimeData *data)
@@ -278,7 +283,7 @@ void frmMain::showHex()
         const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(index));
         if (!offset)
             return;
-        showCellText(txtByte[index], toQString(byteToHex(file.READ_IO_BYTE(*offset))));
+        txtByte[index]->showFileText(toQString(byteToHex(file.READ_IO_BYTE(*offset))));
     }
     for (std::size_t row = 0; row < lblOFFSET.size(); ++row) {
         const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(row) * kRowLength);
@@ -289,19 +294,6 @@ void frmMain::showHex()
     if (lblOFFSET.back()->text().size() > kShortRowLabel)
         useSmallRowFace();
     showStatus();
-}
-
-void frmMain::showCellText(CellBox *cell, const QString &text)
-{
-    // Qt drops a line edit's selection on every setText, even of the same
-    // text; a cell waiting with its byte selected must keep it, or the next
-    // digit typed would be refused.
-    if (cell->text() == text)
-        return;
-    const bool wholeTextSelected = cell->hasSelectedText() && cell->selectedText() == cell->text();
-    cell->setText(text);
-    if (wholeTextSelected)
-        cell->selectAll();
 }
 
 void frmMain::useSmallRowFace()
@@ -410,9 +402,27 @@ QString frmMain::captionFor(const QString &path) const
 void frmMain::focusFirstCellAfterPump()
 {
     // Cell 0 gets a real focus arrival even when it had the focus before.
-    txtByte[1]->setFocus();
+    moveFocusTo(txtByte[1]);
     pumpEvents();
-    txtByte[0]->setFocus();
+    moveFocusTo(txtByte[0]);
+}
+
+void frmMain::moveFocusTo(QWidget *control)
+{
+    // A move made while the window is inactive arrives when it comes back,
+    // and must then count as a move.
+    iCellLeftWithWindow = kNoCell;
+    control->setFocus();
+}
+
+void frmMain::txtByte_LeftWithWindow(std::int16_t index)
+{
+    iCellLeftWithWindow = index;
+}
+
+bool frmMain::isReturnWithWindow(std::int16_t index) const
+{
+    return iCellLeftWithWindow == index;
 }
 
 void frmMain::HexFile(const QString &path)
@@ -435,8 +445,10 @@ void frmMain::Form_OLEDragDrop(const QMimeData *data)
 {
     const QString path = droppedFilePath(data);
     // Data without a file is refused at the drag; nothing is closed for it.
-    if (!path.isEmpty())
-        openFile(path, true);
+    if (path.isEmpty())
+        return;
+    scratchClaim.release();
+    openFile(path, true);
 }
 
 void frmMain::Form_QueryUnload()
@@ -454,23 +466,23 @@ QString frmMain::scratchFolder(const QString &programFolder)
     return dataFolder;
 }
 
-QString frmMain::scratchFilePath() const
+QString frmMain::claimScratchFile()
 {
     const QString folder = scratchFolder(QCoreApplication::applicationDirPath());
-    return QString::fromStdU32String(Add_BackSlash(folder.toStdU32String())) + kScratchFileName;
+    const QString withSeparator = QString::fromStdU32String(Add_BackSlash(folder.toStdU32String()));
+    return QFile::decodeName(scratchClaim.claimIn(QFile::encodeName(withSeparator).toStdString()).c_str());
 }
 
 void frmMain::openScratchFile()
 {
-    const QString path = scratchFilePath();
-    QFile::remove(path);
-    openFile(path, false);
+    openFile(claimScratchFile(), false);
 }
 
 // ---- Cells ----
 
 void frmMain::txtByte_GotFocus(std::int16_t index)
 {
+    iCellLeftWithWindow = kNoCell;
     CellBox *cell = txtByte[static_cast<std::size_t>(index)];
     cell->setCursorPosition(0);
     pumpEvents();
@@ -481,10 +493,6 @@ void frmMain::txtByte_GotFocus(std::int16_t index)
 
 void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
 {
-    const std::int16_t keyCode = keyCodeOf(event);
-    const std::int16_t shiftState = shiftStateOf(event);
-    timerReReadFile.stop();
-    timerEnableReReadTimer.start();
     if (bKeyBusy) {
         cell->applyKey(event);
         return;
@@ -492,17 +500,27 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     bKeyBusy = true;
     if (file.get_IO_file_number() == 0)
         openScratchFile();
-    const bool afterHandler = appliesAfterKeyDown(keyCode);
-    if (!afterHandler)
+    const std::int16_t keyCode = keyCodeOf(event);
+    const CellAction action = cellActionOf(keyCode);
+    if (action == CellAction::ApplyBeforeWrite)
         cell->applyKey(event);
     pumpEvents();
-    if (isNonEditKey(keyCode, shiftState))
+    if (isNonEditKey(keyCode, shiftStateOf(event), characterOf(event)))
         moveForKey(cell->index(), keyCode);
     else
         writeTypedByte(cell->index());
     bKeyBusy = false;
-    if (afterHandler)
+    if (action == CellAction::ApplyAfterHandler)
         cell->applyKey(event);
+}
+
+void frmMain::pauseReReadForHalfTypedByte()
+{
+    // A re-read would overwrite the half-typed byte: it waits until the user
+    // has let it be for a while. Other keys leave the pause as it is, so the
+    // page is still read again while the user moves about.
+    timerReReadFile.stop();
+    timerEnableReReadTimer.start();
 }
 
 void frmMain::moveForKey(std::int16_t index, std::int16_t keyCode)
@@ -513,8 +531,8 @@ void frmMain::moveForKey(std::int16_t index, std::int16_t keyCode)
     else if (move.rowMove == RowMove::On)
         cmdNext_Click();
     if (move.bounce)
-        cmdFocus->setFocus();
-    txtByte[static_cast<std::size_t>(move.target)]->setFocus();
+        moveFocusTo(cmdFocus);
+    moveFocusTo(txtByte[static_cast<std::size_t>(move.target)]);
 }
 
 std::uint8_t frmMain::byteShownBy(std::int16_t index)
@@ -527,15 +545,12 @@ void frmMain::writeTypedByte(std::int16_t index)
 {
     CellBox *cell = txtByte[static_cast<std::size_t>(index)];
     const QString typed = cell->text();
-    const auto offset = cellOffset(lTopOffset, index);
-    const auto value = parseCellByte(typed.toStdString());
-    const bool written = offset && value && file.WRITE_IO_BYTE(*offset, *value);
-    // A byte that did not reach the file must not look written.
-    if (written)
-        setTextColor(cell, kBlue);
-    else
-        cell->setText(toQString(byteToHex(byteShownBy(index))));
+    // A key that only rewrites the cell's byte writes nothing the user did not
+    // type: the file may hold a newer byte than the cell shows, or none at all.
+    if (cell->isTypedInto())
+        writeCellByte(index);
     if (typed.size() < 2) {
+        pauseReReadForHalfTypedByte();
         // The key's release may have been handled inside the pump, before this
         // write extended the file; a complete byte refreshes the status line
         // through the focus move or the page move that follows.
@@ -543,15 +558,30 @@ void frmMain::writeTypedByte(std::int16_t index)
         return;
     }
     if (index < lastCellIndex()) {
-        if (written)
-            cell->setText(toQString(byteToHex(byteShownBy(index))));
-        txtByte[static_cast<std::size_t>(index) + 1]->setFocus();
+        if (cell->isTypedInto())
+            cell->showFileText(toQString(byteToHex(byteShownBy(index))));
+        moveFocusTo(txtByte[static_cast<std::size_t>(index) + 1]);
         return;
     }
     for (std::size_t row = 0; row < lblOFFSET.size(); ++row)
         cmdNext_Click();
-    txtByte[0]->setFocus();
+    moveFocusTo(txtByte[0]);
     pumpEvents();
+}
+
+void frmMain::writeCellByte(std::int16_t index)
+{
+    CellBox *cell = txtByte[static_cast<std::size_t>(index)];
+    // A file saved by rename meanwhile takes the byte, not the deleted one.
+    if (file.followReplacedFile())
+        setWindowTitle(captionFor(file.heldPath()));
+    const auto offset = cellOffset(lTopOffset, index);
+    const auto value = parseCellByte(cell->text().toStdString());
+    // A byte that did not reach the file must not look written.
+    if (offset && value && file.WRITE_IO_BYTE(*offset, *value))
+        setTextColor(cell, kBlue);
+    else
+        cell->showFileText(toQString(byteToHex(byteShownBy(index))));
 }
 
 void frmMain::txtByte_KeyUp(std::int16_t)
@@ -603,12 +633,47 @@ void frmMain::showAbout()
     aboutWindow->activateWindow();
 }
 
+namespace {
+
+// The go-to box. The moment it closes, the X server has no window to give
+// the keys to until the window manager focuses the main window again: a key
+// typed then would be lost. The cell that gets the focus after a go to holds
+// the keyboard from just before the box closes until the page has moved.
+class GoToBox : public QInputDialog
+{
+public:
+    GoToBox(QWidget *parent, QWidget &firstCell) : QInputDialog(parent), firstCell(firstCell) {}
+
+    void done(int result) override
+    {
+        firstCell.grabKeyboard();
+        QInputDialog::done(result);
+    }
+
+private:
+    QWidget &firstCell;
+};
+
+}
+
+QInputDialog &frmMain::goToBox()
+{
+    if (goToBoxDialog != nullptr)
+        return *goToBoxDialog;
+    goToBoxDialog = new GoToBox(this, *txtByte[0]);
+    goToBoxDialog->setInputMode(QInputDialog::TextInput);
+    goToBoxDialog->setWindowTitle(QStringLiteral("Go To Offset"));
+    goToBoxDialog->setLabelText(QStringLiteral("Enter Hexadecimal Offset"));
+    // Kept for the next Ctrl+G: keys typed right after its Enter are still
+    // addressed to its window until the X server moves the focus back, and
+    // must reach this window; its window exists once it is first shown.
+    goToBoxDialog->installEventFilter(this);
+    return *goToBoxDialog;
+}
+
 QString frmMain::askOffset()
 {
-    QInputDialog box(this);
-    box.setInputMode(QInputDialog::TextInput);
-    box.setWindowTitle(QStringLiteral("Go To Offset"));
-    box.setLabelText(QStringLiteral("Enter Hexadecimal Offset"));
+    QInputDialog &box = goToBox();
     box.setTextValue(QStringLiteral("0000"));
     box.adjustSize();
     box.move(pos());
@@ -617,11 +682,25 @@ QString frmMain::askOffset()
 
 void frmMain::goToOffset()
 {
+    bGoingTo = true;
     if (const auto start = pageStartFromAnswer(askOffset().toStdString()))
         lTopOffset = *start;
     showHex();
     resetCellColors();
     focusFirstCellAfterPump();
+    txtByte[0]->releaseKeyboard();
+    bGoingTo = false;
+    handOnKeysAfterGoTo();
+}
+
+void frmMain::handOnKeysAfterGoTo()
+{
+    // Typed after the box's Enter: they go where the focus is now, in order.
+    std::vector<std::unique_ptr<QKeyEvent>> keys;
+    keys.swap(keysAfterGoTo);
+    for (const std::unique_ptr<QKeyEvent> &key : keys)
+        if (QWidget *control = focusWidget())
+            QCoreApplication::sendEvent(control, key.get());
 }
 
 // ---- Window events ----
@@ -635,6 +714,14 @@ bool frmMain::event(QEvent *event)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == goToBoxDialog && event->type() == QEvent::Show)
+        goToBoxDialog->windowHandle()->installEventFilter(this);
+    if (isKeyForClosedGoToBox(watched, event)) {
+        keysAfterGoTo.emplace_back(static_cast<QKeyEvent *>(event)->clone());
+        if (!bGoingTo)
+            handOnKeysAfterGoTo();
+        return true;
+    }
     // Key preview: the window sees every key release before the control does.
     if (event->type() == QEvent::KeyRelease) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -642,6 +729,13 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
             Form_KeyUp(keyCodeOf(key), shiftStateOf(key));
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool frmMain::isKeyForClosedGoToBox(const QObject *watched, const QEvent *event) const
+{
+    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    return isKey && goToBoxDialog != nullptr && watched == goToBoxDialog->windowHandle()
+           && !goToBoxDialog->isVisible();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

@@ -2,16 +2,21 @@
 // The main window: one page of the held file in a grid of byte cells, typed
 // bytes written straight into the file, and the page read again every second.
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bytefile/io2.h"
+#include "bytefile/scratchclaim.h"
 
 class CellBox;
 class frmAbout;
+class QInputDialog;
+
 class QLabel;
 class QMimeData;
 class QPushButton;
@@ -72,6 +77,10 @@ public:
     void txtByte_KeyDown(CellBox *cell, QKeyEvent *event);
     void txtByte_KeyUp(std::int16_t index);
     void txtByte_Change(std::int16_t index);
+    // The cell lost the focus because the window did; its next focus arrival
+    // from the window coming back is no move, unless the focus moved meanwhile.
+    void txtByte_LeftWithWindow(std::int16_t index);
+    bool isReturnWithWindow(std::int16_t index) const;
 
     // Live re-read.
     void timerReReadFile_Timer();
@@ -83,7 +92,6 @@ public:
     // The folder for the scratch file: the program's own, or the per-user
     // data folder when the program's folder cannot be written.
     static QString scratchFolder(const QString &programFolder);
-    QString scratchFilePath() const;
 
     std::int16_t lastCellIndex() const;
 
@@ -102,21 +110,32 @@ private:
     korvan::AutoSizeLabel *newRowLabel();
     void placeGrid();
     void useSmallRowFace();
-    void showCellText(CellBox *cell, const QString &text);
 
+    QString claimScratchFile();
     void openScratchFile();
     QString captionFor(const QString &path) const;
     void focusFirstCellAfterPump();
+    void moveFocusTo(QWidget *control);
 
     void moveForKey(std::int16_t index, std::int16_t keyCode);
     void writeTypedByte(std::int16_t index);
+    void writeCellByte(std::int16_t index);
+    void pauseReReadForHalfTypedByte();
     std::uint8_t byteShownBy(std::int16_t index);
 
     void showAbout();
     void goToOffset();
     QString askOffset();
+    QInputDialog &goToBox();
+    bool isKeyForClosedGoToBox(const QObject *watched, const QEvent *event) const;
+    void handOnKeysAfterGoTo();
 
     bool acceptsDropAt(const QPoint &position, const QMimeData *data) const;
 
     QString commandLineText;
+    ScratchClaim scratchClaim;
+    QInputDialog *goToBoxDialog = nullptr;
+    bool bGoingTo = false;
+    std::vector<std::unique_ptr<QKeyEvent>> keysAfterGoTo;
+    std::int16_t iCellLeftWithWindow = -1;
 };

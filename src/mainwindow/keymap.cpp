@@ -56,4 +56,10 @@ std::int16_t shiftStateOf(const QKeyEvent *event)
     return state;
 }
 
+char32_t characterOf(const QKeyEvent *event)
+{
+    const QList<uint> characters = event->text().toUcs4();
+    return characters.size() == 1 ? static_cast<char32_t>(characters.first()) : 0;
+}
+
 }

@@ -9,5 +9,7 @@ namespace korvan {
 
 std::int16_t keyCodeOf(const QKeyEvent *event);
 std::int16_t shiftStateOf(const QKeyEvent *event);
+// The character the keyboard layout made of the key, or 0 for none.
+char32_t characterOf(const QKeyEvent *event);
 
 }

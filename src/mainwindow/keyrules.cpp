@@ -1,5 +1,6 @@
 #include "mainwindow/keyrules.h"
 
+#include "mainwindow/hextext.h"
 #include "mainwindow/pagemath.h"
 
 namespace korvan {
@@ -39,14 +40,18 @@ MoveDecision moveRow(std::int16_t index, std::int16_t delta, std::int16_t lastIn
 
 }
 
-bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState)
+bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState, char32_t character)
 {
-    return isMovementOrDelete(keyCode) || shiftState != 0;
+    const bool hexDigit = character < 0x80 && hexDigitValue(static_cast<char>(character)) >= 0;
+    const std::int16_t modifiers = hexDigit ? static_cast<std::int16_t>(shiftState & ~shiftbit::Shift) : shiftState;
+    return isMovementOrDelete(keyCode) || modifiers != 0;
 }
 
-bool appliesAfterKeyDown(std::int16_t keyCode)
+CellAction cellActionOf(std::int16_t keyCode)
 {
-    return isMovementOrDelete(keyCode);
+    if (isMovementOrDelete(keyCode))
+        return CellAction::ApplyAfterHandler;
+    return keyCode == vk::Space ? CellAction::Ignore : CellAction::ApplyBeforeWrite;
 }
 
 MoveDecision decideMove(std::int16_t index, std::int16_t keyCode, std::int32_t topOffset,

@@ -38,12 +38,19 @@ constexpr std::int16_t Ctrl = 2;
 constexpr std::int16_t Alt = 4;
 }
 
-// Movement keys, Delete, and any key with a modifier held write nothing.
-bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState);
+// Movement keys, Delete, and any key with a modifier held write nothing. A
+// key whose character is a hexadecimal digit still writes with Shift alone:
+// some layouts need Shift for the digits, and Shift or Caps Lock for the
+// capitals.
+bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState, char32_t character);
 
-// Keys that make no character act on the cell after the key-down handler;
-// every other key's character is applied inside the handler's pump.
-bool appliesAfterKeyDown(std::int16_t keyCode);
+// What the cell's text box does with the key.
+enum class CellAction {
+    ApplyBeforeWrite,  // its character is in the text when the byte is written
+    ApplyAfterHandler, // no character: moves the caret after the handler
+    Ignore,            // a blank is no part of a byte: the key only rewrites it
+};
+CellAction cellActionOf(std::int16_t keyCode);
 
 enum class RowMove { None, Back, On };
 

@@ -183,6 +183,11 @@ bool KorvanWindow::isRunning() const
     return process != nullptr && process->state() == QProcess::Running;
 }
 
+qint64 KorvanWindow::processId() const
+{
+    return process != nullptr ? process->processId() : 0;
+}
+
 int KorvanWindow::exitCode() const
 {
     return process->exitCode();

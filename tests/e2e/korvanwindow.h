@@ -58,6 +58,7 @@ public:
     bool closesCleanly();
 
     bool isRunning() const;
+    qint64 processId() const;
     int exitCode() const;
     bool exitedNormally() const;
     // What the last wait saw, the last tool failure, the exit state and the

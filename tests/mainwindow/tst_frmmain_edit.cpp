@@ -184,17 +184,28 @@ void TestFrmMainEdit::editKeys_data()
     QTest::addColumn<int>("focusCell");
 
     // Byte 5 is 99 on disk while the cell still shows 3C: a key that writes
-    // nothing leaves 99, one that writes the cell's text puts 3C back.
+    // nothing leaves 99. The keys that rewrite the cell's byte write only what
+    // the user typed into it, never the stale 3C.
     QTest::newRow("lower-case a then b") << Strokes{character('a'), character('b')} << "AB" << 0xAB << kBlue << 6;
     QTest::newRow("G first writes 0") << Strokes{character('G')} << "G" << 0x00 << kBlue << 5;
     QTest::newRow("4 then G") << Strokes{character('4'), character('G')} << "04" << 0x04 << kBlue << 6;
     QTest::newRow("Backspace over the selection") << Strokes{key(Qt::Key_Backspace)} << "" << 0x00 << kBlue << 5;
-    QTest::newRow("Enter rewrites") << Strokes{key(Qt::Key_Return)} << "3C" << 0x3C << kBlue << 6;
-    QTest::newRow("Escape rewrites") << Strokes{key(Qt::Key_Escape)} << "3C" << 0x3C << kBlue << 6;
-    QTest::newRow("F2 rewrites") << Strokes{key(Qt::Key_F2)} << "3C" << 0x3C << kBlue << 6;
-    QTest::newRow("Insert rewrites") << Strokes{key(Qt::Key_Insert)} << "3C" << 0x3C << kBlue << 6;
-    QTest::newRow("Caps Lock rewrites") << Strokes{key(Qt::Key_CapsLock)} << "3C" << 0x3C << kBlue << 6;
-    QTest::newRow("Shift+A shows only") << Strokes{character('A', Qt::ShiftModifier)} << "A" << 0x99 << kBlack << 5;
+    QTest::newRow("Enter moves on") << Strokes{key(Qt::Key_Return)} << "3C" << 0x99 << kBlack << 6;
+    QTest::newRow("Escape moves on") << Strokes{key(Qt::Key_Escape)} << "3C" << 0x99 << kBlack << 6;
+    QTest::newRow("F2 moves on") << Strokes{key(Qt::Key_F2)} << "3C" << 0x99 << kBlack << 6;
+    QTest::newRow("Insert moves on") << Strokes{key(Qt::Key_Insert)} << "3C" << 0x99 << kBlack << 6;
+    QTest::newRow("Caps Lock moves on") << Strokes{key(Qt::Key_CapsLock)} << "3C" << 0x99 << kBlack << 6;
+    QTest::newRow("Space moves on") << Strokes{character(' ')} << "3C" << 0x99 << kBlack << 6;
+    QTest::newRow("7 then Enter rewrites the typed byte")
+        << Strokes{character('7'), key(Qt::Key_Return)} << "7" << 0x07 << kBlue << 5;
+    QTest::newRow("Backspace then Enter rewrites 0")
+        << Strokes{key(Qt::Key_Backspace), key(Qt::Key_Return)} << "" << 0x00 << kBlue << 5;
+    QTest::newRow("Shift+A writes") << Strokes{character('A', Qt::ShiftModifier)} << "A" << 0x0A << kBlue << 5;
+    QTest::newRow("Shift+A, Shift+B") << Strokes{character('A', Qt::ShiftModifier), character('B', Qt::ShiftModifier)}
+                                      << "AB" << 0xAB << kBlue << 6;
+    QTest::newRow("Shift+G shows only") << Strokes{character('G', Qt::ShiftModifier)} << "G" << 0x99 << kBlack << 5;
+    QTest::newRow("Ctrl+1 writes nothing") << Strokes{character('1', Qt::ControlModifier)} << "3C" << 0x99 << kBlack
+                                           << 5;
     QTest::newRow("Ctrl+V pastes only") << Strokes{character('v', Qt::ControlModifier)} << "5E" << 0x99 << kBlack << 5;
     QTest::newRow("Delete removes only") << Strokes{key(Qt::Key_Delete)} << "" << 0x99 << kBlack << 5;
 }
@@ -298,10 +309,8 @@ void TestFrmMainEdit::typingPastTheEndExtendsFile()
 void TestFrmMainEdit::firstKeyWithoutFileOpensScratchFile()
 {
     frmMain window(QString{});
-    const QString scratch = window.scratchFilePath();
+    const QString scratch = QCoreApplication::applicationDirPath() + QStringLiteral("/temp.bin");
     const RemoveOnExit removeScratch{scratch};
-    QCOMPARE(QFileInfo(scratch).fileName(), QStringLiteral("temp.bin"));
-    QCOMPARE(QFileInfo(scratch).absolutePath(), QCoreApplication::applicationDirPath());
     QVERIFY(writeBytes(scratch, "an old scratch file"));
     QVERIFY(showActive(window));
     window.txtByte[3]->setFocus();
@@ -313,7 +322,8 @@ void TestFrmMainEdit::firstKeyWithoutFileOpensScratchFile()
     QCOMPARE(bytesOnDisk(scratch), QByteArray("\x00\x00\x00\x09", 4));
     QVERIFY(window.file.get_IO_file_number() != 0);
     QVERIFY(window.picInfo->isHidden());
-    QVERIFY(window.timerReReadFile.isActive());
+    // Opened for the re-read, which waits while the byte is half typed.
+    QVERIFY(window.timerEnableReReadTimer.isActive());
     QCOMPARE(window.lTopOffset, 0);
     QCOMPARE(focused(), window.txtByte[3]);
     QCOMPARE(window.txtByte[3]->text(), QStringLiteral("9"));

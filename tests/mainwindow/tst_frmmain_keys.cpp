@@ -172,7 +172,7 @@ void TestFrmMainKeys::movementKeys_data()
                                << 0 << 5 << false << 0 << false << "EE" << "" << "selected: 0005    file size: 200 bytes";
     QTest::newRow("Ctrl+End") << 0 << 5 << int(Qt::Key_End) << ctrl
                               << 0 << 5 << false << 0 << false << "EE" << "" << "selected: 0005    file size: 200 bytes";
-    QTest::newRow("Shift+A writes nothing") << 0 << 5 << int(Qt::Key_A) << shift
+    QTest::newRow("Shift+G writes nothing") << 0 << 5 << int(Qt::Key_G) << shift
                                             << 0 << 5 << false << 0 << false << "EE" << "" << "selected: 0005    file size: 200 bytes";
 }
 

@@ -228,16 +228,21 @@ void TestFrmMainReRead::keyPressPausesReRead_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("busy");
-    QTest::newRow("a digit") << int(Qt::Key_1) << false;
-    QTest::newRow("an arrow") << int(Qt::Key_Right) << false;
-    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << false;
-    QTest::newRow("a key ignored while another is handled") << int(Qt::Key_2) << true;
+    QTest::addColumn<bool>("pauses");
+    // Only a half-typed byte holds the re-read back; moving about does not.
+    QTest::newRow("a digit") << int(Qt::Key_1) << false << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << false << true;
+    QTest::newRow("an arrow") << int(Qt::Key_Right) << false << false;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false << false;
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << false << false;
+    QTest::newRow("a key ignored while another is handled") << int(Qt::Key_2) << true << false;
 }
 
 void TestFrmMainReRead::keyPressPausesReRead()
 {
     QFETCH(int, key);
     QFETCH(bool, busy);
+    QFETCH(bool, pauses);
     frmMain window(QString{});
     QVERIFY(showWithCopy(window));
     window.timerReReadFile.start();
@@ -247,8 +252,10 @@ void TestFrmMainReRead::keyPressPausesReRead()
     QTest::keyPress(window.windowHandle(), static_cast<Qt::Key>(key));
     QCOMPARE(window.bKeyBusy, busy);
     window.bKeyBusy = false;
-    QVERIFY(!window.timerReReadFile.isActive());
-    QVERIFY(window.timerEnableReReadTimer.isActive());
+    QCOMPARE(window.timerReReadFile.isActive(), !pauses);
+    QCOMPARE(window.timerEnableReReadTimer.isActive(), pauses);
+    if (!pauses)
+        return;
 
     window.timerEnableReReadTimer_Timer();
     QVERIFY(window.timerReReadFile.isActive());
@@ -260,7 +267,7 @@ void TestFrmMainReRead::reReadResumesWithTheEnablingTick()
     frmMain window(QString{});
     QVERIFY(showWithCopy(window));
     window.timerReReadFile.start();
-    QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+    QTest::keyClick(window.windowHandle(), Qt::Key_1);
     QVERIFY(!window.timerReReadFile.isActive());
     QVERIFY(otherProgramWrites(path, 3, "\x55"));
 

@@ -19,8 +19,8 @@ class TestKeyRules : public QObject
 private slots:
     void nonEditKeys_data();
     void nonEditKeys();
-    void keysThatActAfterKeyDown_data();
-    void keysThatActAfterKeyDown();
+    void cellActions_data();
+    void cellActions();
     void movement_data();
     void movement();
 };
@@ -29,6 +29,7 @@ void TestKeyRules::nonEditKeys_data()
 {
     QTest::addColumn<int>("keyCode");
     QTest::addColumn<int>("shiftState");
+    QTest::addColumn<uint>("character");
     QTest::addColumn<bool>("nonEdit");
 
     const struct { int code; const char *name; } movementKeys[] = {
@@ -36,7 +37,7 @@ void TestKeyRules::nonEditKeys_data()
         {37, "Left"}, {38, "Up"}, {39, "Right"}, {40, "Down"}, {46, "Delete"}};
     for (const auto &key : movementKeys) {
         for (int shift : {0, 1, 2, 4, 7})
-            QTest::addRow("%s, shift %d", key.name, shift) << key.code << shift << true;
+            QTest::addRow("%s, shift %d", key.name, shift) << key.code << shift << 0u << true;
     }
 
     const struct { int code; const char *name; } editKeys[] = {
@@ -45,50 +46,70 @@ void TestKeyRules::nonEditKeys_data()
         {47, "after Delete"}, {48, "0"}, {57, "9"}, {65, "A"}, {70, "F"}, {71, "G"},
         {112, "F1"}, {113, "F2"}};
     for (const auto &key : editKeys) {
-        QTest::addRow("%s alone edits", key.name) << key.code << 0 << false;
+        QTest::addRow("%s alone edits", key.name) << key.code << 0 << 0u << false;
         for (int shift : {1, 2, 4, 3})
-            QTest::addRow("%s, shift %d", key.name, shift) << key.code << shift << true;
+            QTest::addRow("%s, shift %d", key.name, shift) << key.code << shift << 0u << true;
     }
+
+    // A hexadecimal digit's character edits with Shift alone, whatever the
+    // layout made of the key; Ctrl or Alt still take it away.
+    const struct { int code; char32_t character; const char *name; } digits[] = {
+        {49, U'1', "1 (Shift on a French layout)"}, {65, U'A', "A"}, {70, U'F', "F"}, {67, U'c', "c"},
+        {48, U'0', "0"}, {57, U'9', "9"}};
+    for (const auto &digit : digits) {
+        QTest::addRow("%s with Shift edits", digit.name) << digit.code << 1 << uint(digit.character) << false;
+        for (int shift : {2, 4, 3, 5, 6})
+            QTest::addRow("%s, shift %d", digit.name, shift) << digit.code << shift << uint(digit.character) << true;
+    }
+    QTest::newRow("G with Shift") << 71 << 1 << uint(U'G') << true;
+    QTest::newRow("! with Shift") << 49 << 1 << uint(U'!') << true;
+    QTest::newRow("fullwidth A with Shift") << 0 << 1 << 0xFF21u << true;
+    QTest::newRow("Right with Shift, whatever its text") << 39 << 1 << uint(U'1') << true;
 }
 
 void TestKeyRules::nonEditKeys()
 {
     QFETCH(int, keyCode);
     QFETCH(int, shiftState);
+    QFETCH(uint, character);
     QFETCH(bool, nonEdit);
-    QCOMPARE(isNonEditKey(static_cast<std::int16_t>(keyCode), static_cast<std::int16_t>(shiftState)),
+    QCOMPARE(isNonEditKey(static_cast<std::int16_t>(keyCode), static_cast<std::int16_t>(shiftState),
+                          static_cast<char32_t>(character)),
              nonEdit);
 }
 
-void TestKeyRules::keysThatActAfterKeyDown_data()
+void TestKeyRules::cellActions_data()
 {
     QTest::addColumn<int>("keyCode");
-    QTest::addColumn<bool>("afterKeyDown");
+    QTest::addColumn<int>("action");
 
-    QTest::newRow("Page Up") << 33 << true;
-    QTest::newRow("Page Down") << 34 << true;
-    QTest::newRow("End") << 35 << true;
-    QTest::newRow("Home") << 36 << true;
-    QTest::newRow("Left") << 37 << true;
-    QTest::newRow("Up") << 38 << true;
-    QTest::newRow("Right") << 39 << true;
-    QTest::newRow("Down") << 40 << true;
-    QTest::newRow("Delete") << 46 << true;
-    QTest::newRow("Backspace") << 8 << false;
-    QTest::newRow("Enter") << 13 << false;
-    QTest::newRow("Space") << 32 << false;
-    QTest::newRow("after Down") << 41 << false;
-    QTest::newRow("Insert") << 45 << false;
-    QTest::newRow("after Delete") << 47 << false;
-    QTest::newRow("0") << 48 << false;
-    QTest::newRow("A") << 65 << false;
+    constexpr int kAfter = static_cast<int>(CellAction::ApplyAfterHandler);
+    constexpr int kBefore = static_cast<int>(CellAction::ApplyBeforeWrite);
+    QTest::newRow("Page Up") << 33 << kAfter;
+    QTest::newRow("Page Down") << 34 << kAfter;
+    QTest::newRow("End") << 35 << kAfter;
+    QTest::newRow("Home") << 36 << kAfter;
+    QTest::newRow("Left") << 37 << kAfter;
+    QTest::newRow("Up") << 38 << kAfter;
+    QTest::newRow("Right") << 39 << kAfter;
+    QTest::newRow("Down") << 40 << kAfter;
+    QTest::newRow("Delete") << 46 << kAfter;
+    QTest::newRow("Space") << 32 << static_cast<int>(CellAction::Ignore);
+    QTest::newRow("Backspace") << 8 << kBefore;
+    QTest::newRow("Enter") << 13 << kBefore;
+    QTest::newRow("after Down") << 41 << kBefore;
+    QTest::newRow("Insert") << 45 << kBefore;
+    QTest::newRow("after Delete") << 47 << kBefore;
+    QTest::newRow("0") << 48 << kBefore;
+    QTest::newRow("A") << 65 << kBefore;
+    QTest::newRow("G") << 71 << kBefore;
 }
 
-void TestKeyRules::keysThatActAfterKeyDown()
+void TestKeyRules::cellActions()
 {
     QFETCH(int, keyCode);
-    QFETCH(bool, afterKeyDown);
-    QCOMPARE(appliesAfterKeyDown(static_cast<std::int16_t>(keyCode)), afterKeyDown);
+    QFETCH(int, action);
+    QCOMPARE(static_cast<int>(cellActionOf(static_cast<std::int16_t>(keyCode))), action);
 }
 
 void TestKeyRules::movement_data()

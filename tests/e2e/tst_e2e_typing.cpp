@@ -1,0 +1,352 @@
+// The real program under Xvfb: every typed digit lands where it was typed, and
+// nothing is written that the user did not type: fast keys, keys queued behind
+// a dialog or a wheel step, a window switch in the middle of a byte, clicks,
+// keys that write the cell's byte again, and other keyboard layouts.
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "korvanwindow.h"
+#include "xsession.h"
+
+using e2e::KorvanWindow;
+using e2e::numberedPage;
+using e2e::writeBytesFromOutside;
+using e2e::XSession;
+
+namespace {
+
+// Distinct bytes 80 81 ... over `pages` pages: none equals a byte the tests type.
+QByteArray numberedPages(int pages)
+{
+    QByteArray bytes;
+    for (int offset = 0; offset < pages * KorvanWindow::kCells; ++offset)
+        bytes.append(static_cast<char>(0x80 + offset % 0x80));
+    return bytes;
+}
+
+// 128 distinct bytes written as 256 hexadecimal digits, mixed case.
+QString manyDigits(QByteArray *bytes)
+{
+    QString digits;
+    for (int i = 0; i < 128; ++i) {
+        const int value = (i * 37 + 11) % 256;
+        bytes->append(static_cast<char>(value));
+        const QString pair = QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
+        digits += i % 2 ? pair.toUpper() : pair;
+    }
+    return digits;
+}
+
+bool xdotool(XSession &session, const QStringList &arguments)
+{
+    return session.run(QStringLiteral("xdotool"), arguments);
+}
+
+}
+
+class tst_e2e_typing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fastTypingWritesExactlyTheTypedBytes();
+    void digitRightAfterGoToLandsOnNewPage();
+    void digitQueuedBeforeWheelStepLandsWhereTyped();
+    void windowSwitchInTheMiddleOfAByteKeepsTheDigit();
+    void secondClickInACellSelectsItAgain();
+    void rewriteKeysWriteNothingUntyped_data();
+    void rewriteKeysWriteNothingUntyped();
+    void enterAlongRowKeepsAnotherProgramsByte();
+    void hexDigitsOnAnyLayout_data();
+    void hexDigitsOnAnyLayout();
+    void liveViewGoesOnWhileKeysKeepComing();
+};
+
+void tst_e2e_typing::fastTypingWritesExactlyTheTypedBytes()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    const QByteArray original = numberedPages(3);
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, original), qPrintable(korvan.diagnostics()));
+
+    QByteArray typed;
+    const QString digits = manyDigits(&typed);
+    // A millisecond between keys: far faster than each key is handled.
+    QVERIFY2(xdotool(session, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), digits}),
+             qPrintable(session.failure()));
+    const QByteArray expected = typed + original.mid(typed.size());
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    // Two whole pages typed: the focus is in cell 0 of the third.
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_typing::digitRightAfterGoToLandsOnNewPage()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    const QByteArray original = numberedPages(2);
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, original), qPrintable(korvan.diagnostics()));
+
+    QByteArray expected = original;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int page = attempt % 2 ? 0x40 : 0x20;
+        QVERIFY2(session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")}),
+                 qPrintable(session.failure()));
+        QVERIFY2(!korvan.waitForOwnWindow(QStringLiteral("Go To Offset")).isEmpty(), qPrintable(korvan.diagnostics()));
+        QVERIFY2(korvan.typeText(QString::number(page, 16)), qPrintable(session.failure()));
+        // Enter and the digit at a quick typist's pace: the digit waits behind the box's close.
+        const QString digit = QString::number(attempt % 10);
+        QVERIFY2(xdotool(session, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                   QStringLiteral("Return"), digit}),
+                 qPrintable(session.failure()));
+        expected[page] = static_cast<char>(attempt % 10);
+        QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+        // Completes the byte, so that the next attempt starts from a whole one.
+        QVERIFY2(korvan.typeText(QStringLiteral("a")), qPrintable(session.failure()));
+        expected[page] = static_cast<char>((attempt % 10) * 16 + 10);
+        QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+        QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
+    }
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+}
+
+void tst_e2e_typing::digitQueuedBeforeWheelStepLandsWhereTyped()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    const QByteArray original = numberedPages(2);
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, original), qPrintable(korvan.diagnostics()));
+
+    const QImage before = korvan.grab();
+    // The pointer over the scroll bar; the digit and a wheel step down together.
+    QVERIFY2(xdotool(session, {QStringLiteral("mousemove"), QStringLiteral("--window"), korvan.mainWindow(),
+                               QStringLiteral("415"), QStringLiteral("50"), QStringLiteral("key"),
+                               QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("4"),
+                               QStringLiteral("click"), QStringLiteral("5")}),
+             qPrintable(session.failure()));
+    QByteArray expected = original;
+    expected[0] = '\x04';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    // The wheel step moved the page a row on, after the digit.
+    QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before), qPrintable(korvan.diagnostics()));
+    QTest::qWait(500);
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+    QVERIFY(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue).isEmpty());
+}
+
+void tst_e2e_typing::windowSwitchInTheMiddleOfAByteKeepsTheDigit()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    // Another program's window, found by its title: xmessage names no process.
+    session.launch(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("another program"),
+                                                QStringLiteral("another program")},
+                   QStringLiteral("xmessage"));
+    QByteArray found;
+    QVERIFY2(session.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                     QStringLiteral("^another program$")},
+                         &found),
+             qPrintable(session.failure()));
+    const QString other = QString::fromLatin1(found).split(QLatin1Char('\n')).first().trimmed();
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.clickAt(korvan.mainWindow(), KorvanWindow::cellRect(3).center()), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(3), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[3] = '\x04';
+
+    // Another program's window takes the focus; then the user comes back.
+    // Another program's window takes the focus; then the user comes back and
+    // types the second digit, all well within the pause after the first one.
+    QVERIFY2(xdotool(session, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), other,
+                               QStringLiteral("windowactivate"), QStringLiteral("--sync"), korvan.mainWindow(),
+                               QStringLiteral("type"), QStringLiteral("2")}),
+             qPrintable(session.failure()));
+    expected[3] = '\x42';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(4), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+}
+
+void tst_e2e_typing::secondClickInACellSelectsItAgain()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    const QPoint cell3 = KorvanWindow::cellRect(3).center();
+    QVERIFY2(session.clickAt(korvan.mainWindow(), cell3), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(3), qPrintable(korvan.diagnostics()));
+    // Far enough apart not to be a double click; the second lands right of the text.
+    QTest::qWait(800);
+    QVERIFY2(session.clickAt(korvan.mainWindow(), cell3 + QPoint(8, 0)), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(3), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(korvan.typeText(QStringLiteral("45")), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[3] = '\x45';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(4), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+}
+
+void tst_e2e_typing::rewriteKeysWriteNothingUntyped_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("focusedCell");
+
+    // The file is 16 bytes: row 1 is grey, past its end.
+    QTest::newRow("Escape, Space on grey cells")
+        << QStringList{QStringLiteral("Down"), QStringLiteral("Escape"), QStringLiteral("space")} << 18;
+    QTest::newRow("Enter, F2, Insert on grey cells")
+        << QStringList{QStringLiteral("Down"), QStringLiteral("Return"), QStringLiteral("F2"), QStringLiteral("Insert")}
+        << 19;
+    QTest::newRow("Enter along row 0") << QStringList{QStringLiteral("Return"), QStringLiteral("Return")} << 2;
+}
+
+void tst_e2e_typing::rewriteKeysWriteNothingUntyped()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, focusedCell);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("row.bin"));
+    const QByteArray original = numberedPage().left(16);
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, original), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(korvan.pressKeys(keys), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(focusedCell), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), original);
+    QVERIFY(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue).isEmpty());
+
+    // What the user types into a cell is still written.
+    QVERIFY2(korvan.typeText(QStringLiteral("5")), qPrintable(session.failure()));
+    QVERIFY2(korvan.pressKeys({QStringLiteral("Return")}), qPrintable(session.failure()));
+    QByteArray expected = original;
+    if (focusedCell >= expected.size())
+        expected.append(QByteArray(focusedCell + 1 - expected.size(), '\0'));
+    expected[focusedCell] = '\x05';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+}
+
+void tst_e2e_typing::enterAlongRowKeepsAnotherProgramsByte()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+
+    // A digit pauses the re-read; the other program writes while the cell
+    // still shows the old byte, and Enter then passes over it.
+    QVERIFY2(korvan.typeText(QStringLiteral("1")), qPrintable(session.failure()));
+    QVERIFY(writeBytesFromOutside(path, {5}, QByteArray("\x99", 1)));
+    QVERIFY2(xdotool(session, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"),
+                               QStringLiteral("1"), QStringLiteral("Return"), QStringLiteral("Return"),
+                               QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return")}),
+             qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(6), qPrintable(korvan.diagnostics()));
+    QByteArray expected = numberedPage();
+    expected[0] = '\x11';
+    expected[5] = '\x99';
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+    // The re-read then shows the other program's byte, red.
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isRed), QList<int>{5},
+                              e2e::kWaitDeadlineMs);
+}
+
+void tst_e2e_typing::hexDigitsOnAnyLayout_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QStringList>("xdotoolArguments");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<int>("focusedCell");
+
+    // On the French layout the digits need Shift.
+    QTest::newRow("fr, 12ab") << QStringLiteral("fr") << QStringList{QStringLiteral("type"), QStringLiteral("12ab")}
+                              << 0 << QByteArray("\x12\xAB", 2) << 2;
+    QTest::newRow("us, Shift with the letters") << QStringLiteral("us")
+                                                << QStringList{QStringLiteral("type"), QStringLiteral("ABcD")} << 0
+                                                << QByteArray("\xAB\xCD", 2) << 2;
+    // Caps Lock is a key in the cell too: it moves on, writing nothing untyped.
+    QTest::newRow("us, Caps Lock")
+        << QStringLiteral("us")
+        << QStringList{QStringLiteral("key"), QStringLiteral("Caps_Lock"), QStringLiteral("e"), QStringLiteral("f"),
+                       QStringLiteral("Caps_Lock")}
+        << 1 << QByteArray("\xEF", 1) << 3;
+    QTest::newRow("us, Ctrl writes nothing")
+        << QStringLiteral("us")
+        << QStringList{QStringLiteral("key"), QStringLiteral("ctrl+1"), QStringLiteral("3"), QStringLiteral("4")} << 0
+        << QByteArray("\x34", 1) << 1;
+}
+
+void tst_e2e_typing::hexDigitsOnAnyLayout()
+{
+    QFETCH(QString, layout);
+    QFETCH(QStringList, xdotoolArguments);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, written);
+    QFETCH(int, focusedCell);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    QVERIFY2(session.run(QStringLiteral("setxkbmap"), {QStringLiteral("-display"), session.display(), layout}),
+             qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(xdotool(session, xdotoolArguments), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected.replace(offset, written.size(), written);
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(focusedCell), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+    // What the cells show is what the file holds: nothing typed is left unwritten.
+    QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue).size(), written.size());
+}
+
+void tst_e2e_typing::liveViewGoesOnWhileKeysKeepComing()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(korvan.pressKeys({QStringLiteral("Right")}), qPrintable(session.failure()));
+    QVERIFY(writeBytesFromOutside(path, {40}, QByteArray("\x05", 1)));
+    // A user pressing Right every one and a half seconds, less than the pause
+    // after a key: the other program's byte must show, red, while the keys go on.
+    bool shownWhileKeysCame = false;
+    QElapsedTimer sinceKey;
+    sinceKey.start();
+    for (int press = 0; press < 8 && !shownWhileKeysCame; ++press) {
+        while (sinceKey.elapsed() < 1500) {
+            shownWhileKeysCame = KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isRed) == QList<int>{40};
+            QTest::qWait(e2e::kPollMs);
+        }
+        sinceKey.restart();
+        QVERIFY2(korvan.pressKeys({QStringLiteral("Right")}), qPrintable(session.failure()));
+    }
+    QVERIFY2(shownWhileKeysCame, qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path)[40], '\x05');
+}
+
+QTEST_GUILESS_MAIN(tst_e2e_typing)
+#include "tst_e2e_typing.moc"
