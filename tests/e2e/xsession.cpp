@@ -111,7 +111,7 @@ XSession::~XSession()
     if (QTest::currentTestFailed())
         keepEvidence();
     for (auto it = started.rbegin(); it != started.rend(); ++it)
-        stop(*it->process);
+        stop(**it);
 }
 
 void XSession::stop(QProcess &process)
@@ -132,13 +132,13 @@ QProcess *XSession::newProcess(const QString &program, const QStringList &argume
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process->setProgram(program);
     process->setArguments(arguments);
-    started.push_back({std::move(process), (QStringList{program} + arguments).join(QLatin1Char(' '))});
-    return started.back().process.get();
+    started.push_back(std::move(process));
+    return started.back().get();
 }
 
 bool XSession::start()
 {
-    return prepareFolders() && startServer() && startWindowManager() && settleKeyboard();
+    return prepareFolders() && startServer() && startWindowManager() && startHeartbeat() && settleKeyboard();
 }
 
 QString XSession::failure() const
@@ -152,8 +152,7 @@ QString XSession::evidenceFolder() const
 {
     return QStringLiteral("%1/%2/%3-display%4")
         .arg(QStringLiteral(KORVAN_E2E_EVIDENCE_DIR), QFileInfo(QString::fromLocal8Bit(QTest::currentAppName())).fileName(),
-             testName,
-             displayName.mid(1));
+             testName, displayName.mid(1));
 }
 
 QString XSession::display() const
@@ -259,6 +258,22 @@ bool XSession::startWindowManager()
     return false;
 }
 
+bool XSession::startHeartbeat()
+{
+    // Seen under load: openbox alive, announced and idle (asleep in poll, 0.05 s
+    // of CPU in a minute) while a desktop switch asked of it went unanswered
+    // for that minute; the first map of korvan's window went unanswered alike.
+    // A property of the root window that changes twice a second, as long as
+    // the session lasts, gives openbox a new event to wake up to.
+    QProcess *heartbeat = launch(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("n=0; while xprop -root -f _KORVAN_E2E_HEARTBEAT 32c -set _KORVAN_E2E_HEARTBEAT \"$n\"; "
+                        "do n=$((n + 1)); sleep 0.5; done")},
+        QStringLiteral("heartbeat"));
+    return heartbeat->state() == QProcess::Running;
+}
+
 bool XSession::settleKeyboard()
 {
     // The first synthetic key on a display changes its keyboard map, and openbox
@@ -340,14 +355,15 @@ void XSession::writeEvidence(const QString &name, const QByteArray &text) const
 QByteArray XSession::processStates() const
 {
     QByteArray text;
-    for (const Started &each : started) {
-        const QProcess &process = *each.process;
+    for (const std::unique_ptr<QProcess> &each : started) {
+        const QProcess &process = *each;
         const QString state = process.state() == QProcess::Running
                                   ? QStringLiteral("running as %1: %2")
                                         .arg(process.processId())
                                         .arg(processDetails(process.processId()))
                                   : describe(process);
-        text += QStringLiteral("%1\n    %2\n").arg(each.command, state).toLocal8Bit();
+        const QString command = (QStringList{process.program()} + process.arguments()).join(QLatin1Char(' '));
+        text += QStringLiteral("%1\n    %2\n").arg(command, state).toLocal8Bit();
     }
     return text;
 }

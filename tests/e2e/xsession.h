@@ -88,6 +88,7 @@ private:
     bool prepareFolders();
     bool startServer();
     bool startWindowManager();
+    bool startHeartbeat();
     bool settleKeyboard();
     bool switchDesktop(int desktop);
     // The window that openbox announces on the root window, when it is alive and
@@ -101,17 +102,12 @@ private:
     void writeEvidence(const QString &name, const QByteArray &text) const;
     QByteArray processStates() const;
 
-    struct Started {
-        std::unique_ptr<QProcess> process;
-        QString command;
-    };
-
     QTemporaryDir root;
     QString displayName;
     QString lastFailure;
     QString testName;
     QProcess *manager = nullptr;
-    std::vector<Started> started;
+    std::vector<std::unique_ptr<QProcess>> started;
 };
 
 }
