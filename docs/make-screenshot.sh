@@ -74,7 +74,7 @@ run_on_display() {
 env "${display_env[@]}" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 openbox_is_up() {
-    run_on_display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+    [[ $(run_on_display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]
 }
 wait_for "openbox" openbox_is_up
 
@@ -93,7 +93,8 @@ pids+=("$korvan_pid")
 window=
 main_window_is_active() {
     kill -0 "$korvan_pid" 2>/dev/null || die "korvan ended early: $(tail -c 2000 "$work/korvan.err")"
-    window=$(run_on_display xdotool search --onlyvisible --pid "$korvan_pid" 2>/dev/null | head -n 1)
+    window=$(run_on_display xdotool search --onlyvisible --pid "$korvan_pid" 2>/dev/null) || true
+    window=${window%%$'\n'*}
     [[ -n $window && $(run_on_display xdotool getactivewindow 2>/dev/null) == "$window" ]]
 }
 wait_for "the korvan window" main_window_is_active

@@ -1,12 +1,13 @@
 # Installs the Debian packages that Korvan's scripts need, when any is missing.
 # Sourced by run.sh and test.sh; apt-get runs only when something is absent.
 
+# A package counts as present when dpkg has it installed, whatever is wanted
+# of it (a held package is present too); unpacked or half-configured is not.
 missing_packages() {
-    local pkg
+    local pkg status
     for pkg in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-            printf '%s\n' "$pkg"
-        fi
+        status="$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null)" || status=
+        [ "$status" = installed ] || printf '%s\n' "$pkg"
     done
 }
 
@@ -23,9 +24,11 @@ ensure_packages() {
     fi
     echo "Installing: $missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
+    # Another install running at the same time holds the lock: wait for it.
+    local wait_for_lock=(-o DPkg::Lock::Timeout=300)
+    apt-get "${wait_for_lock[@]}" update -qq
     # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends $missing </dev/null
+    apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends $missing </dev/null
 }
 
 BUILD_PACKAGES="cmake g++ make qt6-base-dev fonts-dejavu-core"

@@ -41,7 +41,7 @@ KorvanWindow::KorvanWindow(XSession &session)
 
 QString KorvanWindow::builtProgram()
 {
-    return qEnvironmentVariable("KORVAN_BINARY");
+    return QStringLiteral(KORVAN_BUILT_PROGRAM);
 }
 
 bool KorvanWindow::start(const QStringList &arguments, const QString &program, const QString &workingFolder)
@@ -75,7 +75,7 @@ bool KorvanWindow::waitForWindow()
         }
         QTest::qWait(kPollMs);
     }
-    return false;
+    return waitFailed();
 }
 
 QString KorvanWindow::waitForOwnWindow(const QString &name)
@@ -95,6 +95,7 @@ QString KorvanWindow::waitForOwnWindow(const QString &name)
                        .arg(name, names.join(QStringLiteral(", ")), active);
         QTest::qWait(kPollMs);
     }
+    waitFailed();
     return {};
 }
 
@@ -149,7 +150,7 @@ bool KorvanWindow::waitForFocusedCell(int cell)
             return true;
         QTest::qWait(kPollMs);
     }
-    return false;
+    return waitFailed();
 }
 
 bool KorvanWindow::waitForChange(const QRect &area, const QImage &before)
@@ -165,6 +166,12 @@ bool KorvanWindow::waitForChange(const QRect &area, const QImage &before)
             return true;
         QTest::qWait(kPollMs);
     }
+    return waitFailed();
+}
+
+bool KorvanWindow::waitFailed()
+{
+    lastSeen += QStringLiteral("; window manager: ") + session.windowManagerState();
     return false;
 }
 
@@ -210,8 +217,13 @@ QString KorvanWindow::diagnostics() const
     QFile errors(session.filePath(QStringLiteral("korvan.err")));
     const QString output = errors.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(errors.readAll().right(4000))
                                                             : QString();
+    // A tool failure names the evidence folder itself.
+    const QString toolFailure = session.failure();
     return QStringLiteral("korvan %1 on %2; seen: %3; last tool failure: %4; stderr: %5")
-        .arg(state, session.display(), lastSeen, session.failure(), output);
+        .arg(state, session.display(), lastSeen,
+             toolFailure.isEmpty() ? QStringLiteral("none (logs and screenshot: %1)").arg(session.evidenceFolder())
+                                   : toolFailure,
+             output);
 }
 
 QRect KorvanWindow::cellRect(int cell)

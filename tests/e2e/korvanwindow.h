@@ -20,7 +20,7 @@ class KorvanWindow
 public:
     explicit KorvanWindow(XSession &session);
 
-    // The built program, from the KORVAN_BINARY variable that ctest sets.
+    // The program that this build made.
     static QString builtProgram();
 
     // Starts the program; with an empty program, the built one.
@@ -61,8 +61,9 @@ public:
     qint64 processId() const;
     int exitCode() const;
     bool exitedNormally() const;
-    // What the last wait saw, the last tool failure, the exit state and the
-    // program's error output.
+    // What the last wait saw (after a wait that failed, also the window
+    // manager's state), the last tool failure, the exit state, the program's
+    // error output and where a failed test leaves its logs and screenshot.
     QString diagnostics() const;
 
     // The grid in client coordinates: cell 16r + c is 22 x 18 px at (52 + 22c, 20 + 18r).
@@ -82,6 +83,9 @@ public:
     static QByteArray fileBytes(const QString &path);
 
 private:
+    // A wait gave up: whether the window manager still serves the display goes with what it saw.
+    bool waitFailed();
+
     XSession &session;
     QProcess *process = nullptr;
     QString windowId;

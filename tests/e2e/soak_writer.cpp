@@ -1,8 +1,9 @@
 // Another program hammering the file that korvan shows: single-byte pwrite()s
-// at random offsets and ftruncate()s to random lengths, paced to a fixed rate,
-// every one of them logged so that a test can replay them.
+// at random offsets and ftruncate()s to random lengths, OPERATIONS of them in
+// all, paced to a fixed rate, every one of them logged so that a test can
+// replay them.
 //
-//   soak_writer FILE LOG SECONDS LOWEST_OFFSET END_OFFSET SMALLEST_SIZE LARGEST_SIZE
+//   soak_writer FILE LOG OPERATIONS LOWEST_OFFSET END_OFFSET SMALLEST_SIZE LARGEST_SIZE
 //
 // Writes go to offsets LOWEST_OFFSET .. END_OFFSET - 1, lengths are
 // SMALLEST_SIZE .. LARGEST_SIZE. The bytes from LOWEST_OFFSET on are the
@@ -44,7 +45,7 @@ using Bytes = std::vector<unsigned char>;
 struct Settings {
     const char *file = nullptr;
     const char *log = nullptr;
-    long seconds = 0;
+    long operations = 0;
     long lowestOffset = 0;
     long endOffset = 0;
     long smallestSize = 0;
@@ -72,9 +73,9 @@ bool parseSettings(int argc, char **argv, Settings *settings)
         return false;
     settings->file = argv[1];
     settings->log = argv[2];
-    return parseNumber(argv[3], &settings->seconds) && parseNumber(argv[4], &settings->lowestOffset)
+    return parseNumber(argv[3], &settings->operations) && parseNumber(argv[4], &settings->lowestOffset)
            && parseNumber(argv[5], &settings->endOffset) && parseNumber(argv[6], &settings->smallestSize)
-           && parseNumber(argv[7], &settings->largestSize) && settings->seconds > 0
+           && parseNumber(argv[7], &settings->largestSize) && settings->operations > 0
            && settings->lowestOffset < settings->endOffset && settings->smallestSize <= settings->largestSize;
 }
 
@@ -155,11 +156,10 @@ private:
     std::mt19937 random;
 };
 
-// Runs SECONDS x kOperationsPerSecond operations, spread evenly over the time;
-// after a stall it catches up at once, so the count never falls short.
-bool hammer(Hammer &hammer, long seconds, long *elapsedMs)
+// Runs `total` operations at kOperationsPerSecond; after a stall it catches up
+// at once, so a loaded machine changes how long it takes, never how many.
+bool hammer(Hammer &hammer, long total, long *elapsedMs)
 {
-    const long total = seconds * kOperationsPerSecond;
     const Clock::time_point start = Clock::now();
     bool ok = true;
     while (ok && hammer.operationCount() < total) {
@@ -201,7 +201,7 @@ int main(int argc, char **argv)
     Settings settings;
     if (!parseSettings(argc, argv, &settings)) {
         std::fprintf(stderr,
-                     "usage: soak_writer FILE LOG SECONDS LOWEST_OFFSET END_OFFSET SMALLEST_SIZE LARGEST_SIZE\n");
+                     "usage: soak_writer FILE LOG OPERATIONS LOWEST_OFFSET END_OFFSET SMALLEST_SIZE LARGEST_SIZE\n");
         return kUsageExit;
     }
     const int fd = ::open(settings.file, O_RDWR);
@@ -212,7 +212,7 @@ int main(int argc, char **argv)
     }
     Hammer writer(fd, settings, std::move(start));
     long elapsedMs = 0;
-    const bool hammered = hammer(writer, settings.seconds, &elapsedMs);
+    const bool hammered = hammer(writer, settings.operations, &elapsedMs);
     if (!hammered)
         std::fprintf(stderr, "soak_writer: after %ld operations: %s\n", writer.operationCount(), std::strerror(errno));
     ::close(fd);

@@ -1,5 +1,7 @@
 // The real program under Xvfb and openbox: its caption and its closing.
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,7 +14,62 @@ using e2e::writeFile;
 using e2e::XSession;
 
 namespace {
-constexpr int kAltF4RetryMs = 8000;
+
+// A user who sees no effect presses Alt+F4 again; three presses are plenty.
+constexpr int kMostAltF4Presses = 3;
+
+// The key presses that reach a window itself, seen by xev. A key that openbox's
+// binding takes never reaches the window; one that slipped past openbox does.
+class KeyWatch
+{
+public:
+    KeyWatch(XSession &session, const QString &window) : session(session), window(window) {}
+
+    // Starts xev and waits until it reports a change made to the window afterwards.
+    bool start()
+    {
+        QProcess *xev = session.launch(QStringLiteral("xev"),
+                                       {QStringLiteral("-id"), window, QStringLiteral("-event"), QStringLiteral("keyboard"),
+                                        QStringLiteral("-event"), QStringLiteral("property")},
+                                       QStringLiteral("xev"));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < e2e::kWaitDeadlineMs && xev->state() == QProcess::Running) {
+            if (!session.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("-f"),
+                                                      QStringLiteral("_KORVAN_KEY_WATCH"), QStringLiteral("8s"),
+                                                      QStringLiteral("-set"), QStringLiteral("_KORVAN_KEY_WATCH"),
+                                                      QStringLiteral("ready")}))
+                return false;
+            if (output().contains("PropertyNotify"))
+                return true;
+            QTest::qWait(e2e::kPollMs);
+        }
+        return false;
+    }
+
+    // How many presses of the key the window got, as "(keysym 0xffc1, F4)".
+    int pressesOf(const QString &keysym) const
+    {
+        // xev's third line of a KeyPress names the key.
+        const QRegularExpression press(QStringLiteral("KeyPress event,.*\n.*\n.*\\(keysym 0x[0-9a-f]+, %1\\)")
+                                           .arg(QRegularExpression::escape(keysym)));
+        int presses = 0;
+        for (auto match = press.globalMatch(QString::fromLatin1(output())); match.hasNext(); match.next())
+            ++presses;
+        return presses;
+    }
+
+private:
+    QByteArray output() const
+    {
+        QFile log(session.filePath(QStringLiteral("xev.out")));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+
+    XSession &session;
+    QString window;
+};
+
 }
 
 class tst_e2e_window : public QObject
@@ -95,14 +152,28 @@ void tst_e2e_window::closingThroughWindowManagerEndsProgram()
         QTRY_VERIFY_WITH_TIMEOUT(korvan.title().endsWith(QStringLiteral("/page.bin")), e2e::kWaitDeadlineMs);
 
     if (altF4) {
-        // Under load openbox now and then drops a synthetic Alt+F4 (seen with
-        // the program idle and still answering keys); a user presses again.
-        bool exited = false;
-        for (int attempt = 0; attempt < 3 && !exited; ++attempt) {
+        // Alt is held through F4, as a user's hand does. Under load openbox now
+        // and then lets a synthetic F4 through to the window instead of acting
+        // on it; the user sees nothing happen and presses again, and so does
+        // the test, counting. A press that the window did not get went to
+        // openbox, which asked the program to close: then it must end.
+        KeyWatch watch(session, korvan.mainWindow());
+        QVERIFY2(watch.start(), qPrintable(session.failure()));
+        for (int press = 1;; ++press) {
             QVERIFY2(session.pressKeysHolding(QStringLiteral("alt"), {QStringLiteral("F4")}), qPrintable(session.failure()));
-            exited = korvan.waitForExit(kAltF4RetryMs);
+            bool slipped = false;
+            QElapsedTimer clock;
+            clock.start();
+            while (!korvan.waitForExit(e2e::kPollMs) && !(slipped = watch.pressesOf(QStringLiteral("F4")) >= press)
+                   && clock.elapsed() < e2e::kWaitDeadlineMs) {
+            }
+            if (!korvan.isRunning())
+                break;
+            QVERIFY2(slipped, qPrintable(QStringLiteral("Alt+F4 %1 went to openbox, yet korvan did not end: %2")
+                                             .arg(press).arg(korvan.diagnostics())));
+            QVERIFY2(press < kMostAltF4Presses, "every Alt+F4 reached the window instead of openbox");
+            qInfo("Alt+F4 %d reached the window instead of openbox; pressed again, as a user would", press);
         }
-        QVERIFY2(exited, qPrintable(korvan.diagnostics()));
     } else {
         QVERIFY2(korvan.closeWithWindowManager(), qPrintable(session.failure()));
         QVERIFY2(korvan.waitForExit(), qPrintable(korvan.diagnostics()));

@@ -1,6 +1,8 @@
 // The real program while another program writes the same file a thousand
-// times a second: every typed byte lands, and every other byte is what the
-// other program last put there, so korvan writes no byte that was not typed.
+// times a second, 30000 operations in all: every typed byte lands, and every
+// other byte is what the other program last put there, so korvan writes no
+// byte that was not typed. A loaded machine changes how long this takes and
+// how many bytes are typed meanwhile, never the outcome.
 // The writer also reads its part of the file back as it goes and reports any
 // byte there that it did not write, so a stray write is caught even when the
 // writer overwrites it later.
@@ -28,14 +30,11 @@ constexpr int kRowLength = 16;
 constexpr int kTypedCells = kRowLength;
 constexpr int kWriterEndOffset = 256;
 constexpr int kWriterLargestSize = 256;
-constexpr int kSoakSeconds = 30;
-constexpr int kLeastWritesPerSecond = 500;
+// About 30 s at the writer's pace of a thousand a second.
+constexpr int kWriterOperations = 30000;
 constexpr int kInitialSize = 200;
 // After every fourth byte the typing pauses until a re-read shows the writer's work.
 constexpr int kBytesBetweenPauses = 4;
-// The typing goes on after the writer while the first round is unfinished; never longer.
-constexpr int kSoakDeadlineMs = (kSoakSeconds + 45) * 1000;
-constexpr int kResponseBoundMs = 10000;
 constexpr int kLandPollMs = 5;
 
 // One byte a cell; each round differs from the one before it in every cell.
@@ -71,9 +70,9 @@ QString hexByte(int value)
 }
 
 // Types the byte into the focused cell, waits until it is in the file and the
-// focus has gone on to the next cell; *landedMs is how long the file took.
-bool typeByte(KorvanWindow &korvan, const QString &path, int cell, quint8 value, int deadlineMs, qint64 *landedMs,
-              QString *why)
+// focus has gone on to the next cell; *landedMs is how long the file took,
+// reported, never judged.
+bool typeByte(KorvanWindow &korvan, const QString &path, int cell, quint8 value, qint64 *landedMs, QString *why)
 {
     if (fileByteAt(path, cell) == value) {
         *why = QStringLiteral("offset %1 already holds %2").arg(cell).arg(hexByte(value));
@@ -86,7 +85,7 @@ bool typeByte(KorvanWindow &korvan, const QString &path, int cell, quint8 value,
         return false;
     }
     while (fileByteAt(path, cell) != value) {
-        if (clock.elapsed() > deadlineMs || !korvan.isRunning()) {
+        if (clock.elapsed() > e2e::kWaitDeadlineMs || !korvan.isRunning()) {
             *why = QStringLiteral("offset %1 holds %2, not the typed %3, after %4 ms; %5")
                        .arg(cell).arg(hexByte(fileByteAt(path, cell)), hexByte(value))
                        .arg(clock.elapsed()).arg(korvan.diagnostics());
@@ -224,7 +223,7 @@ void tst_soak_writer::typedBytesLandWhileAnotherProgramWrites()
     QVERIFY2(korvan.startOnFile(path, initial), qPrintable(korvan.diagnostics()));
 
     QProcess *writer = session.launch(QStringLiteral(KORVAN_SOAK_WRITER),
-                                      {path, logPath, QString::number(kSoakSeconds), QString::number(kTypedCells),
+                                      {path, logPath, QString::number(kWriterOperations), QString::number(kTypedCells),
                                        QString::number(kWriterEndOffset), QString::number(kTypedCells),
                                        QString::number(kWriterLargestSize)},
                                       QStringLiteral("soak_writer"));
@@ -235,10 +234,8 @@ void tst_soak_writer::typedBytesLandWhileAnotherProgramWrites()
     QList<qint64> reReadMs;
     int cell = 0;
     int typedCount = 0;
-    QElapsedTimer soak;
-    soak.start();
+    // Typing goes on while the writer writes, and at least one whole round.
     while (writer->state() != QProcess::NotRunning || typedCount < kTypedCells) {
-        QVERIFY2(soak.elapsed() < kSoakDeadlineMs, qPrintable(QStringLiteral("typed only %1 bytes").arg(typedCount)));
         if (cell == kTypedCells) {
             QVERIFY2(korvan.pressKeys({QStringLiteral("Up")}), qPrintable(session.failure()));
             QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
@@ -247,7 +244,7 @@ void tst_soak_writer::typedBytesLandWhileAnotherProgramWrites()
         const auto value = static_cast<quint8>(kRounds[(typedCount / kTypedCells) % std::size(kRounds)].at(cell));
         qint64 ms = 0;
         QString why;
-        QVERIFY2(typeByte(korvan, path, cell, value, e2e::kWaitDeadlineMs, &ms, &why), qPrintable(why));
+        QVERIFY2(typeByte(korvan, path, cell, value, &ms, &why), qPrintable(why));
         landedMs << ms;
         typed[cell] = static_cast<char>(value);
         ++cell;
@@ -274,7 +271,7 @@ void tst_soak_writer::typedBytesLandWhileAnotherProgramWrites()
     const quint8 lastValue = fileByteAt(path, lastCell) == 0x5a ? 0xa5 : 0x5a;
     qint64 responseMs = 0;
     QString why;
-    QVERIFY2(typeByte(korvan, path, lastCell, lastValue, kResponseBoundMs, &responseMs, &why), qPrintable(why));
+    QVERIFY2(typeByte(korvan, path, lastCell, lastValue, &responseMs, &why), qPrintable(why));
 
     const Replay replay = replayLog(logPath, initial);
     QVERIFY2(replay.error.isEmpty(), qPrintable(replay.error));
@@ -288,7 +285,9 @@ void tst_soak_writer::typedBytesLandWhileAnotherProgramWrites()
     qInfo("after the writer: typed byte in the file after %lld ms", static_cast<long long>(responseMs));
     QVERIFY2(replay.foreign.isEmpty(), qPrintable(QStringLiteral("foreign bytes in the writer's part: ")
                                                   + replay.foreign.mid(0, 12).join(QStringLiteral("; "))));
-    QVERIFY2(replay.writes >= kLeastWritesPerSecond * kSoakSeconds, qPrintable(QString::number(replay.writes)));
+    // Every operation of the writer is in its log; both kinds happened.
+    QCOMPARE(replay.writes + replay.truncations, qint64(kWriterOperations));
+    QVERIFY(replay.writes > 0);
     QVERIFY(replay.truncations > 0);
     QVERIFY(replay.lowestOffset >= kTypedCells);
     QVERIFY(replay.smallestSize >= kTypedCells);

@@ -1,14 +1,17 @@
 #include "xsession.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
 #include <optional>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace e2e {
 
@@ -24,6 +27,8 @@ const char *const kForeignVariables[] = {
 };
 
 constexpr int kStopDeadlineMs = 5000;
+// Larger files of a session (a copy of the program) stay out of the evidence.
+constexpr qint64 kLargestKeptFile = 1 << 20;
 
 // A number that a tool prints after a label, as xwininfo's "  Width: 427".
 std::optional<int> numberAfter(const QString &text, const QString &label)
@@ -36,8 +41,53 @@ std::optional<int> numberAfter(const QString &text, const QString &label)
     return match.captured(1).toInt();
 }
 
+// Text that can stand in a file name: a test row's tag, say.
+QString fileNameFrom(const QString &text)
+{
+    QString name = text;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._+-]+")), QStringLiteral("_"));
+    return name;
+}
+
+// The window that xprop shows in a line such as "_NET_SUPPORTING_WM_CHECK: window id # 0x20020b",
+// as the decimal number that xdotool uses.
+QString windowInXprop(const QByteArray &output)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(QString::fromLatin1(output));
+    if (!match.hasMatch())
+        return {};
+    bool ok = false;
+    const qulonglong window = match.captured(1).toULongLong(&ok, 16);
+    return ok ? QString::number(window) : QString();
+}
+
+// State, CPU time and the kernel function it waits in, of a running process:
+// enough to tell a process that is stuck from one that gets no CPU.
+QString processDetails(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return QStringLiteral("no /proc entry");
+    const QByteArray line = stat.readAll();
+    // After "pid (name) ": state is the first field, utime and stime the 12th and 13th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return QString::fromLatin1(line);
+    const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    const double cpuSeconds = (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+    const QByteArray waitingIn = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray("?");
+    return QStringLiteral("state %1, %2 s of CPU, waiting in %3")
+        .arg(QString::fromLatin1(fields[0]))
+        .arg(cpuSeconds, 0, 'f', 2)
+        .arg(QString::fromLatin1(waitingIn));
+}
+
 QString describe(const QProcess &process)
 {
+    if (process.error() == QProcess::FailedToStart)
+        return QStringLiteral("did not start (%1)").arg(process.errorString());
     if (process.state() != QProcess::NotRunning)
         return QStringLiteral("still running");
     if (process.exitStatus() == QProcess::CrashExit)
@@ -48,12 +98,18 @@ QString describe(const QProcess &process)
 }
 
 XSession::XSession()
-    : root(QDir::tempPath() + QStringLiteral("/korvan-e2e-XXXXXX"))
+    : root(QDir::tempPath() + QStringLiteral("/korvan-e2e-XXXXXX")),
+      testName(QString::fromLatin1(QTest::currentTestFunction()))
 {
+    const QString row = QString::fromUtf8(QTest::currentDataTag());
+    if (!row.isEmpty())
+        testName += QLatin1Char('-') + fileNameFrom(row);
 }
 
 XSession::~XSession()
 {
+    if (QTest::currentTestFailed())
+        keepEvidence();
     for (auto it = started.rbegin(); it != started.rend(); ++it)
         stop(**it);
 }
@@ -69,23 +125,34 @@ void XSession::stop(QProcess &process)
     process.waitForFinished(kStopDeadlineMs);
 }
 
-QProcess *XSession::newProcess()
+QProcess *XSession::newProcess(const QString &program, const QStringList &arguments)
 {
     auto process = std::make_unique<QProcess>();
     // A test process that is killed must not leave servers behind.
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process->setProgram(program);
+    process->setArguments(arguments);
     started.push_back(std::move(process));
     return started.back().get();
 }
 
 bool XSession::start()
 {
-    return prepareFolders() && startServer() && startWindowManager();
+    return prepareFolders() && startServer() && startWindowManager() && startHeartbeat() && settleKeyboard();
 }
 
 QString XSession::failure() const
 {
-    return lastFailure;
+    if (lastFailure.isEmpty())
+        return lastFailure;
+    return QStringLiteral("%1 (logs and screenshot: %2)").arg(lastFailure, evidenceFolder());
+}
+
+QString XSession::evidenceFolder() const
+{
+    return QStringLiteral("%1/%2/%3-display%4")
+        .arg(QStringLiteral(KORVAN_E2E_EVIDENCE_DIR), QFileInfo(QString::fromLocal8Bit(QTest::currentAppName())).fileName(),
+             testName, displayName.mid(1));
 }
 
 QString XSession::display() const
@@ -108,6 +175,12 @@ QString XSession::logText(const QString &name) const
 
 bool XSession::prepareFolders()
 {
+    // The evidence of this program's last run goes when it runs again.
+    static bool oldEvidenceRemoved = false;
+    if (!oldEvidenceRemoved) {
+        QDir(QFileInfo(evidenceFolder()).path()).removeRecursively();
+        oldEvidenceRemoved = true;
+    }
     if (!root.isValid()) {
         lastFailure = QStringLiteral("no temporary folder: %1").arg(root.errorString());
         return false;
@@ -127,14 +200,20 @@ bool XSession::prepareFolders()
 
 bool XSession::startServer()
 {
-    QProcess *server = newProcess();
-    server->setStandardErrorFile(root.filePath(QStringLiteral("xvfb.err")));
     // -displayfd: the server takes the first free display and writes its number
     // to stdout once it accepts clients, so parallel tests never collide.
-    server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                           QStringLiteral("-screen"), QStringLiteral("0"),
-                                           QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                           QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    // With KORVAN_E2E_VISIBLE set, Xephyr shows the display in a window on the
+    // developer's own display instead.
+    const bool visible = qEnvironmentVariableIsSet("KORVAN_E2E_VISIBLE");
+    const QStringList screen = visible ? QStringList{QStringLiteral("-screen"), QStringLiteral("1024x768x24")}
+                                       : QStringList{QStringLiteral("-screen"), QStringLiteral("0"),
+                                                     QStringLiteral("1024x768x24")};
+    QProcess *server = newProcess(visible ? QStringLiteral("Xephyr") : QStringLiteral("Xvfb"),
+                                  QStringList{QStringLiteral("-displayfd"), QStringLiteral("1")} + screen
+                                      + QStringList{QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                    QStringLiteral("-noreset")});
+    server->setStandardErrorFile(root.filePath(QStringLiteral("xvfb.err")));
+    server->start();
     QByteArray announced;
     QElapsedTimer clock;
     clock.start();
@@ -146,7 +225,8 @@ bool XSession::startServer()
     bool isNumber = false;
     announced.trimmed().toInt(&isNumber);
     if (!announced.contains('\n') || !isNumber) {
-        lastFailure = QStringLiteral("Xvfb gave no display (%1): %2").arg(describe(*server), logText(QStringLiteral("xvfb.err")));
+        lastFailure = QStringLiteral("%1 gave no display (%2): %3")
+                          .arg(server->program(), describe(*server), logText(QStringLiteral("xvfb.err")));
         return false;
     }
     displayName = QLatin1Char(':') + QString::fromLatin1(announced.trimmed());
@@ -155,18 +235,173 @@ bool XSession::startServer()
 
 bool XSession::startWindowManager()
 {
-    QProcess *manager = launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, QStringLiteral("openbox"));
+    manager = launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, QStringLiteral("openbox"));
+    // openbox announces its window on the root window (_NET_SUPPORTING_WM_CHECK)
+    // early in its start-up, then loads its theme and menus, and puts the input
+    // focus on that window as the last step before it serves the display. From
+    // then on a wait of a test counts the time of the program under test alone.
+    QString stage = QStringLiteral("announced no window");
     QElapsedTimer clock;
     clock.start();
-    // wmctrl -m succeeds once a window manager has announced itself on the display.
     while (clock.elapsed() < kStartDeadlineMs && manager->state() != QProcess::NotRunning) {
-        if (run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}))
+        const QString announced = announcedManagerWindow();
+        if (!announced.isEmpty()) {
+            const QString focus = inputFocus();
+            if (focus == announced)
+                return true;
+            stage = QStringLiteral("announced window %1 but the input focus is on %2").arg(announced, focus);
+        }
+        QTest::qWait(kPollMs);
+    }
+    lastFailure = QStringLiteral("openbox did not come up on %1 (%2; %3): %4")
+                      .arg(displayName, describe(*manager), stage, logText(QStringLiteral("openbox.err")));
+    return false;
+}
+
+bool XSession::startHeartbeat()
+{
+    // Seen under load: openbox alive, announced and idle (asleep in poll, 0.05 s
+    // of CPU in a minute) while a desktop switch asked of it went unanswered
+    // for that minute; the first map of korvan's window went unanswered alike.
+    // A property of the root window that changes twice a second, as long as
+    // the session lasts, gives openbox a new event to wake up to.
+    QProcess *heartbeat = launch(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("n=0; while xprop -root -f _KORVAN_E2E_HEARTBEAT 32c -set _KORVAN_E2E_HEARTBEAT \"$n\"; "
+                        "do n=$((n + 1)); sleep 0.5; done")},
+        QStringLiteral("heartbeat"));
+    return heartbeat->state() == QProcess::Running;
+}
+
+bool XSession::settleKeyboard()
+{
+    // The first synthetic key on a display changes its keyboard map, and openbox
+    // then lets go of its key bindings and takes them again: an Alt+F4 sent first
+    // could slip past openbox to the program. So the map changes here, and a
+    // desktop switch there and back, which openbox handles after the change,
+    // shows that the bindings are back.
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Shift_L")}))
+        return false;
+    return switchDesktop(1) && switchDesktop(0);
+}
+
+bool XSession::switchDesktop(int desktop)
+{
+    const QString wanted = QString::number(desktop);
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), wanted}))
+        return false;
+    QByteArray current;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kStartDeadlineMs && manager->state() != QProcess::NotRunning) {
+        if (run(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")}, &current) && current.trimmed() == wanted)
             return true;
         QTest::qWait(kPollMs);
     }
-    lastFailure = QStringLiteral("openbox did not come up on %1 (%2): %3")
-                      .arg(displayName, describe(*manager), logText(QStringLiteral("openbox.err")));
+    lastFailure = QStringLiteral("openbox did not switch to desktop %1 (%2; on desktop %3): %4")
+                      .arg(wanted, describe(*manager), QString::fromLatin1(current.trimmed()),
+                           logText(QStringLiteral("openbox.err")));
     return false;
+}
+
+QString XSession::announcedManagerWindow()
+{
+    // A window manager that ended leaves the property behind, naming a window
+    // that is gone; a live one names its window there too.
+    QByteArray onRoot;
+    QByteArray onWindow;
+    if (!run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &onRoot))
+        return {};
+    const QString window = windowInXprop(onRoot);
+    if (window.isEmpty()
+        || !run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                &onWindow)
+        || windowInXprop(onWindow) != window)
+        return {};
+    return window;
+}
+
+QString XSession::inputFocus()
+{
+    QByteArray focus;
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &focus))
+        return {};
+    return QString::fromLatin1(focus.trimmed());
+}
+
+QString XSession::windowManagerState()
+{
+    const QString failureBefore = lastFailure;
+    QString state = QStringLiteral("openbox not started");
+    if (manager != nullptr) {
+        const QString announced = announcedManagerWindow();
+        state = QStringLiteral("openbox %1, %2")
+                    .arg(describe(*manager),
+                         announced.isEmpty() ? QStringLiteral("no live window announced on the root window")
+                                             : QStringLiteral("announcing window %1").arg(announced));
+    }
+    lastFailure = failureBefore;
+    return state;
+}
+
+void XSession::writeEvidence(const QString &name, const QByteArray &text) const
+{
+    QFile file(QDir(evidenceFolder()).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qWarning("e2e: cannot write %s", qPrintable(file.fileName()));
+}
+
+QByteArray XSession::processStates() const
+{
+    QByteArray text;
+    for (const std::unique_ptr<QProcess> &each : started) {
+        const QProcess &process = *each;
+        const QString state = process.state() == QProcess::Running
+                                  ? QStringLiteral("running as %1: %2")
+                                        .arg(process.processId())
+                                        .arg(processDetails(process.processId()))
+                                  : describe(process);
+        const QString command = (QStringList{process.program()} + process.arguments()).join(QLatin1Char(' '));
+        text += QStringLiteral("%1\n    %2\n").arg(command, state).toLocal8Bit();
+    }
+    return text;
+}
+
+void XSession::keepEvidence()
+{
+    const QString folder = evidenceFolder();
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder)) {
+        qWarning("e2e: cannot create %s", qPrintable(folder));
+        return;
+    }
+    // The logs and settings of the session's programs, as they are now.
+    QDirIterator files(root.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo file(files.next());
+        const QString relative = QDir(root.path()).relativeFilePath(file.filePath());
+        if (file.size() <= kLargestKeptFile && QDir(folder).mkpath(QFileInfo(relative).path()))
+            QFile::copy(file.filePath(), QDir(folder).filePath(relative));
+    }
+    QByteArray state = processStates();
+    if (!displayName.isEmpty()) {
+        state += QStringLiteral("window manager: %1\n").arg(windowManagerState()).toLocal8Bit();
+        QByteArray output;
+        if (run(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"),
+                                           QStringLiteral("png:-")},
+                &output))
+            writeEvidence(QStringLiteral("screen.png"), output);
+        else
+            state += QStringLiteral("no screenshot: %1\n").arg(lastFailure).toLocal8Bit();
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}, &output);
+        writeEvidence(QStringLiteral("windows.txt"), output);
+        run(QStringLiteral("xprop"), {QStringLiteral("-root")}, &output);
+        writeEvidence(QStringLiteral("root-properties.txt"), output);
+    }
+    writeEvidence(QStringLiteral("processes.txt"), state);
+    qWarning("e2e: the logs, a screenshot of the display and the state of the processes are in %s",
+             qPrintable(folder));
 }
 
 QProcessEnvironment XSession::environment() const
@@ -187,12 +422,12 @@ QProcessEnvironment XSession::environment() const
 QProcess *XSession::launch(const QString &program, const QStringList &arguments, const QString &log,
                            const QString &workingFolder)
 {
-    QProcess *process = newProcess();
+    QProcess *process = newProcess(program, arguments);
     process->setProcessEnvironment(environment());
     process->setStandardOutputFile(root.filePath(log + QStringLiteral(".out")));
     process->setStandardErrorFile(root.filePath(log + QStringLiteral(".err")));
     process->setWorkingDirectory(workingFolder.isEmpty() ? root.filePath(QStringLiteral("home")) : workingFolder);
-    process->start(program, arguments);
+    process->start();
     if (!process->waitForStarted(kStartDeadlineMs))
         lastFailure = QStringLiteral("%1 did not start: %2").arg(program, process->errorString());
     return process;

@@ -20,10 +20,13 @@ constexpr int kStartDeadlineMs = 60000;
 constexpr int kWaitDeadlineMs = 20000;
 constexpr int kPollMs = 50;
 
-// A private X display (Xvfb) with a window manager (openbox) and its own home,
-// settings, data and runtime folders. Programs run on it with the xcb platform.
+// A private X display (Xvfb, or Xephyr to watch it) with a window manager
+// (openbox) and its own home, settings, data and runtime folders. Programs run
+// on it with the xcb platform.
 // Everything the session starts is stopped by its PID when the session ends,
-// and dies with the test process if that is killed first.
+// and dies with the test process if that is killed first. When the test has
+// failed by then, the session first keeps its logs, a screenshot of the display
+// and the state of its processes in evidenceFolder().
 class XSession
 {
 public:
@@ -32,11 +35,18 @@ public:
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
 
-    // Starts Xvfb on a display number that the server picks itself, then openbox.
+    // Starts the X server on a display number that it picks itself, then openbox,
+    // and returns once openbox has finished starting, serves the display and
+    // has its key bindings in place for good.
     bool start();
-    // Why start() or the last tool run failed, with the logs of the processes involved;
-    // empty after a tool run that succeeded.
+    // Why start() or the last tool run failed, with the logs of the processes involved
+    // and where a failed test leaves its evidence; empty after a tool run that succeeded.
     QString failure() const;
+    // Whether openbox still runs and still announces itself on the display.
+    QString windowManagerState();
+    // Where the session keeps its evidence when the test fails: a folder of the
+    // build tree named after the test function, its row and the display.
+    QString evidenceFolder() const;
 
     QString display() const;
     // A path in the session's own folder, which is removed with the session.
@@ -78,13 +88,25 @@ private:
     bool prepareFolders();
     bool startServer();
     bool startWindowManager();
-    QProcess *newProcess();
+    bool startHeartbeat();
+    bool settleKeyboard();
+    bool switchDesktop(int desktop);
+    // The window that openbox announces on the root window, when it is alive and
+    // announces itself too; empty otherwise.
+    QString announcedManagerWindow();
+    QString inputFocus();
+    QProcess *newProcess(const QString &program, const QStringList &arguments);
     static void stop(QProcess &process);
     QString logText(const QString &name) const;
+    void keepEvidence();
+    void writeEvidence(const QString &name, const QByteArray &text) const;
+    QByteArray processStates() const;
 
     QTemporaryDir root;
     QString displayName;
     QString lastFailure;
+    QString testName;
+    QProcess *manager = nullptr;
     std::vector<std::unique_ptr<QProcess>> started;
 };
 

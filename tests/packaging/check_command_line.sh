@@ -40,7 +40,7 @@ run_offscreen() {
 has_usage_and_keys() {
     local text="$1" piece
     for piece in "Usage: " "[options] FILE" "--version" "--help" "0-9, a-f" "Ctrl+G" "F1" "About Korvan"; do
-        printf '%s\n' "$text" | grep -qF -- "$piece" || return 1
+        [[ $text == *"$piece"* ]] || return 1
     done
 }
 
@@ -75,7 +75,7 @@ check_unknown_option() {
         run_offscreen "$option"
         [ "$status" -eq 2 ] || fail "korvan $option exited $status"
         [ -z "$out" ] || fail "korvan $option wrote to stdout: $out"
-        printf '%s\n' "$err" | grep -qF "Unknown option '$name'" || fail "korvan $option named no unknown option: $err"
+        [[ $err == *"Unknown option '$name'"* ]] || fail "korvan $option named no unknown option: $err"
         has_usage_and_keys "$err" || fail "korvan $option gave no usage on stderr: $err"
     done <<'ROWS'
 --bogus bogus

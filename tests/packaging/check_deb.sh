@@ -22,20 +22,20 @@ check_field() {
 }
 
 check_control() {
-    local depends library
+    local depends library description names
     check_field Package korvan
     check_field Version "$version"
     check_field Architecture amd64
     check_field Section editors
     check_field Homepage "$homepage"
     [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no Maintainer"
-    [ "$(dpkg-deb -f "$deb" Description | head -n 1)" = "Real-time hex editor" ] ||
-        fail "Description starts '$(dpkg-deb -f "$deb" Description | head -n 1)'"
+    description="$(dpkg-deb -f "$deb" Description)"
+    [ "${description%%$'\n'*}" = "Real-time hex editor" ] || fail "Description starts '${description%%$'\n'*}'"
     # Found by dpkg-shlibdeps from the program's libraries.
     depends="$(dpkg-deb -f "$deb" Depends)"
+    names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"
     for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
-        printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$library" ||
-            fail "Depends lacks $library: $depends"
+        grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
     done
 }
 

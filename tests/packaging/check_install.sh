@@ -72,7 +72,7 @@ check_metainfo() {
     local metainfo="$usr/share/metainfo/org.example.korvan.metainfo.xml" out
     if ! out="$(appstreamcli validate --no-net "$metainfo" 2>&1)"; then
         fail "appstreamcli validate: $out"
-    elif printf '%s\n' "$out" | grep -q '^[EWIP]: '; then
+    elif grep -q '^[EWIP]: ' <<<"$out"; then
         fail "appstreamcli validate reported: $out"
     fi
     grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "metainfo lacks the homepage $homepage"
@@ -81,17 +81,19 @@ check_metainfo() {
 }
 
 check_manual_page() {
-    local page="$usr/share/man/man1/korvan.1.gz" text warnings section
+    local page="$usr/share/man/man1/korvan.1.gz" text warnings section flat
     if ! text="$(MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.err")"; then
         fail "man failed on korvan.1.gz"
     fi
     warnings="$(cat "$work/man.err")"
     [ -z "$warnings" ] || fail "man --warnings printed: $warnings"
     for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES; do
-        printf '%s\n' "$text" | grep -qx "$section" || fail "manual page lacks the section $section"
+        grep -qx "$section" <<<"$text" || fail "manual page lacks the section $section"
     done
+    # One line, one blank between words: a mention may be broken across lines.
+    flat="$(tr '\n' ' ' <<<"$text" | tr -s ' ')"
     for mention in Korvan.conf temp.bin .local/share/Korvan/Korvan undo save "whole file"; do
-        printf '%s\n' "$text" | tr '\n' ' ' | tr -s ' ' | grep -qF -- "$mention" || fail "manual page never mentions '$mention'"
+        [[ $flat == *"$mention"* ]] || fail "manual page never mentions '$mention'"
     done
 }
 

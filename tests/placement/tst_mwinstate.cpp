@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include "placement/mWinState.h"
+#include "support/privatefolders.h"
 
 Q_DECLARE_METATYPE(Qt::WindowStates)
 
@@ -333,14 +333,8 @@ void TestMWinState::windowsAreToldApartByName()
 
 int main(int argc, char **argv)
 {
-    // QSettings fixes its folders at its first use in the process, so the
-    // redirection comes before anything can touch the store.
-    QTemporaryDir configHome;
-    if (!configHome.isValid())
-        qFatal("cannot create a settings folder");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
     QApplication app(argc, argv);
-    TestMWinState test(configHome.path());
+    TestMWinState test(testkit::privateConfigHome());
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
