@@ -34,6 +34,7 @@ private:
     bool hasOffset(std::int32_t offset) const;
     bool pathNamesAnotherFile() const;
     bool statusOfHeldFile(struct stat &status) const;
+    std::int64_t blockDeviceSize() const;
 
     QFile file;
     std::int16_t iFileNum = 0;
