@@ -24,6 +24,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    bool moveCaretToAnEnd(const QKeyEvent *event);
+
     frmMain *form;
     std::int16_t cellIndex;
     bool selectAfterClick = false;

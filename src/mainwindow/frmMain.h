@@ -12,6 +12,7 @@
 
 class CellBox;
 class frmAbout;
+class QKeyEvent;
 class QLabel;
 class QMimeData;
 class QPushButton;
@@ -107,10 +108,14 @@ private:
     void openScratchFile();
     QString captionFor(const QString &path) const;
     void focusFirstCellAfterPump();
+    void showFirstCellSelected();
 
     void moveForKey(std::int16_t index, std::int16_t keyCode);
     void writeTypedByte(std::int16_t index);
     std::uint8_t byteShownBy(std::int16_t index);
+
+    // Ctrl+G may be let go of Ctrl first: the shift state as G went down.
+    void noteShiftStateAtGDown(const QKeyEvent *key);
 
     void showAbout();
     void goToOffset();
@@ -119,4 +124,5 @@ private:
     bool acceptsDropAt(const QPoint &position, const QMimeData *data) const;
 
     QString commandLineText;
+    std::int16_t iShiftAtGDown = 0;
 };
