@@ -111,7 +111,8 @@ check_name_after_double_dash() {
 check_more_than_one_file() {
     local folder="$work/twofiles"
     mkdir "$folder"
-    (cd "$folder" && exec env QT_QPA_PLATFORM=offscreen "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err")
+    # A program that took the words as one file would keep running with its window.
+    (cd "$folder" && exec timeout 60 env QT_QPA_PLATFORM=offscreen "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err")
     status=$?
     err="$(cat "$work/err")"
     [ "$status" -eq 2 ] || fail "korvan $* exited $status"
