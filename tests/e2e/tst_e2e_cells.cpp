@@ -16,6 +16,8 @@ namespace {
 const QString kGoToTitle = QStringLiteral("Go To Offset");
 // Text drawn over a selection is told by its colour, with no background near it.
 constexpr int kInkPixels = 4;
+// A selection covers most of a cell's two characters.
+constexpr int kSelectedPixels = 40;
 
 bool isBlackInk(QRgb pixel)
 {
@@ -39,7 +41,7 @@ bool waitForSelectedInColour(KorvanWindow &korvan, int cell, e2e::PixelTest colo
             const int ink = KorvanWindow::countPixels(shot, KorvanWindow::cellRect(cell), colour);
             const int selection = KorvanWindow::countPixels(shot, KorvanWindow::cellRect(cell), KorvanWindow::isSelection);
             *seen = QStringLiteral("cell %1: %2 pixels of the colour, %3 of the selection").arg(cell).arg(ink).arg(selection);
-            return ink >= kInkPixels && selection >= 40;
+            return ink >= kInkPixels && selection >= kSelectedPixels;
         },
         e2e::kWaitDeadlineMs);
 }
@@ -160,7 +162,7 @@ void tst_e2e_cells::homeAndEndMoveTheCaretWithAnyModifier()
     QList<int> selected;
     const bool cleared = QTest::qWaitFor(
         [&] {
-            selected = KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isSelection, 40);
+            selected = KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isSelection, kSelectedPixels);
             return selected.isEmpty();
         },
         e2e::kWaitDeadlineMs);

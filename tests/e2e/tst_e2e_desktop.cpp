@@ -2,7 +2,6 @@
 // manager that maps new windows without activating them, one that centres
 // the windows it places, a window at the top of the screen, full screen.
 #include <QDir>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
