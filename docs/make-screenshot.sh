@@ -108,7 +108,7 @@ count_in_cell() {
         convert png:- -crop "22x18+$x+$y" +repage -depth 8 txt:- |
         awk -v test="$test" -F'[(),]' 'NR > 1 {
             r = $3; g = $4; b = $5
-            if (test == "selection" && r >= 40 && r <= 56 && g >= 132 && g <= 148 && b >= 190 && b <= 206) n++
+            if (test == "selection" && r >= 196 && r <= 212 && g >= 220 && g <= 236 && b >= 247) n++
             if (test == "red" && r >= 200 && g <= 60 && b <= 60) n++
             if (test == "blue" && b >= 200 && r <= 60 && g <= 60) n++
         } END { print n + 0 }'

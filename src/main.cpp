@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "mainwindow/frmMain.h"
 #include "support/endsignals.h"
@@ -53,17 +54,71 @@ void answerHelpAndVersion(int argc, char *argv[])
     }
 }
 
-// The path to open: every argument that is no option, joined by blanks as the
-// shell split them.
+[[noreturn]] void refuseCommandLine(const QCommandLineParser &parser, const QString &reason)
+{
+    std::fprintf(stderr, "korvan: %s\n%s", qPrintable(reason), qPrintable(usageText(parser)));
+    std::exit(2);
+}
+
+// The path to open, or empty text when none is named.
 QString commandLinePath(const QStringList &arguments)
 {
     QCommandLineParser parser;
     describeOptions(parser);
-    if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "korvan: %s\n%s", qPrintable(parser.errorText()), qPrintable(usageText(parser)));
-        std::exit(2);
+    if (!parser.parse(arguments))
+        refuseCommandLine(parser, parser.errorText());
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        refuseCommandLine(parser, QStringLiteral("Korvan shows one FILE at a time; %1 were given.").arg(files.size()));
+    return files.value(0);
+}
+
+// The words before "--" are offered to Qt; those after it are file names,
+// even when they look like Qt's own options.
+int wordsForQt(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return i;
     }
-    return parser.positionalArguments().join(QLatin1Char(' '));
+    return argc;
+}
+
+QStringList wordsFrom(int first, int argc, char *argv[])
+{
+    QStringList words;
+    for (int i = first; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    return words;
+}
+
+bool isSet(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The platform Qt would use: "-platform NAME" before "--", else QT_QPA_PLATFORM.
+QString chosenPlatform(int qtArgc, char *argv[])
+{
+    for (int i = 1; i + 1 < qtArgc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
+}
+
+// Qt aborts with a core dump when its desktop platforms find no display; the
+// platforms that need none (offscreen, minimal, vnc) are left to Qt.
+void requireDisplay(int qtArgc, char *argv[])
+{
+    if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
+        return;
+    const QString platform = chosenPlatform(qtArgc, argv);
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) && !platform.startsWith(QLatin1String("wayland")))
+        return;
+    std::fputs("korvan: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
+    std::exit(1);
 }
 
 }
@@ -71,13 +126,16 @@ QString commandLinePath(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     answerHelpAndVersion(argc, argv);
-    QApplication app(argc, argv);
+    int qtArgc = wordsForQt(argc, argv);
+    requireDisplay(qtArgc, argv);
+    const QStringList afterDoubleDash = wordsFrom(qtArgc, argc, argv);
+    QApplication app(qtArgc, argv);
     QApplication::setOrganizationName(QStringLiteral("Korvan"));
     QApplication::setApplicationName(QStringLiteral("Korvan"));
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
     // A steady caret: its blink was most of what an idle Korvan costs.
     QApplication::setCursorFlashTime(0);
-    frmMain window(commandLinePath(QApplication::arguments()));
+    frmMain window(commandLinePath(QApplication::arguments() + afterDoubleDash));
     const EndSignals endSignals(window);
     window.show();
     return app.exec();

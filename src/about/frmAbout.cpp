@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "mainwindow/designfonts.h"
+#include "placement/placementrule.h"
 
 using namespace korvan;
 
@@ -82,7 +84,20 @@ void frmAbout::centreOverOwner(const QWidget *owner)
     const QPoint ownerMargins = owner->geometry().topLeft() - owner->frameGeometry().topLeft();
     const QPoint centre = owner->geometry().topLeft()
                           + QPoint(owner->width() / 2, owner->height() / 2);
-    move(centre - QPoint(width() / 2, height() / 2) - ownerMargins);
+    const QPoint centred = centre - QPoint(width() / 2, height() / 2) - ownerMargins;
+    move(keptOnScreen(owner, centred, size() + (owner->frameGeometry().size() - owner->size())));
+}
+
+QPoint frmAbout::keptOnScreen(const QWidget *owner, const QPoint &frameTopLeft, const QSize &frameSize)
+{
+    // Centred over a window at the top of the screen, the title bar would lie
+    // above it, out of reach.
+    const QScreen *screen = owner->screen();
+    if (screen == nullptr)
+        return frameTopLeft;
+    const QRect area = screen->availableGeometry();
+    return {keepInside(frameTopLeft.x(), frameSize.width(), area.x(), area.width()),
+            keepInside(frameTopLeft.y(), frameSize.height(), area.y(), area.height())};
 }
 
 bool frmAbout::event(QEvent *event)

@@ -31,4 +31,5 @@ protected:
 private:
     void createDesignControls();
     void centreOverOwner(const QWidget *owner);
+    static QPoint keptOnScreen(const QWidget *owner, const QPoint &frameTopLeft, const QSize &frameSize);
 };

@@ -1,5 +1,7 @@
 #include "bytefile/io2.h"
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,7 +75,18 @@ std::int64_t io2::get_IO_file_size() const
     struct stat status {};
     if (!statusOfHeldFile(status))
         return 0;
+    if (S_ISBLK(status.st_mode))
+        return blockDeviceSize();
     return S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
+}
+
+// A block device's st_size is 0; the kernel tells its size on request.
+std::int64_t io2::blockDeviceSize() const
+{
+    std::uint64_t bytes = 0;
+    if (::ioctl(file->handle(), BLKGETSIZE64, &bytes) != 0 || bytes > static_cast<std::uint64_t>(INT64_MAX))
+        return 0;
+    return static_cast<std::int64_t>(bytes);
 }
 
 std::int16_t io2::get_IO_file_number() const

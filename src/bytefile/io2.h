@@ -37,6 +37,7 @@ private:
     bool hasOffset(std::int32_t offset) const;
     bool pathNamesAnotherFile() const;
     bool statusOfHeldFile(struct stat &status) const;
+    std::int64_t blockDeviceSize() const;
 
     std::unique_ptr<QFile> file = std::make_unique<QFile>();
     std::int16_t iFileNum = 0;

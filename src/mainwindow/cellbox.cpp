@@ -34,7 +34,23 @@ void CellBox::selectWholeText()
 
 void CellBox::applyKey(QKeyEvent *event)
 {
-    QLineEdit::keyPressEvent(event);
+    if (!moveCaretToAnEnd(event))
+        QLineEdit::keyPressEvent(event);
+}
+
+bool CellBox::moveCaretToAnEnd(const QKeyEvent *event)
+{
+    // Qt's key bindings take Ctrl+Home and the like for other moves, or for
+    // none; here Home and End go to the start or end of the text whatever is
+    // held, and with Shift they move the end of the selection.
+    const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
+    if (event->key() == Qt::Key_Home)
+        home(extend);
+    else if (event->key() == Qt::Key_End)
+        end(extend);
+    else
+        return false;
+    return true;
 }
 
 void CellBox::keyPressEvent(QKeyEvent *event)

@@ -32,6 +32,7 @@ protected:
 
 private:
     void selectWholeText();
+    bool moveCaretToAnEnd(const QKeyEvent *event);
 
     frmMain *form;
     std::int16_t cellIndex;

@@ -28,11 +28,15 @@ void setTextColor(QWidget *control, const QColor &color)
 {
     // Setting a palette costs even when it changes nothing, and renders and
     // colour resets ask for the colour a cell has already most of the time.
+    // Selected text keeps the colour too: a red or blue byte in the cell that
+    // has the focus must look red or blue.
     QPalette palette = control->palette();
-    if (palette.color(QPalette::Text) == color && palette.color(QPalette::WindowText) == color)
+    if (palette.color(QPalette::Text) == color && palette.color(QPalette::WindowText) == color
+        && palette.color(QPalette::HighlightedText) == color)
         return;
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::HighlightedText, color);
     control->setPalette(palette);
 }
 
@@ -46,6 +50,9 @@ AutoSizeLabel::AutoSizeLabel(QWidget *parent)
 {
     setFont(fixedsysFont());
     setAlignment(Qt::AlignCenter);
+    // A six-digit row label lies over the first cell of its row; a click
+    // there must reach the cell.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void AutoSizeLabel::setCaption(const QString &caption)

@@ -11,12 +11,13 @@ namespace korvan {
 QString tagOf(const QWidget *control);
 void setTag(QWidget *control, const QString &tag);
 
+// The colour of the control's text, also where it is selected.
 void setTextColor(QWidget *control, const QColor &color);
 QColor textColorOf(const QWidget *control);
 
 // A label that takes the size of its caption: 8 px a character and 15 px high
 // in the design's fixed-pitch face, whatever face stands in for it; the
-// metrics of the face in any other face.
+// metrics of the face in any other face. It takes no mouse input.
 class AutoSizeLabel : public QLabel {
 public:
     explicit AutoSizeLabel(QWidget *parent);

@@ -63,6 +63,8 @@ const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kHintColor(0, 192, 192);
 const QColor kWhite(255, 255, 255);
+// Light enough that selected text shows its own colour.
+const QColor kSelectionBackground(204, 228, 255);
 
 const QString kStatusTemplate = QStringLiteral("selected: [off]    file size: [size] bytes");
 constexpr std::int16_t kNoCell = -1;
@@ -178,6 +180,8 @@ void frmMain::createDesignControls()
     VScroll1->setValue(kScrollTopRest);
     setTag(VScroll1, QString::number(kScrollTopRest));
     VScroll1->setFocusPolicy(Qt::ClickFocus);
+    // Qt's menu would offer moves that the rest position undoes at once.
+    VScroll1->setContextMenuPolicy(Qt::NoContextMenu);
     VScroll1->installEventFilter(this);
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] {
         if (VScroll1->isSliderDown())
@@ -210,6 +214,7 @@ CellBox *frmMain::newCell(std::int16_t index)
     cell->setAcceptDrops(false); // a drop goes to the window, which opens the file
     QPalette colours = cell->palette();
     colours.setColor(QPalette::Base, kWhite);
+    colours.setColor(QPalette::Highlight, kSelectionBackground);
     cell->setPalette(colours);
     setTextColor(cell, kLightGrey);
     cell->setGeometry(design::txtByte0);
@@ -405,6 +410,8 @@ void frmMain::focusFirstCellAfterPump()
     moveFocusTo(txtByte[1]);
     pumpEvents();
     moveFocusTo(txtByte[0]);
+    if (!txtByte[0]->hasFocus())
+        showFirstCellSelected();
 }
 
 void frmMain::moveFocusTo(QWidget *control)
@@ -423,6 +430,14 @@ void frmMain::txtByte_LeftWithWindow(std::int16_t index)
 bool frmMain::isReturnWithWindow(std::int16_t index) const
 {
     return iCellLeftWithWindow == index;
+}
+
+void frmMain::showFirstCellSelected()
+{
+    // An inactive window gets its focus arrival only at activation; the status
+    // line must name cell 0 before that.
+    iSelected = 0;
+    showStatus();
 }
 
 void frmMain::HexFile(const QString &path)
@@ -618,10 +633,20 @@ void frmMain::timerEnableReReadTimer_Timer()
 
 void frmMain::Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState)
 {
-    if (keyCode == vk::F1)
+    if (keyCode == vk::F1) {
         showAbout();
-    else if (keyCode == vk::G && shiftState == shiftbit::Ctrl)
-        goToOffset();
+    } else if (keyCode == vk::G) {
+        const std::int16_t atPress = iShiftAtGDown;
+        iShiftAtGDown = 0;
+        if (opensGoTo(atPress, shiftState))
+            goToOffset();
+    }
+}
+
+void frmMain::noteShiftStateAtGDown(const QKeyEvent *key)
+{
+    if (!key->isAutoRepeat() && keyCodeOf(key) == vk::G)
+        iShiftAtGDown = shiftStateOf(key);
 }
 
 void frmMain::showAbout()
@@ -707,6 +732,10 @@ void frmMain::handOnKeysAfterGoTo()
 
 bool frmMain::event(QEvent *event)
 {
+    // The first activation's work is done when the window first comes up:
+    // a window manager may map a new window without activating it.
+    if (event->type() == QEvent::Show && !bActivated)
+        QMetaObject::invokeMethod(this, &frmMain::Form_Activate, Qt::QueuedConnection);
     if (event->type() == QEvent::WindowActivate)
         Form_Activate();
     return QWidget::event(event);
@@ -723,6 +752,8 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // Key preview: the window sees every key release before the control does.
+    if (event->type() == QEvent::KeyPress)
+        noteShiftStateAtGDown(static_cast<QKeyEvent *>(event));
     if (event->type() == QEvent::KeyRelease) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (!key->isAutoRepeat())

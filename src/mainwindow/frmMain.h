@@ -16,7 +16,6 @@
 class CellBox;
 class frmAbout;
 class QInputDialog;
-
 class QLabel;
 class QMimeData;
 class QPushButton;
@@ -116,12 +115,16 @@ private:
     QString captionFor(const QString &path) const;
     void focusFirstCellAfterPump();
     void moveFocusTo(QWidget *control);
+    void showFirstCellSelected();
 
     void moveForKey(std::int16_t index, std::int16_t keyCode);
     void writeTypedByte(std::int16_t index);
     void writeCellByte(std::int16_t index);
     void pauseReReadForHalfTypedByte();
     std::uint8_t byteShownBy(std::int16_t index);
+
+    // Ctrl+G may be let go of Ctrl first: the shift state as G went down.
+    void noteShiftStateAtGDown(const QKeyEvent *key);
 
     void showAbout();
     void goToOffset();
@@ -138,4 +141,5 @@ private:
     bool bGoingTo = false;
     std::vector<std::unique_ptr<QKeyEvent>> keysAfterGoTo;
     std::int16_t iCellLeftWithWindow = -1;
+    std::int16_t iShiftAtGDown = 0;
 };

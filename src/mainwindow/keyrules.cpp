@@ -73,4 +73,9 @@ MoveDecision decideMove(std::int16_t index, std::int16_t keyCode, std::int32_t t
     }
 }
 
+bool opensGoTo(std::int16_t shiftAtPress, std::int16_t shiftAtRelease)
+{
+    return shiftAtPress == shiftbit::Ctrl || shiftAtRelease == shiftbit::Ctrl;
+}
+
 }

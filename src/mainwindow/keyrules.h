@@ -60,6 +60,10 @@ struct MoveDecision {
     bool bounce = false;          // the focus goes through the focus holder first
 };
 
+// Whether the release of G opens the go-to box: Ctrl alone was held as G went
+// down or is held still (a chord tool lets go of Ctrl before G).
+bool opensGoTo(std::int16_t shiftAtPress, std::int16_t shiftAtRelease);
+
 // The movement branch of a key in cell `index`, the grid's last index being `lastIndex`.
 MoveDecision decideMove(std::int16_t index, std::int16_t keyCode, std::int32_t topOffset,
                         std::int16_t lastIndex);

@@ -26,13 +26,15 @@ void writeTwips(QSettings &store, const QString &key, int pixels)
     store.setValue(key, QString::number(korvan::pixelsToTwips(pixels)));
 }
 
-// The stored coordinate in pixels, or nothing when the text is not a number.
-std::optional<int> restoredPixels(const QSettings &store, const QString &key, int currentPixels,
-                                  int screenPixels)
+// The stored coordinate in pixels, or nothing when there is none or the text
+// is not a number. Without an entry the window is not moved at all, so that
+// the window manager places it.
+std::optional<int> restoredPixels(const QSettings &store, const QString &key, int screenPixels)
 {
-    const QString fallback = QString::number(korvan::pixelsToTwips(currentPixels));
+    if (!store.contains(key))
+        return std::nullopt;
     bool converted = false;
-    const float twips = store.value(key, fallback).toString().toFloat(&converted);
+    const float twips = store.value(key).toString().toFloat(&converted);
     if (!korvan::countsAsNumber(converted, twips))
         return std::nullopt;
     const float screenTwips = static_cast<float>(korvan::pixelsToTwips(screenPixels));
@@ -43,7 +45,8 @@ std::optional<int> restoredPixels(const QSettings &store, const QString &key, in
 
 void SaveWindowState(QWidget &window)
 {
-    if (window.isMinimized() || window.isMaximized())
+    // A full-screen window's place is the screen's, not one to come back to.
+    if (window.isMinimized() || window.isMaximized() || window.isFullScreen())
         return;
     const QSize frame = window.frameGeometry().size();
     QSettings store(kApplication, kApplication);
@@ -60,12 +63,12 @@ void GetWindowState(QWidget &window)
     QSettings store(kApplication, kApplication);
     store.beginGroup(kSection);
     const std::optional<int> left =
-        restoredPixels(store, keyOf(window, "_LEFT"), window.pos().x(), screen.width());
+        restoredPixels(store, keyOf(window, "_LEFT"), screen.width());
     if (!left)
         return;
     window.move(*left, window.pos().y());
     const std::optional<int> top =
-        restoredPixels(store, keyOf(window, "_TOP"), window.pos().y(), screen.height());
+        restoredPixels(store, keyOf(window, "_TOP"), screen.height());
     if (!top)
         return;
     window.move(window.pos().x(), *top);

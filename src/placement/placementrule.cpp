@@ -19,6 +19,14 @@ bool countsAsNumber(bool converted, float value)
     return converted && std::isfinite(value);
 }
 
+int keepInside(int start, int length, int areaStart, int areaLength)
+{
+    const long long highest = static_cast<long long>(areaStart) + areaLength - length;
+    if (start > highest)
+        return static_cast<int>(highest < areaStart ? areaStart : highest);
+    return start < areaStart ? areaStart : start;
+}
+
 float clampToScreen(float coordinate, float screenExtent)
 {
     if (coordinate < 0.0f)

@@ -22,4 +22,9 @@ bool countsAsNumber(bool converted, float value);
 // below 0 gives 0, beyond extent - 1500 gives extent - 1500.
 float clampToScreen(float coordinate, float screenExtent);
 
+// Where a span of `length` pixels wanted at `start` begins once it is kept
+// inside the area from `areaStart` of `areaLength`: moved in as little as
+// needed, and to the area's start when it is longer than the area.
+int keepInside(int start, int length, int areaStart, int areaLength);
+
 }

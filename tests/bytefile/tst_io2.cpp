@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <QScopeGuard>
+
 using testkit::bytesOnDisk;
 using testkit::writeBytes;
 
@@ -179,6 +181,7 @@ private slots:
     void followsFileReplacedUnderItsName();
     void keepsFileThatWasOnlyDeleted();
     void refusesNameQtCouldNotDecode();
+    void blockDeviceHasItsSize();
 
 private:
     // `name` in this test's folder, holding kTenBytes; its path.
@@ -637,6 +640,35 @@ void TestIo2::refusesNameQtCouldNotDecode()
     QCOMPARE(file.hold(), io2::Hold::NotOpen);
     QVERIFY(!file.WRITE_IO_BYTE(0, 0x41));
     QCOMPARE(QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestIo2::blockDeviceHasItsSize()
+{
+    // A loop device over a 4096-byte image: this needs root and losetup, and a
+    // machine without them fails here rather than leaving the size untested.
+    QByteArray image(4096, '\0');
+    for (int offset = 0; offset < image.size(); ++offset)
+        image[offset] = static_cast<char>(offset * 7);
+    const QString imagePath = testkit::writeFixture(*dir, "disk.img", image);
+    const QByteArray attached = runTool("losetup", {"--find", "--show", imagePath});
+    QVERIFY2(attached.startsWith("/dev/"), qPrintable("no loop device (root and util-linux's losetup are needed): "
+                                                      + QString::fromUtf8(attached)));
+    const QString device = QString::fromUtf8(attached.trimmed());
+    auto detach = qScopeGuard([&] { runTool("losetup", {"--detach", device}); });
+
+    io2 file;
+    file.open_IO_FILE(device);
+    QCOMPARE(file.hold(), io2::Hold::ReadWrite);
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{4096});
+    QCOMPARE(file.READ_IO_BYTE(4095), static_cast<std::uint8_t>(4095 * 7));
+    QVERIFY(file.WRITE_IO_BYTE(4095, 0x5A));
+    QCOMPARE(file.READ_IO_BYTE(4095), std::uint8_t{0x5A});
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{4096});
+    file.close_IO_FILE();
+    detach.dismiss();
+    QCOMPARE(runTool("losetup", {"--detach", device}), QByteArray());
+    image[4095] = '\x5A';
+    QCOMPARE(bytesOnDisk(imagePath), image);
 }
 
 QTEST_GUILESS_MAIN(TestIo2)

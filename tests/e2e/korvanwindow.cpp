@@ -15,8 +15,8 @@ constexpr QPoint kFirstCell(52, 20);
 constexpr QSize kCellSize(22, 18);
 // Every cell is drawn with a two-character text; a selection covers most of it.
 constexpr int kSelectionPixels = 40;
-// Fusion, the style Qt uses without a desktop, fills selected text with this.
-constexpr int kSelectionRgb[3] = {48, 140, 198};
+// The cells' own selection colour: light, so that the text keeps its colour.
+constexpr int kSelectionRgb[3] = {204, 228, 255};
 constexpr int kSelectionTolerance = 8;
 
 bool near(int value, int target, int tolerance)
@@ -76,6 +76,27 @@ bool KorvanWindow::waitForWindow()
         QTest::qWait(kPollMs);
     }
     return waitFailed();
+}
+
+bool KorvanWindow::waitForShownWindow()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kStartDeadlineMs && isRunning()) {
+        const QStringList windows = visibleWindows();
+        lastSeen = QStringLiteral("visible windows [%1]").arg(windows.join(QStringLiteral(", ")));
+        if (windows.size() == 1) {
+            windowId = windows.first();
+            return true;
+        }
+        QTest::qWait(kPollMs);
+    }
+    return false;
+}
+
+QStringList KorvanWindow::visibleWindows()
+{
+    return isRunning() ? session.visibleWindowsOf(process->processId()) : QStringList();
 }
 
 QString KorvanWindow::waitForOwnWindow(const QString &name)

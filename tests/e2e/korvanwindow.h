@@ -30,6 +30,10 @@ public:
     bool startOnFile(const QString &path, const QByteArray &bytes);
     // Waits until the program shows a window and the window manager made it active.
     bool waitForWindow();
+    // Waits until the program shows one window, active or not.
+    bool waitForShownWindow();
+    // The program's windows that are mapped: its main window, dialogs, menus.
+    QStringList visibleWindows();
     // Waits until the program shows a window of this name and that window is
     // active; its id, or empty text.
     QString waitForOwnWindow(const QString &name);

@@ -422,9 +422,6 @@ void tst_e2e_badinput::commandLinePath_data()
     QTest::newRow("blanks in one argument") << QByteArray("a  b.bin") << Kind::Page << none << false
                                             << QByteArrayList{"%1/a  b.bin"} << QByteArray("%1/a  b.bin")
                                             << "%1/a  b.bin";
-    QTest::newRow("blank between two arguments") << QByteArray("a b.bin") << Kind::Page << none << false
-                                                 << QByteArrayList{"%1/a", "b.bin"} << QByteArray("%1/a b.bin")
-                                                 << "%1/a b.bin";
     QTest::newRow("newline in the name") << QByteArray("a\nb.bin") << Kind::Page << none << false
                                          << QByteArrayList{"%1/a\nb.bin"} << QByteArray("%1/a\nb.bin")
                                          << "%1/a\nb.bin";
@@ -533,10 +530,10 @@ void tst_e2e_badinput::sparseFileOf4GiB()
     QTRY_COMPARE_WITH_TIMEOUT(korvan.title(), data.path() + QStringLiteral("/big.bin"), e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
 
-    // Every byte of the page lies inside the file: black 00, none grey. Cell 0
-    // is selected, white on blue.
+    // Every byte of the page lies inside the file: black 00, none grey, also
+    // in the selected cell 0.
     QList<int> blackCells;
-    for (int cell = 1; cell < KorvanWindow::kCells; ++cell)
+    for (int cell = 0; cell < KorvanWindow::kCells; ++cell)
         blackCells << cell;
     QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), isBlackInk), blackCells);
     const qint64 resident = residentKiB(pid);
@@ -589,7 +586,7 @@ void tst_e2e_badinput::damagedSettings_data()
     // The frame's top left when the stored values give one, else kAnywhereOnScreen.
     QTest::addColumn<QPoint>("frame");
 
-    QTest::newRow("every entry missing") << QByteArray("[Other]\nname=1\n") << QPoint(0, 0);
+    QTest::newRow("every entry missing") << QByteArray("[Other]\nname=1\n") << kAnywhereOnScreen;
     QTest::newRow("not numbers") << QByteArray("[WinStates]\nfrmMain_LEFT=left\nfrmMain_TOP=0x10\n"
                                                "frmMain_WIDTH=wide\nfrmMain_HEIGHT=\n")
                                  << kAnywhereOnScreen;
@@ -603,7 +600,7 @@ void tst_e2e_badinput::damagedSettings_data()
     QTest::newRow("negative") << QByteArray("[WinStates]\nfrmMain_LEFT=-45\nfrmMain_TOP=-1e30\n") << QPoint(0, 0);
     QTest::newRow("cut in a value") << QByteArray("[WinStates]\nfrmMain_LEFT=3000\nfrmMain_TOP=45") << QPoint(200, 3);
     QTest::newRow("cut in a key") << QByteArray("[WinStates]\nfrmMain_LEFT=3000\nfrmMain_TO") << QPoint(200, 0);
-    QTest::newRow("cut in the section") << QByteArray("[WinSta") << QPoint(0, 0);
+    QTest::newRow("cut in the section") << QByteArray("[WinSta") << kAnywhereOnScreen;
 
     QByteArray noise(4096, '\0');
     QRandomGenerator generator(20261220);

@@ -102,8 +102,8 @@ void tst_e2e_heldfile::fileTruncatedToZeroShowsEmptyPage()
     for (int cell = 1; cell < KorvanWindow::kCells; ++cell)
         QVERIFY2(KorvanWindow::glyphShape(shot, KorvanWindow::cellRect(cell)) == zeroText,
                  qPrintable(QStringLiteral("cell %1 does not show 00").arg(cell)));
-    // Cell 0 changed too, but shows its selection rather than its colour.
-    QCOMPARE(KorvanWindow::cellsWith(shot, KorvanWindow::isRed), cellRange(2, KorvanWindow::kCells - 1));
+    // Cell 0 changed too, and shows it through its selection.
+    QCOMPARE(KorvanWindow::cellsWith(shot, KorvanWindow::isRed), QList<int>{0} + cellRange(2, KorvanWindow::kCells - 1));
 
     // Still editing the emptied file: a typed byte makes it one byte long.
     QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));

@@ -299,12 +299,12 @@ void tst_soak_writer::typedBytesLandWhileAnotherProgramWrites()
     const QByteArray actual = KorvanWindow::fileBytes(path);
     QVERIFY2(actual == expected, qPrintable(differences(actual, expected)));
 
-    // Every typed cell is blue (the focused one shows its selection instead):
-    // no re-read ever found one showing something else, which would be red.
+    // Every typed cell is blue, also the focused one under its selection: no
+    // re-read ever found one showing something else, which would be red.
     const QImage shot = korvan.grab();
     QList<int> blue;
     for (int typedCell = 0; typedCell <= std::max(lastCell, kTypedCells - 1); ++typedCell)
-        if ((typedCell < kTypedCells || typedCell == lastCell) && typedCell != lastCell + 1)
+        if (typedCell < kTypedCells || typedCell == lastCell)
             blue << typedCell;
     QCOMPARE(KorvanWindow::cellsWith(shot, KorvanWindow::isBlue), blue);
 

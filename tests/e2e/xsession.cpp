@@ -529,10 +529,11 @@ bool XSession::closeWithWindowManager(const QString &window)
 
 bool XSession::moveWindow(const QString &window, const QPoint &frameTopLeft)
 {
-    // A configure request; with the NorthWest gravity that Qt's windows ask for,
-    // openbox puts the frame's top left at the requested point.
-    return run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), window, QString::number(frameTopLeft.x()),
-                                           QString::number(frameTopLeft.y())});
+    // A move request that names NorthWest gravity itself: a window that Qt
+    // let the window manager place asks for Static gravity, under which a
+    // plain configure request would place the client area, not the frame.
+    return run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-e"),
+                                          QStringLiteral("1,%1,%2,-1,-1").arg(frameTopLeft.x()).arg(frameTopLeft.y())});
 }
 
 QRect XSession::frameGeometry(const QString &window)

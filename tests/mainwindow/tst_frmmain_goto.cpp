@@ -31,8 +31,8 @@ QByteArray offsetBytes()
     return countingBytes(200, 0);
 }
 
-// Plays a key script such as "+Ctrl +G -G -Ctrl" (press, release) to the
-// focused widget. Each event carries the modifiers held before it, as X11
+// Plays a key script such as "+Ctrl +G -G -Ctrl" (press, release; "*G" is one
+// auto-repeated press and release of a held G) to the focused widget. Each event carries the modifiers held before it, as X11
 // reports them; QKeyEvent::modifiers() then adds or removes the bit of a
 // modifier key itself.
 class KeyScript {
@@ -41,24 +41,29 @@ public:
     bool play(const QString &script)
     {
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (!send(step.front() == QLatin1Char('+'), step.mid(1)))
+            const QString name = step.mid(1);
+            const bool sent = step.front() == QLatin1Char('*')
+                                  ? send(true, name, true) && send(false, name, true)
+                                  : send(step.front() == QLatin1Char('+'), name, false);
+            if (!sent)
                 return false;
         }
         return true;
     }
 
 private:
-    bool send(bool press, const QString &name)
+    bool send(bool press, const QString &name, bool autoRepeat)
     {
         QWidget *target = QApplication::focusWidget();
         if (target == nullptr)
             return false;
-        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, keyOf(name), held, textOf(name));
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, keyOf(name), held, textOf(name), autoRepeat);
         QSpontaneKeyEvent::setSpontaneous(&event);
         const Qt::KeyboardModifier bit = modifierBit(name);
-        if (press)
+        // A repeated key changes no modifier.
+        if (press && !autoRepeat)
             held |= bit;
-        else
+        else if (!autoRepeat)
             held &= ~Qt::KeyboardModifiers(bit);
         QApplication::sendEvent(target, &event);
         return true;
@@ -162,6 +167,8 @@ private slots:
     void answers_data();
     void answers();
     void withoutFileOnlyTheHintTurnsRed();
+    void oneBoxForCtrlG_data();
+    void oneBoxForCtrlG();
     void noBoxWithoutCtrlAlone_data();
     void noBoxWithoutCtrlAlone();
 
@@ -321,10 +328,36 @@ void TestFrmMainGoto::withoutFileOnlyTheHintTurnsRed()
     QCOMPARE(window.iSelected, 0);
 }
 
+void TestFrmMainGoto::oneBoxForCtrlG_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Ctrl held until G is let go") << "+Ctrl +G -G -Ctrl";
+    // As xdotool key ctrl+g sends it, and as fingers may.
+    QTest::newRow("Ctrl let go before G") << "+Ctrl +G -Ctrl -G";
+    QTest::newRow("G held, repeating") << "+Ctrl +G *G *G *G -G -Ctrl";
+    QTest::newRow("G held, repeating, Ctrl let go first") << "+Ctrl +G *G *G -Ctrl *G -G";
+}
+
+void TestFrmMainGoto::oneBoxForCtrlG()
+{
+    QFETCH(QString, keys);
+    frmMain window(QString{});
+    QVERIFY(showWithFile(window));
+    window.txtByte[37]->setFocus();
+
+    BoxAnswerer answerer(&window, QStringLiteral("10"), false);
+    QVERIFY(KeyScript().play(keys));
+
+    QCOMPARE(answerer.boxesSeen, 1);
+    QCOMPARE(answerer.title, QStringLiteral("Go To Offset"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(window.lTopOffset, 0x10);
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
+}
+
 void TestFrmMainGoto::noBoxWithoutCtrlAlone_data()
 {
     QTest::addColumn<QString>("keys");
-    QTest::newRow("G released after Ctrl") << "+Ctrl +G -Ctrl -G";
     QTest::newRow("plain G") << "+G -G";
     QTest::newRow("Ctrl+Shift+G") << "+Ctrl +Shift +G -G -Shift -Ctrl";
     QTest::newRow("Ctrl+Alt+G") << "+Ctrl +Alt +G -G -Alt -Ctrl";

@@ -78,6 +78,7 @@ private slots:
     void dropOntoEachControl_data();
     void dropOntoEachControl();
     void dropOfThreeFilesOpensTheFirst();
+    void dropOntoInactiveWindowShowsCellZero();
     void dropWithoutLocalFileIsRefused_data();
     void dropWithoutLocalFileIsRefused();
     void dropOfAFolderOpensAndFails();
@@ -328,6 +329,8 @@ void TestFrmMainOpen::dropOntoEachControl()
     const QPoint at = control->mapTo(&window, local);
     if (target == "mascot") // the hint label lies over the mascot
         QCOMPARE(window.childAt(at), window.lblInfo);
+    else if (target == "row label" || target == "column header") // labels take no mouse input
+        QCOMPARE(window.childAt(at), nullptr);
     else
         QCOMPARE(window.childAt(at), control == &window ? nullptr : control);
 
@@ -343,6 +346,32 @@ void TestFrmMainOpen::dropOntoEachControl()
     QCOMPARE(window.txtByte[0]->text(), QStringLiteral("A0"));
     QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
     QVERIFY(window.txtByte[0]->hasFocus());
+}
+
+void TestFrmMainOpen::dropOntoInactiveWindowShowsCellZero()
+{
+    const QString before = writeFile(QStringLiteral("before.bin"), countingBytes(40, 0x01));
+    const QString dropped = writeFile(QStringLiteral("dropped.bin"), countingBytes(20, kFirstByte));
+    frmMain window(before);
+    QVERIFY(showActive(window));
+    window.txtByte[0x17]->setFocus();
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0017    file size: 40 bytes"));
+    QWidget other;
+    QVERIFY(showActive(other));
+    QVERIFY(!window.isActiveWindow());
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    QVERIFY(dragAndDrop(window, window.txtByte[5], QPoint(5, 5), &data).moveAccepted);
+
+    QCOMPARE(window.windowTitle(), dropped);
+    QCOMPARE(window.iSelected, 0);
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
+    // Activated, cell 0 has the focus with its byte selected.
+    QVERIFY(showActive(window));
+    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
+    QCOMPARE(window.txtByte[0]->selectedText(), QStringLiteral("A0"));
+    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
 }
 
 void TestFrmMainOpen::dropOfThreeFilesOpensTheFirst()

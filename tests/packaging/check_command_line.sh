@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command-line rules of the real program: help and version answer and exit
-# without a display, an unknown option is refused with status 2, and after "--"
-# an option-like word is a file name.
+# without a display, anything else without one ends with one line and status 1,
+# an unknown option or a second file is refused with status 2, and after "--"
+# an option-like word, also one of Qt's own, is a file name.
 # Usage: check_command_line.sh KORVAN VERSION
 set -uo pipefail
 korvan="$1"
@@ -106,9 +107,46 @@ check_name_after_double_dash() {
     grep -qxF "Korvan $version" "$work/out" && fail "korvan -- $name printed the version"
 }
 
+# Korvan shows one file: a second name is refused, and neither file is made.
+check_more_than_one_file() {
+    local folder="$work/twofiles"
+    mkdir "$folder"
+    # A program that took the words as one file would keep running with its window.
+    (cd "$folder" && exec timeout 60 env QT_QPA_PLATFORM=offscreen "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err")
+    status=$?
+    err="$(cat "$work/err")"
+    [ "$status" -eq 2 ] || fail "korvan $* exited $status"
+    grep -qF "one FILE" <<<"$err" || fail "korvan $* did not say that it takes one FILE: $err"
+    has_usage_and_keys "$err" || fail "korvan $* gave no usage on stderr: $err"
+    [ -z "$(ls -A "$folder")" ] || fail "korvan $* created: $(ls -A "$folder")"
+    rm -rf "$folder"
+}
+
+# Without a display the program says so in one line and exits with 1, before
+# it creates the file it was given.
+check_no_display() {
+    local folder="$work/nodisplay"
+    mkdir "$folder"
+    cd "$folder" || return
+    run_without_display "$@"
+    cd - >/dev/null || return
+    [ "$status" -eq 1 ] || fail "korvan $* without a display exited $status"
+    [ -z "$out" ] || fail "korvan $* without a display wrote to stdout: $out"
+    [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "korvan $* without a display wrote more than one line: $err"
+    grep -qF "no display" <<<"$err" || fail "korvan $* without a display did not say so: $err"
+    [ -z "$(ls -A "$folder")" ] || fail "korvan $* without a display created: $(ls -A "$folder")"
+    rm -rf "$folder"
+}
+
 check_help
 check_version
 check_unknown_option
+check_more_than_one_file a.bin b.bin
+check_more_than_one_file -- a.bin b.bin
+check_no_display
+check_no_display page.bin
 check_name_after_double_dash --help
 check_name_after_double_dash -v
+check_name_after_double_dash -reverse
+check_name_after_double_dash -title
 finish

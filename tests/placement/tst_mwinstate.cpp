@@ -74,8 +74,9 @@ private slots:
     void minimizedOrMaximizedCloseWritesNothing_data();
     void minimizedOrMaximizedCloseWritesNothing();
     void widthAndHeightAreNeverApplied();
-    void firstRunPullsCreationPositionOnScreen_data();
-    void firstRunPullsCreationPositionOnScreen();
+    void firstRunMovesNothing_data();
+    void firstRunMovesNothing();
+    void fullScreenCloseWritesNothing();
     void windowsAreToldApartByName();
 
 private:
@@ -289,27 +290,50 @@ void TestMWinState::widthAndHeightAreNeverApplied()
     QCOMPARE(window.size(), QSize(200, 100));
 }
 
-void TestMWinState::firstRunPullsCreationPositionOnScreen_data()
+void TestMWinState::firstRunMovesNothing_data()
 {
+    QTest::addColumn<bool>("placedBefore");
     QTest::addColumn<QPoint>("created");
-    QTest::addColumn<QPoint>("expected");
 
-    QTest::newRow("on screen") << QPoint(100, 50) << QPoint(100, 50);
-    QTest::newRow("left of and below the screen") << QPoint(-50, 900) << QPoint(0, 700);
-    QTest::newRow("right of and above the screen") << QPoint(750, -5) << QPoint(700, 0);
+    QTest::newRow("never placed") << false << QPoint();
+    QTest::newRow("on screen") << true << QPoint(100, 50);
+    QTest::newRow("left of and below the screen") << true << QPoint(-50, 900);
+    QTest::newRow("right of and above the screen") << true << QPoint(750, -5);
 }
 
-void TestMWinState::firstRunPullsCreationPositionOnScreen()
+void TestMWinState::firstRunMovesNothing()
 {
+    QFETCH(bool, placedBefore);
     QFETCH(QPoint, created);
-    QFETCH(QPoint, expected);
     QWidget window;
-    place(window, QStringLiteral("frmMain"), created);
+    window.setObjectName(QStringLiteral("frmMain"));
+    if (placedBefore)
+        window.move(created);
+    const QPoint before = window.pos();
 
     mWinState::GetWindowState(window);
 
-    QCOMPARE(window.pos(), expected);
+    // A window never moved is placed by the window manager when it is shown.
+    QCOMPARE(window.testAttribute(Qt::WA_Moved), placedBefore);
+    QCOMPARE(window.pos(), before);
     QCOMPARE(storedKeys(), QStringList());
+}
+
+void TestMWinState::fullScreenCloseWritesNothing()
+{
+    storeText("frmMain_LEFT", "1500");
+    storeText("frmMain_TOP", "1515");
+    QWidget window;
+    place(window, QStringLiteral("frmMain"), QPoint(300, 400), QSize(250, 90));
+    window.show();
+    window.setWindowState(Qt::WindowFullScreen);
+    QVERIFY(window.isFullScreen());
+
+    mWinState::SaveWindowState(window);
+
+    QCOMPARE(storedKeys(), (QStringList{"WinStates/frmMain_LEFT", "WinStates/frmMain_TOP"}));
+    QCOMPARE(storedText("frmMain_LEFT"), QStringLiteral("1500"));
+    QCOMPARE(storedText("frmMain_TOP"), QStringLiteral("1515"));
 }
 
 void TestMWinState::windowsAreToldApartByName()

@@ -18,6 +18,8 @@ private slots:
     void twipsToPixels();
     void pixelsToTwips_data();
     void pixelsToTwips();
+    void keepInside_data();
+    void keepInside();
 };
 
 void TestPlacementRule::clampToScreen_data()
@@ -110,6 +112,34 @@ void TestPlacementRule::pixelsToTwips()
     QFETCH(int, pixels);
     QFETCH(qlonglong, expected);
     QCOMPARE(korvan::pixelsToTwips(pixels), expected);
+}
+
+void TestPlacementRule::keepInside_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("areaStart");
+    QTest::addColumn<int>("areaLength");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("inside, unchanged") << 100 << 167 << 0 << 768 << 100;
+    QTest::newRow("above the top") << -11 << 167 << 0 << 768 << 0;
+    QTest::newRow("below the bottom") << 700 << 167 << 0 << 768 << 601;
+    QTest::newRow("flush with the bottom") << 601 << 167 << 0 << 768 << 601;
+    QTest::newRow("area not at 0, before it") << 10 << 50 << 24 << 700 << 24;
+    QTest::newRow("area not at 0, past it") << 700 << 50 << 24 << 700 << 674;
+    QTest::newRow("longer than the area") << 300 << 900 << 0 << 768 << 0;
+    QTest::newRow("extremes") << INT_MAX << 10 << INT_MAX - 100 << 100 << INT_MAX - 10;
+}
+
+void TestPlacementRule::keepInside()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(int, areaStart);
+    QFETCH(int, areaLength);
+    QFETCH(int, expected);
+    QCOMPARE(korvan::keepInside(start, length, areaStart, areaLength), expected);
 }
 
 QTEST_APPLESS_MAIN(TestPlacementRule)
