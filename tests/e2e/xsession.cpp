@@ -258,6 +258,8 @@ bool XSession::startWindowManager()
     return false;
 }
 
+constexpr int kDesktopPopupMs = 1200;
+
 bool XSession::startHeartbeat()
 {
     // Seen under load: openbox alive, announced and idle (asleep in poll, 0.05 s
@@ -283,7 +285,12 @@ bool XSession::settleKeyboard()
     // shows that the bindings are back.
     if (!run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Shift_L")}))
         return false;
-    return switchDesktop(1) && switchDesktop(0);
+    if (!switchDesktop(1) || !switchDesktop(0))
+        return false;
+    // Openbox shows the desktop's name in the middle of the screen for 875 ms
+    // after a switch; a window placed there would be photographed under it.
+    QTest::qWait(kDesktopPopupMs);
+    return true;
 }
 
 bool XSession::switchDesktop(int desktop)
