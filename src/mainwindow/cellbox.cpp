@@ -69,16 +69,16 @@ void CellBox::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     // The window coming back is no move between controls: caret and a
     // half-typed digit stay as they were.
-    if (event->reason() == Qt::ActiveWindowFocusReason && form->isReturnWithWindow(cellIndex))
-        return;
-    form->txtByte_GotFocus(cellIndex);
+    const bool comesBackWithWindow = event->reason() == Qt::ActiveWindowFocusReason && leftWithWindow;
+    leftWithWindow = false;
+    if (!comesBackWithWindow)
+        form->txtByte_GotFocus(cellIndex);
 }
 
 void CellBox::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() == Qt::ActiveWindowFocusReason)
-        form->txtByte_LeftWithWindow(cellIndex);
+    leftWithWindow = event->reason() == Qt::ActiveWindowFocusReason;
 }
 
 // A click puts the caret where it lands; the cell's byte is selected again,

@@ -21,6 +21,9 @@ public:
     // it holds no byte of the user's.
     void showFileText(const QString &text);
     bool isTypedInto() const { return typedInto; }
+    // The focus was moved while the window was inactive: its arrival when the
+    // window comes back is a move.
+    void forgetLeavingWithWindow() { leftWithWindow = false; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -37,4 +40,5 @@ private:
     frmMain *form;
     std::int16_t cellIndex;
     bool typedInto = false;
+    bool leftWithWindow = false;
 };

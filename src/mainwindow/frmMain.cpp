@@ -67,7 +67,6 @@ const QColor kWhite(255, 255, 255);
 const QColor kSelectionBackground(204, 228, 255);
 
 const QString kStatusTemplate = QStringLiteral("selected: [off]    file size: [size] bytes");
-constexpr std::int16_t kNoCell = -1;
 constexpr int kShortRowLabel = 6;
 
 QString toQString(const std::string &text)
@@ -418,18 +417,9 @@ void frmMain::moveFocusTo(QWidget *control)
 {
     // A move made while the window is inactive arrives when it comes back,
     // and must then count as a move.
-    iCellLeftWithWindow = kNoCell;
+    if (auto *cell = qobject_cast<CellBox *>(focusWidget()))
+        cell->forgetLeavingWithWindow();
     control->setFocus();
-}
-
-void frmMain::txtByte_LeftWithWindow(std::int16_t index)
-{
-    iCellLeftWithWindow = index;
-}
-
-bool frmMain::isReturnWithWindow(std::int16_t index) const
-{
-    return iCellLeftWithWindow == index;
 }
 
 void frmMain::showFirstCellSelected()
@@ -497,7 +487,6 @@ void frmMain::openScratchFile()
 
 void frmMain::txtByte_GotFocus(std::int16_t index)
 {
-    iCellLeftWithWindow = kNoCell;
     CellBox *cell = txtByte[static_cast<std::size_t>(index)];
     cell->setCursorPosition(0);
     pumpEvents();

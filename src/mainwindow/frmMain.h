@@ -76,10 +76,6 @@ public:
     void txtByte_KeyDown(CellBox *cell, QKeyEvent *event);
     void txtByte_KeyUp(std::int16_t index);
     void txtByte_Change(std::int16_t index);
-    // The cell lost the focus because the window did; its next focus arrival
-    // from the window coming back is no move, unless the focus moved meanwhile.
-    void txtByte_LeftWithWindow(std::int16_t index);
-    bool isReturnWithWindow(std::int16_t index) const;
 
     // Live re-read.
     void timerReReadFile_Timer();
@@ -140,6 +136,5 @@ private:
     QInputDialog *goToBoxDialog = nullptr;
     bool bGoingTo = false;
     std::vector<std::unique_ptr<QKeyEvent>> keysAfterGoTo;
-    std::int16_t iCellLeftWithWindow = -1;
     std::int16_t iShiftAtGDown = 0;
 };
