@@ -14,7 +14,7 @@ const char kKeys[] =
     "Keys in a cell:\n"
     "  0-9, a-f            write the digit into the byte at once; the second digit\n"
     "                      completes the byte and moves to the next cell\n"
-    "  Enter, other keys   write the cell's byte again and move on\n"
+    "  Enter, other keys   write what was typed into the cell and move on\n"
     "  Left, Right         previous / next cell; at the page's edge the page moves a row\n"
     "  Up, Down, PgUp/PgDn one row up / down; at the page's edge the page moves a row\n"
     "  Ctrl+G              go to a hexadecimal offset\n"
