@@ -100,9 +100,9 @@ void tst_e2e_typing::digitRightAfterGoToLandsOnNewPage()
                  qPrintable(session.failure()));
         QVERIFY2(!korvan.waitForOwnWindow(QStringLiteral("Go To Offset")).isEmpty(), qPrintable(korvan.diagnostics()));
         QVERIFY2(korvan.typeText(QString::number(page, 16)), qPrintable(session.failure()));
-        // Enter and the digit at a quick typist's pace: the digit waits behind the box's close.
+        // Enter and the digit ten milliseconds apart: the digit waits behind the box's close.
         const QString digit = QString::number(attempt % 10);
-        QVERIFY2(xdotool(session, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"),
+        QVERIFY2(xdotool(session, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("10"),
                                    QStringLiteral("Return"), digit}),
                  qPrintable(session.failure()));
         expected[page] = static_cast<char>(attempt % 10);
@@ -163,16 +163,20 @@ void tst_e2e_typing::windowSwitchInTheMiddleOfAByteKeepsTheDigit()
     QVERIFY2(session.clickAt(korvan.mainWindow(), KorvanWindow::cellRect(3).center()), qPrintable(session.failure()));
     QVERIFY2(korvan.waitForFocusedCell(3), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(session.failure()));
-    QByteArray expected = numberedPage();
-    expected[3] = '\x04';
 
-    // Another program's window takes the focus; then the user comes back.
     // Another program's window takes the focus; then the user comes back and
     // types the second digit, all well within the pause after the first one.
-    QVERIFY2(xdotool(session, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), other,
-                               QStringLiteral("windowactivate"), QStringLiteral("--sync"), korvan.mainWindow(),
-                               QStringLiteral("type"), QStringLiteral("2")}),
+    QVERIFY2(xdotool(session, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), other}),
              qPrintable(session.failure()));
+    QCOMPARE(session.activeWindow(), other);
+    // Back with a click on the title bar, as a user does.
+    const QPoint titleBar = session.frameGeometry(korvan.mainWindow()).topLeft() + QPoint(60, 8);
+    QVERIFY2(xdotool(session, {QStringLiteral("mousemove"), QString::number(titleBar.x()),
+                               QString::number(titleBar.y()), QStringLiteral("click"), QStringLiteral("1"),
+                               QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("type"),
+                               QStringLiteral("2")}),
+             qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
     expected[3] = '\x42';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.waitForFocusedCell(4), qPrintable(korvan.diagnostics()));
