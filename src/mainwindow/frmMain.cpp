@@ -119,6 +119,13 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
     Form_Load();
 }
 
+frmMain::~frmMain()
+{
+    // Hidden while still whole: hiding an active window takes the focus from
+    // its cell, and the cell's focus-out calls back into this window.
+    hide();
+}
+
 void frmMain::createDesignControls()
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

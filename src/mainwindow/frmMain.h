@@ -29,6 +29,7 @@ class frmMain : public QWidget {
 public:
     explicit frmMain(const QString &commandLine, const korvan::StartOptions &options = {},
                      QWidget *parent = nullptr);
+    ~frmMain() override;
 
     // The window's controls, as the design names them.
     std::vector<CellBox *> txtByte;
