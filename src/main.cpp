@@ -15,6 +15,16 @@ const QString kOffsetOption = QStringLiteral("offset");
 const QString kIntervalOption = QStringLiteral("interval");
 const QString kReadOnlyOption = QStringLiteral("read-only");
 
+QString lastStartOffsetText()
+{
+    return QString::number(korvan::kLastStartOffset, 16).toUpper();
+}
+
+QString intervalRangeText()
+{
+    return QStringLiteral("%1 to %2").arg(korvan::kShortestReReadIntervalMs).arg(korvan::kLongestReReadIntervalMs);
+}
+
 const char kKeys[] =
     "Keys in a cell:\n"
     "  0-9, a-f            write the digit into the byte at once; the second digit\n"
@@ -33,12 +43,12 @@ void describeOptions(QCommandLineParser &parser)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({kOffsetOption,
-                      QStringLiteral("Start the page of FILE at the hexadecimal offset HEX (0 to 7FFFFFC0, "
-                                     "an optional 0x)."),
+                      QStringLiteral("Start the page of FILE at the hexadecimal offset HEX (0 to %1, "
+                                     "an optional 0x).").arg(lastStartOffsetText()),
                       QStringLiteral("HEX")});
     parser.addOption({kIntervalOption,
-                      QStringLiteral("Read the page again every MS milliseconds (20 to 60000) instead of "
-                                     "every second."),
+                      QStringLiteral("Read the page again every MS milliseconds (%1) instead of "
+                                     "every second.").arg(intervalRangeText()),
                       QStringLiteral("MS")});
     parser.addOption({kReadOnlyOption,
                       QStringLiteral("Hold FILE read-only whatever its permissions: typed digits are not "
@@ -88,14 +98,16 @@ korvan::StartOptions optionsFrom(const QCommandLineParser &parser)
         const QString text = parser.value(kOffsetOption);
         const auto offset = korvan::startOffsetFrom(text.toStdString());
         if (!offset)
-            refuseCommandLine(parser, QStringLiteral("--offset takes a hexadecimal offset from 0 to 7FFFFFC0, not '%1'.").arg(text));
+            refuseCommandLine(parser, QStringLiteral("--offset takes a hexadecimal offset from 0 to %1, not '%2'.")
+                                          .arg(lastStartOffsetText(), text));
         options.lStartOffset = *offset;
     }
     if (parser.isSet(kIntervalOption)) {
         const QString text = parser.value(kIntervalOption);
         const auto interval = korvan::reReadIntervalFrom(text.toStdString());
         if (!interval)
-            refuseCommandLine(parser, QStringLiteral("--interval takes milliseconds from 20 to 60000, not '%1'.").arg(text));
+            refuseCommandLine(parser, QStringLiteral("--interval takes milliseconds from %1, not '%2'.")
+                                          .arg(intervalRangeText(), text));
         options.reReadIntervalMs = *interval;
     }
     options.bReadOnly = parser.isSet(kReadOnlyOption);
