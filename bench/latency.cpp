@@ -1,7 +1,8 @@
-// From another program's write to the cell showing it, with the real
-// one-second re-read timer: the write lands at a random moment of the tick's
-// period, and the event loop runs until the cell's text changes. Prints one
-// latency in milliseconds a line.
+// From another program's write to the cell showing it, with the real re-read
+// timer (every second, or every INTERVAL ms as --interval sets it): the write
+// lands at a random moment of the tick's period, and the event loop runs until
+// the cell's text changes. Prints one latency in milliseconds a line.
+// Usage: korvan_bench_latency [TRIALS [INTERVAL]]
 #include <QApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -16,13 +17,13 @@
 #include "benchfiles.h"
 #include "mainwindow/cellbox.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCells = 64;
-constexpr int kTickMs = 1000;
 constexpr int kGiveUpMs = 5000;
 
 void idleFor(int milliseconds)
@@ -59,6 +60,13 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int trials = argc > 1 ? std::atoi(argv[1]) : 100;
+    korvan::StartOptions options;
+    if (argc > 2) {
+        const auto interval = korvan::reReadIntervalFrom(argv[2]);
+        if (!interval)
+            return 1;
+        options.reReadIntervalMs = *interval;
+    }
     QTemporaryDir folder;
     if (!folder.isValid() || trials < 1)
         return 1;
@@ -67,7 +75,7 @@ int main(int argc, char **argv)
     const std::string path = folder.filePath(QStringLiteral("live.bin")).toStdString();
     bench::writeFixtureFile(path, 4096);
 
-    frmMain window{QString{}};
+    frmMain window{QString{}, options};
     window.show();
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window))
@@ -75,7 +83,7 @@ int main(int argc, char **argv)
     window.openFile(QString::fromStdString(path), true);
     const bench::Descriptor other(path);
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> phase(0, kTickMs - 1);
+    std::uniform_int_distribution<int> phase(0, options.reReadIntervalMs - 1);
     for (int trial = 0; trial < trials; ++trial) {
         const int cell = trial % kCells;
         idleFor(phase(random));

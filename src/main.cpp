@@ -6,9 +6,24 @@
 #include <cstring>
 
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
 #include "support/endsignals.h"
 
 namespace {
+
+const QString kOffsetOption = QStringLiteral("offset");
+const QString kIntervalOption = QStringLiteral("interval");
+const QString kReadOnlyOption = QStringLiteral("read-only");
+
+QString lastStartOffsetText()
+{
+    return QString::number(korvan::kLastStartOffset, 16).toUpper();
+}
+
+QString intervalRangeText()
+{
+    return QStringLiteral("%1 to %2").arg(korvan::kShortestReReadIntervalMs).arg(korvan::kLongestReReadIntervalMs);
+}
 
 const char kKeys[] =
     "Keys in a cell:\n"
@@ -24,9 +39,20 @@ void describeOptions(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QStringLiteral(
         "Korvan: a real-time hex editor. Every typed byte goes straight into FILE,\n"
-        "and the page is read again every second.\n\n") + QString::fromLatin1(kKeys));
+        "and the page is read again every second (or as --interval says).\n\n") + QString::fromLatin1(kKeys));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption({kOffsetOption,
+                      QStringLiteral("Start the page of FILE at the hexadecimal offset HEX (0 to %1, "
+                                     "an optional 0x).").arg(lastStartOffsetText()),
+                      QStringLiteral("HEX")});
+    parser.addOption({kIntervalOption,
+                      QStringLiteral("Read the page again every MS milliseconds (%1) instead of "
+                                     "every second.").arg(intervalRangeText()),
+                      QStringLiteral("MS")});
+    parser.addOption({kReadOnlyOption,
+                      QStringLiteral("Hold FILE read-only whatever its permissions: typed digits are not "
+                                     "written, and no file is created.")});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open (created when missing)."));
 }
 
@@ -60,8 +86,35 @@ void answerHelpAndVersion(int argc, char *argv[])
     std::exit(2);
 }
 
-// The path to open, or empty text when none is named.
-QString commandLinePath(const QStringList &arguments)
+struct CommandLine {
+    QString path; // empty when none is named
+    korvan::StartOptions options;
+};
+
+korvan::StartOptions optionsFrom(const QCommandLineParser &parser)
+{
+    korvan::StartOptions options;
+    if (parser.isSet(kOffsetOption)) {
+        const QString text = parser.value(kOffsetOption);
+        const auto offset = korvan::startOffsetFrom(text.toStdString());
+        if (!offset)
+            refuseCommandLine(parser, QStringLiteral("--offset takes a hexadecimal offset from 0 to %1, not '%2'.")
+                                          .arg(lastStartOffsetText(), text));
+        options.lStartOffset = *offset;
+    }
+    if (parser.isSet(kIntervalOption)) {
+        const QString text = parser.value(kIntervalOption);
+        const auto interval = korvan::reReadIntervalFrom(text.toStdString());
+        if (!interval)
+            refuseCommandLine(parser, QStringLiteral("--interval takes milliseconds from %1, not '%2'.")
+                                          .arg(intervalRangeText(), text));
+        options.reReadIntervalMs = *interval;
+    }
+    options.bReadOnly = parser.isSet(kReadOnlyOption);
+    return options;
+}
+
+CommandLine commandLineFrom(const QStringList &arguments)
 {
     QCommandLineParser parser;
     describeOptions(parser);
@@ -70,7 +123,10 @@ QString commandLinePath(const QStringList &arguments)
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         refuseCommandLine(parser, QStringLiteral("Korvan shows one FILE at a time; %1 were given.").arg(files.size()));
-    return files.value(0);
+    const korvan::StartOptions options = optionsFrom(parser);
+    if (parser.isSet(kOffsetOption) && files.isEmpty())
+        refuseCommandLine(parser, QStringLiteral("--offset needs a FILE to open."));
+    return {files.value(0), options};
 }
 
 // The words before "--" are offered to Qt; those after it are file names,
@@ -135,7 +191,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
     // A steady caret: its blink was most of what an idle Korvan costs.
     QApplication::setCursorFlashTime(0);
-    frmMain window(commandLinePath(QApplication::arguments() + afterDoubleDash));
+    const CommandLine commandLine = commandLineFrom(QApplication::arguments() + afterDoubleDash);
+    frmMain window(commandLine.path, commandLine.options);
     const EndSignals endSignals(window);
     window.show();
     return app.exec();

@@ -30,6 +30,12 @@ bool isRegularFile(const QString &path)
     return statusOfPath(path, status) && S_ISREG(status.st_mode);
 }
 
+bool isFifo(const QString &path)
+{
+    struct stat status {};
+    return statusOfPath(path, status) && S_ISFIFO(status.st_mode);
+}
+
 // Qt reads the bytes of a name that are not UTF-8 as U+FFFD, so such a path
 // names another file than the one given (and opening it would create that).
 bool mayNameAnotherFile(const QString &path)
@@ -37,18 +43,20 @@ bool mayNameAnotherFile(const QString &path)
     return path.contains(QChar::ReplacementCharacter);
 }
 
+}
+
 // Shared and never truncated: QFile takes no lock, and ReadWrite alone
 // creates a missing file without emptying an existing one.
-bool openShared(QFile &file)
+bool io2::openShared(QFile &toOpen) const
 {
-    const QString path = file.fileName();
+    const QString path = toOpen.fileName();
     // An empty path names nothing to open, and QFile would complain on stderr.
     if (path.isEmpty() || mayNameAnotherFile(path))
         return false;
-    return file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)
-           || (isRegularFile(path) && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
-}
-
+    if (access == Access::ReadOnly)
+        return !isFifo(path) && toOpen.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return toOpen.open(QIODevice::ReadWrite | QIODevice::Unbuffered)
+           || (isRegularFile(path) && toOpen.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
 }
 
 void io2::open_IO_FILE(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
-// The one file the editor works on: held open shared for reading and writing,
-// read and written one byte at a time by 0-based offset, with nothing cached.
+// The one file the editor works on: held open shared for reading and writing
+// (or for reading alone, when asked), read and written one byte at a time by
+// 0-based offset, with nothing cached.
 // No operation reports an error: reads give 0, the size gives 0, and a write
 // that did not reach the file returns false.
 
@@ -14,6 +15,11 @@ struct stat;
 class io2 {
 public:
     enum class Hold { NeverOpened, ReadWrite, ReadOnly, NotOpen };
+    // ReadOnly holds every file read-only, whatever its permissions, and
+    // creates none.
+    enum class Access { ReadWrite, ReadOnly };
+
+    explicit io2(Access access = Access::ReadWrite) : access(access) {}
 
     void open_IO_FILE(const QString &path);
     void close_IO_FILE();
@@ -39,6 +45,9 @@ private:
     bool statusOfHeldFile(struct stat &status) const;
     std::int64_t blockDeviceSize() const;
 
+    bool openShared(QFile &toOpen) const;
+
+    Access access;
     std::unique_ptr<QFile> file = std::make_unique<QFile>();
     std::int16_t iFileNum = 0;
 };

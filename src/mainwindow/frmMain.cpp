@@ -51,7 +51,6 @@ constexpr QRect lblStatus1(9, 101, 416, 20);
 constexpr QPoint lblOFFSET0(8, 20);
 constexpr int headerTop = 4;
 constexpr int headerLefts[16] = {57, 79, 100, 122, 143, 165, 187, 208, 230, 251, 273, 295, 316, 338, 359, 381};
-constexpr int reReadInterval = 1000;
 constexpr int enableReReadInterval = 2000;
 }
 
@@ -108,12 +107,22 @@ QPushButton *arrowButton(QWidget *parent, const QString &icon, const QRect &plac
 
 }
 
-frmMain::frmMain(const QString &commandLine, QWidget *parent)
-    : QWidget(parent), commandLineText(commandLine)
+frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidget *parent)
+    : QWidget(parent),
+      file(options.bReadOnly ? io2::Access::ReadOnly : io2::Access::ReadWrite),
+      commandLineText(commandLine),
+      options(options)
 {
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
     Form_Load();
+}
+
+frmMain::~frmMain()
+{
+    // Hidden while still whole: deleting the focused cell of a shown window
+    // would move the focus among cells whose handlers call back into it.
+    hide();
 }
 
 void frmMain::createDesignControls()
@@ -196,7 +205,7 @@ void frmMain::createDesignControls()
     cmdFocus->setFocusPolicy(Qt::ClickFocus);
     cmdFocus->installEventFilter(this);
 
-    timerReReadFile.setInterval(design::reReadInterval);
+    timerReReadFile.setInterval(options.reReadIntervalMs);
     timerEnableReReadTimer.setInterval(design::enableReReadInterval);
     connect(&timerReReadFile, &QTimer::timeout, this, &frmMain::timerReReadFile_Timer);
     connect(&timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
@@ -377,9 +386,9 @@ void frmMain::setupScroll()
 
 // ---- Opening and closing ----
 
-void frmMain::openFile(const QString &path, bool moveFocus)
+void frmMain::openFile(const QString &path, bool moveFocus, std::int32_t pageStart)
 {
-    HexFile(path);
+    HexFile(path, pageStart);
     setWindowTitle(captionFor(path));
     picInfo->hide();
     resetCellColors();
@@ -430,10 +439,10 @@ void frmMain::showFirstCellSelected()
     showStatus();
 }
 
-void frmMain::HexFile(const QString &path)
+void frmMain::HexFile(const QString &path, std::int32_t pageStart)
 {
     file.open_IO_FILE(path);
-    lTopOffset = 0;
+    lTopOffset = pageStart;
     showHex();
 }
 
@@ -443,7 +452,7 @@ void frmMain::Form_Activate()
         return;
     bActivated = true;
     if (!commandLineText.isEmpty())
-        openFile(commandLineText, true);
+        openFile(commandLineText, true, options.lStartOffset);
 }
 
 void frmMain::Form_OLEDragDrop(const QMimeData *data)
@@ -502,7 +511,8 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
         return;
     }
     bKeyBusy = true;
-    if (file.get_IO_file_number() == 0)
+    // A read-only Korvan makes no file, not even a scratch file.
+    if (file.get_IO_file_number() == 0 && !options.bReadOnly)
         openScratchFile();
     const std::int16_t keyCode = keyCodeOf(event);
     const CellAction action = cellActionOf(keyCode);

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: one page of the held file in a grid of byte cells, typed
-// bytes written straight into the file, and the page read again every second.
+// bytes written straight into the file, and the page read again every second
+// (or at the interval the command line chose).
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include "bytefile/io2.h"
 #include "bytefile/scratchclaim.h"
+#include "mainwindow/startoptions.h"
 
 class CellBox;
 class frmAbout;
@@ -25,7 +27,9 @@ namespace korvan { class AutoSizeLabel; }
 class frmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit frmMain(const QString &commandLine, QWidget *parent = nullptr);
+    explicit frmMain(const QString &commandLine, const korvan::StartOptions &options = {},
+                     QWidget *parent = nullptr);
+    ~frmMain() override;
 
     // The window's controls, as the design names them.
     std::vector<CellBox *> txtByte;
@@ -65,8 +69,8 @@ public:
     void setupScroll();
 
     // Opening and closing.
-    void openFile(const QString &path, bool moveFocus);
-    void HexFile(const QString &path);
+    void openFile(const QString &path, bool moveFocus, std::int32_t pageStart = 0);
+    void HexFile(const QString &path, std::int32_t pageStart = 0);
     void Form_Activate();
     void Form_OLEDragDrop(const QMimeData *data);
     void Form_QueryUnload();
@@ -132,6 +136,7 @@ private:
     bool acceptsDropAt(const QPoint &position, const QMimeData *data) const;
 
     QString commandLineText;
+    korvan::StartOptions options;
     ScratchClaim scratchClaim;
     QInputDialog *goToBoxDialog = nullptr;
     bool bGoingTo = false;

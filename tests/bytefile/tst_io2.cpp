@@ -182,6 +182,10 @@ private slots:
     void keepsFileThatWasOnlyDeleted();
     void refusesNameQtCouldNotDecode();
     void blockDeviceHasItsSize();
+    void readOnlyAccessWritesNothing();
+    void readOnlyAccessCreatesNothing_data();
+    void readOnlyAccessCreatesNothing();
+    void readOnlyAccessFollowsReplacedFileReadOnly();
 
 private:
     // `name` in this test's folder, holding kTenBytes; its path.
@@ -669,6 +673,61 @@ void TestIo2::blockDeviceHasItsSize()
     QCOMPARE(runTool("losetup", {"--detach", device}), QByteArray());
     image[4095] = '\x5A';
     QCOMPARE(bytesOnDisk(imagePath), image);
+}
+
+// Held read-only although the file and the folder may be written (also as root).
+void TestIo2::readOnlyAccessWritesNothing()
+{
+    io2 file(io2::Access::ReadOnly);
+    const QString path = openTenByteFile(file, "watched.bin");
+    QCOMPARE(file.hold(), io2::Hold::ReadOnly);
+    QCOMPARE(readThroughIo2(file, 10), kTenBytes);
+    QCOMPARE(file.get_IO_file_size(), std::int64_t{10});
+    QCOMPARE(file.WRITE_IO_BYTE(0, 0x5A), false);
+    QCOMPARE(file.WRITE_IO_BYTE(10, 0x5A), false);
+    QCOMPARE(bytesOnDisk(path), kTenBytes);
+    QVERIFY(isHeldByThisProcess(path));
+
+    // Another program's writes are still seen.
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && other.seek(4));
+    QCOMPARE(other.write("\x99", 1), qint64{1});
+    QCOMPARE(file.READ_IO_BYTE(4), std::uint8_t{0x99});
+}
+
+void TestIo2::readOnlyAccessCreatesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("folder") << "folder";
+    // Opened for reading alone, a FIFO would wait for a writer.
+    QTest::newRow("fifo") << "fifo";
+}
+
+void TestIo2::readOnlyAccessCreatesNothing()
+{
+    QFETCH(QString, kind);
+    const QString path = kind == "missing" ? dir->filePath("missing.bin") : makeBadTarget(kind, dir->path());
+    const QStringList before = QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    io2 file(io2::Access::ReadOnly);
+    file.open_IO_FILE(path);
+    checkShowsEmptyFileTakingNoWrites(file, io2::Hold::NotOpen);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+}
+
+void TestIo2::readOnlyAccessFollowsReplacedFileReadOnly()
+{
+    io2 file(io2::Access::ReadOnly);
+    const QString path = openTenByteFile(file, "held.bin");
+    const QString fresh = dir->filePath("fresh.bin");
+    QCOMPARE(runTool("sh", {"-c", "printf 'ABCDEFGH' > \"$1\" && mv \"$1\" \"$2\"", "sh", fresh, path}), QByteArray());
+    QVERIFY(file.followReplacedFile());
+    QCOMPARE(file.READ_IO_BYTE(3), std::uint8_t{'D'});
+    QCOMPARE(file.hold(), io2::Hold::ReadOnly);
+    QCOMPARE(file.WRITE_IO_BYTE(0, 0x7A), false);
+    QCOMPARE(bytesOnDisk(path), QByteArray("ABCDEFGH"));
 }
 
 QTEST_GUILESS_MAIN(TestIo2)

@@ -2,7 +2,9 @@
 # The command-line rules of the real program: help and version answer and exit
 # without a display, anything else without one ends with one line and status 1,
 # an unknown option or a second file is refused with status 2, and after "--"
-# an option-like word, also one of Qt's own, is a file name.
+# an option-like word, also one of Qt's own, is a file name. The values of
+# --offset and --interval are taken or refused with status 2 before anything is
+# opened, and --read-only holds the file for reading alone.
 # Usage: check_command_line.sh KORVAN VERSION
 set -uo pipefail
 korvan="$1"
@@ -40,7 +42,8 @@ run_offscreen() {
 
 has_usage_and_keys() {
     local text="$1" piece
-    for piece in "Usage: " "[options] FILE" "--version" "--help" "0-9, a-f" "Ctrl+G" "F1" "About Korvan"; do
+    for piece in "Usage: " "[options] FILE" "--version" "--help" "--offset <HEX>" "--interval <MS>" "--read-only" \
+        "0-9, a-f" "Ctrl+G" "F1" "About Korvan"; do
         [[ $text == *"$piece"* ]] || return 1
     done
 }
@@ -122,6 +125,131 @@ check_more_than_one_file() {
     rm -rf "$folder"
 }
 
+# A refused value: one line naming the option, then the usage, status 2, and
+# no file made although one is named.
+check_refused_value() {
+    local folder="$work/refused" first
+    mkdir "$folder"
+    (cd "$folder" && exec timeout 60 env QT_QPA_PLATFORM=offscreen "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err")
+    status=$?
+    out="$(cat "$work/out")"
+    err="$(grep -v "^QStandardPaths: " "$work/err")"
+    first="${err%%$'\n'*}"
+    [ "$status" -eq 2 ] || fail "korvan $* exited $status"
+    [ -z "$out" ] || fail "korvan $* wrote to stdout: $out"
+    [[ $first == "korvan: "*"--"* ]] || fail "korvan $* did not start with a one-line error: $err"
+    [[ ${err#*$'\n'} == "Usage: "* ]] || fail "korvan $* gave no usage right after the error line: $err"
+    has_usage_and_keys "$err" || fail "korvan $* gave no usage on stderr: $err"
+    [ -z "$(ls -A "$folder")" ] || fail "korvan $* created: $(ls -A "$folder")"
+    rm -rf "$folder"
+}
+
+check_refused_values() {
+    local option value
+    while read -r option value; do
+        [ "$value" = "''" ] && value=
+        check_refused_value "$option" "$value" f.bin
+    done <<'ROWS'
+--offset ''
+--offset 0x
+--offset 7FFFFFC1
+--offset 80000000
+--offset 100000000
+--offset -10
+--offset 1G
+--offset 12h
+--interval ''
+--interval 0
+--interval 19
+--interval 60001
+--interval -50
+--interval 50ms
+--interval 0x40
+--interval 99999999999999999999
+ROWS
+    check_refused_value --offset 1230
+    check_refused_value --offset
+    check_refused_value --interval
+}
+
+# Starts korvan with the words in an empty folder and waits, at most two
+# minutes, until it holds FILE (the last word) open; fills $flags with the
+# descriptor's open flags (octal) and leaves the program running as $pid.
+start_holding() {
+    local name="${!#}" folder="$work/held" tries=0 fd
+    mkdir -p "$folder"
+    flags=
+    (cd "$folder" && exec env QT_QPA_PLATFORM=offscreen "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err") &
+    pid=$!
+    while [ -z "$flags" ] && kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 1200 ]; do
+        for fd in /proc/"$pid"/fd/*; do
+            [ "$(readlink "$fd" 2>/dev/null)" = "$folder/$name" ] || continue
+            flags="$(awk '$1 == "flags:" { print $2 }' "/proc/$pid/fdinfo/${fd##*/}" 2>/dev/null)"
+        done
+        [ -n "$flags" ] || sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+
+stop_holding() {
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+    else
+        fail "korvan $* ended by itself: $(cat "$work/err")"
+    fi
+    wait "$pid" 2>/dev/null
+    pid=
+}
+
+# O_ACCMODE of octal open flags: 0 read-only, 2 read-write.
+access_mode() {
+    echo $((8#$1 & 3))
+}
+
+check_accepted_values() {
+    local words
+    while read -r -a words; do
+        start_holding "${words[@]}" f.bin
+        [ -n "$flags" ] || fail "korvan ${words[*]} f.bin never held f.bin"
+        [ -z "$flags" ] || [ "$(access_mode "$flags")" -eq 2 ] || fail "korvan ${words[*]} f.bin held f.bin with flags $flags"
+        stop_holding "${words[@]}"
+        rm -rf "$work/held"
+    done <<'ROWS'
+--offset 0
+--offset 7FFFFFC0
+--offset 0x7fffffc0
+--offset 0X1a
+--offset=1234
+--interval 20
+--interval 60000
+--interval=50
+--offset 10 --interval 1000
+ROWS
+}
+
+# Held for reading alone although the file may be written, and a missing
+# file is not made.
+check_read_only() {
+    mkdir -p "$work/held"
+    printf 'sixteen bytes!!\n' >"$work/held/f.bin"
+    chmod 666 "$work/held/f.bin"
+    start_holding --read-only f.bin
+    [ -n "$flags" ] || fail "korvan --read-only f.bin never held f.bin"
+    [ -z "$flags" ] || [ "$(access_mode "$flags")" -eq 0 ] || fail "korvan --read-only held f.bin with flags $flags"
+    stop_holding --read-only f.bin
+    [ "$(cat "$work/held/f.bin")" = "sixteen bytes!!" ] || fail "korvan --read-only changed f.bin"
+    rm -rf "$work/held"
+
+    local folder="$work/readonlymissing"
+    mkdir "$folder"
+    (cd "$folder" && exec env QT_QPA_PLATFORM=offscreen "$korvan" --read-only --interval 20 missing.bin </dev/null >"$work/out" 2>"$work/err") &
+    pid=$!
+    # Long enough for the first activation and many re-reads.
+    sleep 3
+    stop_holding --read-only missing.bin
+    [ -z "$(ls -A "$folder")" ] || fail "korvan --read-only missing.bin created: $(ls -A "$folder")"
+}
+
 # Without a display the program says so in one line and exits with 1, before
 # it creates the file it was given.
 check_no_display() {
@@ -143,8 +271,12 @@ check_version
 check_unknown_option
 check_more_than_one_file a.bin b.bin
 check_more_than_one_file -- a.bin b.bin
+check_refused_values
+check_accepted_values
+check_read_only
 check_no_display
 check_no_display page.bin
+check_no_display --read-only --offset 10 --interval 50 page.bin
 check_name_after_double_dash --help
 check_name_after_double_dash -v
 check_name_after_double_dash -reverse

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package with cpack into a temporary folder and checks its
-# control fields, its file list and the program inside it.
-# Usage: check_deb.sh BUILD_DIR VERSION HOMEPAGE_URL
+# control fields, its file list, the program inside it (hardened and
+# stripped), its licence and changelog, and what lintian says of it.
+# Usage: check_deb.sh BUILD_DIR VERSION HOMEPAGE_URL hardened|unhardened
+# (unhardened for the sanitizers' build, whose program lintian and the
+# hardening checks are not for).
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=checks.sh
 . "$(dirname "$0")/checks.sh"
-take_build_arguments "$@"
+hardening="$4"
+take_build_arguments "$1" "$2" "$3"
 
 if ! cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2
@@ -57,7 +61,59 @@ check_packaged_program() {
     [ "$out" = "Korvan $version" ] || fail "packaged korvan --version printed '$out'"
 }
 
+# As dpkg-buildflags hardens: position-independent, full RELRO, bound at once,
+# stack protector and fortified calls; and stripped.
+check_hardened_program() {
+    local program="$work/root/usr/bin/korvan" headers dynamic symbols
+    headers="$(readelf -hlW "$program")"
+    dynamic="$(readelf -dW "$program")"
+    symbols="$(readelf --dyn-syms -W "$program")"
+    grep -qF "DYN (Position-Independent Executable file)" <<<"$headers" || fail "korvan is no PIE"
+    grep -qF "GNU_RELRO" <<<"$headers" || fail "korvan has no RELRO segment"
+    grep -qE "\(FLAGS\).*BIND_NOW" <<<"$dynamic" || fail "korvan is not bound at once"
+    grep -qF "__stack_chk_fail" <<<"$symbols" || fail "korvan has no stack protector"
+    grep -qE "__[a-z]+_chk@" <<<"$symbols" || fail "korvan calls no fortified function"
+    [[ $(file -b "$program") == *", stripped"* ]] || fail "korvan is not stripped: $(file -b "$program")"
+}
+
+check_documents() {
+    local doc="$work/root/usr/share/doc/korvan" top
+    grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$doc/copyright" \
+        || fail "copyright is not in the machine-readable format"
+    grep -qx "License: GPL-3+" "$doc/copyright" || fail "copyright names no GPL-3+"
+    top="$(gzip -dc "$doc/changelog.gz" | head -n 1)" # the whole file is read: no SIGPIPE
+    [[ $top == "korvan ($version) "* ]] || fail "changelog.gz starts '$top', not with version $version"
+}
+
+# Any error or warning fails, and so does any hardening tag, whatever its
+# level. lintian's status is not 0 after an error tag, or when it could not
+# check the package at all.
+check_lintian() {
+    local out status problems
+    out="$(lintian --pedantic -I "$deb" 2>"$work/lintian.err")"
+    status=$?
+    problems="$(grep -E '^[EW]: |hardening' <<<"$out")"
+    if [ -n "$problems" ]; then
+        fail "lintian reported: $problems"
+    elif [ "$status" -ne 0 ]; then
+        fail "lintian exited $status: $out $(cat "$work/lintian.err")"
+    fi
+}
+
 check_control
 check_contents
 check_packaged_program
+check_documents
+case "$hardening" in
+hardened)
+    check_hardened_program
+    check_lintian
+    ;;
+unhardened)
+    echo "an unhardened build: its package's hardening and lintian are checked in the normal build"
+    ;;
+*)
+    fail "the fourth argument is '$hardening', not hardened or unhardened"
+    ;;
+esac
 finish

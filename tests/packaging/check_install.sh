@@ -78,6 +78,7 @@ check_metainfo() {
     grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "metainfo lacks the homepage $homepage"
     grep -qF '<launchable type="desktop-id">korvan.desktop</launchable>' "$metainfo" || fail "metainfo launches no korvan.desktop"
     grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
+    grep -qF "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" || fail "metainfo names no GPL-3.0-or-later"
 }
 
 check_manual_page() {
@@ -92,13 +93,48 @@ check_manual_page() {
     done
     # One line, one blank between words: a mention may be broken across lines.
     flat="$(tr '\n' ' ' <<<"$text" | tr -s ' ')"
-    for mention in Korvan.conf temp.bin .local/share/Korvan/Korvan undo save "whole file"; do
+    for mention in Korvan.conf temp.bin .local/share/Korvan/Korvan undo save "whole file" \
+        "--offset HEX" "--interval MS" "--read-only" "7FFFFFC0" "20 to 60000"; do
         [[ $flat == *"$mention"* ]] || fail "manual page never mentions '$mention'"
     done
 }
 
+# What bash offers after the words, with bash-completion and the installed
+# completion loaded, one word a line.
+completions() {
+    # shellcheck disable=SC2016 # expanded by the inner bash
+    (cd "$work/completion" && bash --norc --noprofile -c '
+        . /usr/share/bash-completion/bash_completion || exit 1
+        . "$1" || exit 1
+        shift
+        COMP_WORDS=("$@")
+        COMP_CWORD=$(($# - 1))
+        COMP_LINE="$*"
+        COMP_POINT=${#COMP_LINE}
+        _korvan korvan "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+        printf "%s\n" "${COMPREPLY[@]}"' completions "$usr/share/bash-completion/completions/korvan" "$@" | sort)
+}
+
+check_bash_completion() {
+    local offered
+    mkdir -p "$work/completion"
+    : >"$work/completion/page.bin"
+    offered="$(completions korvan --)"
+    [ "$offered" = "$(printf '%s\n' -- --help --help-all --interval --offset --read-only --version | sort)" ] \
+        || fail "korvan -- completes to: $offered"
+    offered="$(completions korvan --re)"
+    [ "$offered" = "--read-only" ] || fail "korvan --re completes to: $offered"
+    offered="$(completions korvan --offset "")"
+    [ -z "$offered" ] || fail "korvan --offset completes to: $offered"
+    offered="$(completions korvan --interval 50 pa)"
+    [ "$offered" = "page.bin" ] || fail "korvan --interval 50 pa completes to: $offered"
+    offered="$(completions korvan -- --o)"
+    [ -z "$offered" ] || fail "korvan -- --o completes to options: $offered"
+}
+
 check_file_list
 check_program
+check_bash_completion
 check_desktop_file
 check_icons
 check_metainfo

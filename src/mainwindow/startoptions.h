@@ -1,0 +1,32 @@
+#pragma once
+// The command line's choices for the main window, and the rules that read
+// their values. Every choice left out keeps the window as it always was.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvan {
+
+constexpr std::int32_t kLastStartOffset = 0x7FFFFFC0;
+constexpr int kDefaultReReadIntervalMs = 1000;
+constexpr int kShortestReReadIntervalMs = 20;
+constexpr int kLongestReReadIntervalMs = 60000;
+
+struct StartOptions {
+    // Where the page of the file named on the command line starts.
+    std::int32_t lStartOffset = 0;
+    int reReadIntervalMs = kDefaultReReadIntervalMs;
+    // The file is held read-only, and no scratch file is made.
+    bool bReadOnly = false;
+};
+
+// Hexadecimal digits in either case, after an optional 0x or 0X, read as
+// written: empty unless they spell 0 .. kLastStartOffset, so that a whole page
+// stays inside 32-bit offsets.
+std::optional<std::int32_t> startOffsetFrom(const std::string &text);
+
+// Decimal digits spelling kShortestReReadIntervalMs .. kLongestReReadIntervalMs.
+std::optional<int> reReadIntervalFrom(const std::string &text);
+
+}

@@ -1,0 +1,191 @@
+// The command line's choices in the main window: where the page of the named
+// file starts, the re-read interval and the file held read-only.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include "mainwindow/cellbox.h"
+#include "mainwindow/controls.h"
+#include "mainwindow/frmMain.h"
+#include "support/testkit.h"
+
+using korvan::StartOptions;
+using korvan::textColorOf;
+using namespace testkit;
+
+namespace {
+
+void type(frmMain &window, const QString &characters)
+{
+    for (QChar c : characters)
+        QTest::keyClick(window.windowHandle(), c.toLatin1());
+}
+
+StartOptions readOnly()
+{
+    StartOptions options;
+    options.bReadOnly = true;
+    return options;
+}
+
+}
+
+class TestFrmMainOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startOffsetPlacesPageOfNamedFile_data();
+    void startOffsetPlacesPageOfNamedFile();
+    void startOffsetLeavesLaterFilesAtZero();
+    void intervalTimesReReadOnly_data();
+    void intervalTimesReReadOnly();
+    void readOnlyTypedDigitsShowAsNotWritten();
+    void readOnlyMakesNoScratchFile();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestFrmMainOptions::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void TestFrmMainOptions::cleanup()
+{
+    dir.reset();
+}
+
+void TestFrmMainOptions::startOffsetPlacesPageOfNamedFile_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("row start") << 0x120 << QStringList{"0120", "0130", "0140", "0150"}
+                               << "selected: 0120    file size: 4096 bytes";
+    QTest::newRow("inside a row") << 0x237 << QStringList{"0237", "0247", "0257", "0267"}
+                                  << "selected: 0237    file size: 4096 bytes";
+    QTest::newRow("last page start") << 0x7FFFFFC0
+                                     << QStringList{"7FFFFFC0", "7FFFFFD0", "7FFFFFE0", "7FFFFFF0"}
+                                     << "selected: 7FFFFFC0    file size: 4096 bytes";
+}
+
+void TestFrmMainOptions::startOffsetPlacesPageOfNamedFile()
+{
+    QFETCH(int, offset);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, status);
+    const QByteArray bytes = countingBytes(4096, 0);
+    const QString path = writeFixture(*dir, QStringLiteral("page.bin"), bytes);
+    StartOptions options;
+    options.lStartOffset = offset;
+    frmMain window(path, options);
+
+    QVERIFY(showActive(window));
+
+    QCOMPARE(window.lTopOffset, offset);
+    QCOMPARE(rowLabels(window), rows);
+    QCOMPARE(cellTexts(window), pageTexts(bytes.mid(offset, 64)));
+    QCOMPARE(cellColours(window), blackThenGrey(static_cast<int>(bytes.mid(offset, 64).size())));
+    QVERIFY(window.txtByte[0]->hasFocus());
+    QCOMPARE(window.lblStatus1->text(), status);
+    QCOMPARE(bytesOnDisk(path), bytes);
+}
+
+void TestFrmMainOptions::startOffsetLeavesLaterFilesAtZero()
+{
+    const QString first = writeFixture(*dir, QStringLiteral("first.bin"), countingBytes(256, 0));
+    const QString second = writeFixture(*dir, QStringLiteral("second.bin"), countingBytes(256, 0x40));
+    StartOptions options;
+    options.lStartOffset = 0x80;
+    frmMain window(first, options);
+    QVERIFY(showActive(window));
+    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("80"));
+
+    window.openFile(second, true);
+
+    QCOMPARE(window.lTopOffset, 0);
+    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("40"));
+}
+
+void TestFrmMainOptions::intervalTimesReReadOnly_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::newRow("default") << 1000;
+    QTest::newRow("shortest") << 20;
+    QTest::newRow("50") << 50;
+    QTest::newRow("longest") << 60000;
+}
+
+void TestFrmMainOptions::intervalTimesReReadOnly()
+{
+    QFETCH(int, interval);
+    const QString path = writeFixture(*dir, QStringLiteral("live.bin"), countingBytes(64, 0x10));
+    StartOptions options;
+    options.reReadIntervalMs = interval;
+    frmMain window(path, options);
+    QVERIFY(showActive(window));
+    QVERIFY(window.timerReReadFile.isActive());
+    QCOMPARE(window.timerReReadFile.interval(), interval);
+
+    // A half-typed byte still holds the re-read off for the designed pause.
+    type(window, QStringLiteral("5"));
+    QVERIFY(!window.timerReReadFile.isActive());
+    QVERIFY(window.timerEnableReReadTimer.isActive());
+    QCOMPARE(window.timerEnableReReadTimer.interval(), 2000);
+    window.timerEnableReReadTimer_Timer();
+    QVERIFY(window.timerReReadFile.isActive());
+    QCOMPARE(window.timerReReadFile.interval(), interval);
+}
+
+// As root too: the file and its folder could be written.
+void TestFrmMainOptions::readOnlyTypedDigitsShowAsNotWritten()
+{
+    const QByteArray bytes = countingBytes(64, 0x10);
+    const QString path = writeFixture(*dir, QStringLiteral("watched.bin"), bytes);
+    frmMain window(path, readOnly());
+    QVERIFY(showActive(window));
+    QVERIFY2(window.windowTitle().endsWith(QStringLiteral("/watched.bin [read-only]")), qPrintable(window.windowTitle()));
+    QCOMPARE(window.file.hold(), io2::Hold::ReadOnly);
+
+    type(window, QStringLiteral("ab"));
+    QCOMPARE(bytesOnDisk(path), bytes);
+    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("10"));
+    QCOMPARE(textColorOf(window.txtByte[0]), kBlack);
+    QVERIFY(window.txtByte[1]->hasFocus());
+
+    // A half-typed digit is put back too.
+    type(window, QStringLiteral("c"));
+    QCOMPARE(bytesOnDisk(path), bytes);
+    QCOMPARE(window.txtByte[1]->text(), QStringLiteral("11"));
+    QCOMPARE(textColorOf(window.txtByte[1]), kBlack);
+}
+
+void TestFrmMainOptions::readOnlyMakesNoScratchFile()
+{
+    const QString folder = frmMain::scratchFolder(QCoreApplication::applicationDirPath());
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    frmMain window(QString{}, readOnly());
+    QVERIFY(showActive(window));
+    window.txtByte[3]->setFocus();
+
+    type(window, QStringLiteral("9"));
+
+    QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+    QCOMPARE(window.file.hold(), io2::Hold::NeverOpened);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
+    QCOMPARE(window.txtByte[3]->text(), QStringLiteral("00"));
+    QVERIFY(textColorOf(window.txtByte[3]) != kBlue);
+}
+
+QTEST_MAIN(TestFrmMainOptions)
+#include "tst_frmmain_options.moc"
