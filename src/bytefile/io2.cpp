@@ -22,18 +22,11 @@ bool statusOfPath(const QString &path, struct stat &status)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
-// Opening a FIFO for reading alone waits for a writer, so only a regular file
-// may fall back to being held read-only.
-bool isRegularFile(const QString &path)
+// The kind of thing the path names (S_IFREG, S_IFIFO, ...), or 0 for nothing.
+mode_t kindOfPath(const QString &path)
 {
     struct stat status {};
-    return statusOfPath(path, status) && S_ISREG(status.st_mode);
-}
-
-bool isFifo(const QString &path)
-{
-    struct stat status {};
-    return statusOfPath(path, status) && S_ISFIFO(status.st_mode);
+    return statusOfPath(path, status) ? (status.st_mode & S_IFMT) : 0;
 }
 
 // Qt reads the bytes of a name that are not UTF-8 as U+FFFD, so such a path
@@ -53,10 +46,12 @@ bool io2::openShared(QFile &toOpen) const
     // An empty path names nothing to open, and QFile would complain on stderr.
     if (path.isEmpty() || mayNameAnotherFile(path))
         return false;
+    // Opening a FIFO for reading alone waits for a writer, so it is never held
+    // read-only, and only a regular file may fall back to being held so.
     if (access == Access::ReadOnly)
-        return !isFifo(path) && toOpen.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        return kindOfPath(path) != S_IFIFO && toOpen.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     return toOpen.open(QIODevice::ReadWrite | QIODevice::Unbuffered)
-           || (isRegularFile(path) && toOpen.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+           || (kindOfPath(path) == S_IFREG && toOpen.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
 }
 
 void io2::open_IO_FILE(const QString &path)

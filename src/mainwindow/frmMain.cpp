@@ -561,8 +561,7 @@ void frmMain::writeTypedByte(std::int16_t index)
     const QString typed = cell->text();
     // A key that only rewrites the cell's byte writes nothing the user did not
     // type: the file may hold a newer byte than the cell shows, or none at all.
-    if (cell->isTypedInto())
-        writeCellByte(index);
+    const bool written = cell->isTypedInto() && writeCellByte(index);
     if (typed.size() < 2) {
         pauseReReadForHalfTypedByte();
         // The key's release may have been handled inside the pump, before this
@@ -572,7 +571,7 @@ void frmMain::writeTypedByte(std::int16_t index)
         return;
     }
     if (index < lastCellIndex()) {
-        if (cell->isTypedInto())
+        if (written)
             cell->showFileText(toQString(byteToHex(byteShownBy(index))));
         moveFocusTo(txtByte[static_cast<std::size_t>(index) + 1]);
         return;
@@ -583,7 +582,7 @@ void frmMain::writeTypedByte(std::int16_t index)
     pumpEvents();
 }
 
-void frmMain::writeCellByte(std::int16_t index)
+bool frmMain::writeCellByte(std::int16_t index)
 {
     CellBox *cell = txtByte[static_cast<std::size_t>(index)];
     // A file saved by rename meanwhile takes the byte, not the deleted one.
@@ -592,10 +591,12 @@ void frmMain::writeCellByte(std::int16_t index)
     const auto offset = cellOffset(lTopOffset, index);
     const auto value = parseCellByte(cell->text().toStdString());
     // A byte that did not reach the file must not look written.
-    if (offset && value && file.WRITE_IO_BYTE(*offset, *value))
+    const bool written = offset && value && file.WRITE_IO_BYTE(*offset, *value);
+    if (written)
         setTextColor(cell, kBlue);
     else
         cell->showFileText(toQString(byteToHex(byteShownBy(index))));
+    return written;
 }
 
 void frmMain::txtByte_KeyUp(std::int16_t)

@@ -119,7 +119,8 @@ private:
 
     void moveForKey(std::int16_t index, std::int16_t keyCode);
     void writeTypedByte(std::int16_t index);
-    void writeCellByte(std::int16_t index);
+    // Writes the byte the cell's text gives; whether it reached the file.
+    bool writeCellByte(std::int16_t index);
     void pauseReReadForHalfTypedByte();
     std::uint8_t byteShownBy(std::int16_t index);
 

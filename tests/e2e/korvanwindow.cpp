@@ -318,9 +318,14 @@ QByteArray KorvanWindow::fileBytes(const QString &path)
 
 QByteArray numberedPage()
 {
+    return numberedPages(1);
+}
+
+QByteArray numberedPages(int pages)
+{
     QByteArray bytes;
-    for (int offset = 0; offset < KorvanWindow::kCells; ++offset)
-        bytes.append(static_cast<char>(0x80 + offset));
+    for (int offset = 0; offset < pages * KorvanWindow::kCells; ++offset)
+        bytes.append(static_cast<char>(0x80 + offset % 0x80));
     return bytes;
 }
 

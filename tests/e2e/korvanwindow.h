@@ -98,6 +98,8 @@ private:
 
 // One page of distinct bytes, 80 81 82 ... BF: none equals a byte that the tests type.
 QByteArray numberedPage();
+// `pages` pages of the bytes 80 81 ... FF, over again after FF.
+QByteArray numberedPages(int pages);
 bool writeFile(const QString &path, const QByteArray &bytes);
 // Another program's writes into the open file: values[i] at offsets[i], unbuffered,
 // so each byte reaches the file at once.

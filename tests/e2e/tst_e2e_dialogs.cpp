@@ -50,10 +50,7 @@ Step cancelGoTo(const char *typed)
 // Two pages of distinct bytes, 80 81 ... FF: none equals a byte that the tests type.
 QByteArray twoPages()
 {
-    QByteArray bytes;
-    for (int offset = 0; offset < 2 * KorvanWindow::kCells; ++offset)
-        bytes.append(static_cast<char>(0x80 + offset));
-    return bytes;
+    return e2e::numberedPages(2);
 }
 
 enum class Dismissal { OkButton, CloseBox };

@@ -10,19 +10,11 @@
 
 using e2e::KorvanWindow;
 using e2e::numberedPage;
+using e2e::numberedPages;
 using e2e::writeBytesFromOutside;
 using e2e::XSession;
 
 namespace {
-
-// Distinct bytes 80 81 ... over `pages` pages: none equals a byte the tests type.
-QByteArray numberedPages(int pages)
-{
-    QByteArray bytes;
-    for (int offset = 0; offset < pages * KorvanWindow::kCells; ++offset)
-        bytes.append(static_cast<char>(0x80 + offset % 0x80));
-    return bytes;
-}
 
 // 128 distinct bytes written as 256 hexadecimal digits, mixed case.
 QString manyDigits(QByteArray *bytes)
