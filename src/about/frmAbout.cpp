@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "mainwindow/designfonts.h"
+#include "support/designfonts.h"
 #include "placement/placementrule.h"
 
 using namespace korvan;

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "bytefile/bytesource.h"
+
 struct stat;
 
-class io2 {
+class io2 : public korvan::ByteSource {
 public:
     enum class Hold { NeverOpened, ReadWrite, ReadOnly, NotOpen };
     // ReadOnly holds every file read-only, whatever its permissions, and
@@ -23,10 +25,10 @@ public:
 
     void open_IO_FILE(const QString &path);
     void close_IO_FILE();
-    std::int64_t get_IO_file_size() const;
+    std::int64_t get_IO_file_size() const override;
     std::int16_t get_IO_file_number() const;
-    std::uint8_t READ_IO_BYTE(std::int32_t offset);
-    bool WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value);
+    std::uint8_t READ_IO_BYTE(std::int32_t offset) override;
+    bool WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value) override;
 
     // How the file is held: read-write, read-only, or not open after an attempt.
     Hold hold() const;
@@ -36,7 +38,7 @@ public:
     // that is only deleted stays held, and so does the held file while the
     // name stands for something that cannot be opened (a folder, another
     // user's file): a later call tries again.
-    bool followReplacedFile();
+    bool followReplacedFile() override;
     QString heldPath() const { return file->fileName(); }
 
 private:

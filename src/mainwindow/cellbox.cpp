@@ -4,18 +4,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "mainwindow/frmMain.h"
-
-CellBox::CellBox(frmMain *owner, std::int16_t index, QWidget *parent)
-    : QLineEdit(parent), form(owner), cellIndex(index)
+CellBox::CellBox(std::int16_t index, QWidget *parent)
+    : QLineEdit(parent), cellIndex(index)
 {
-    connect(this, &QLineEdit::textChanged, this, [this] { form->txtByte_Change(cellIndex); });
-    connect(this, &QLineEdit::textEdited, this, [this] { typedInto = true; });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { emit typedInto(cellIndex, text); });
 }
 
-void CellBox::showFileText(const QString &text)
+void CellBox::showText(const QString &text)
 {
-    typedInto = false;
     // Qt drops a line edit's selection on every setText, even of the same
     // text; a cell waiting with its byte selected must keep it, or the next
     // digit typed would be refused.
@@ -55,13 +51,13 @@ bool CellBox::moveCaretToAnEnd(const QKeyEvent *event)
 
 void CellBox::keyPressEvent(QKeyEvent *event)
 {
-    form->txtByte_KeyDown(this, event);
+    emit keyPressed(this, event);
 }
 
 void CellBox::keyReleaseEvent(QKeyEvent *event)
 {
     QLineEdit::keyReleaseEvent(event);
-    form->txtByte_KeyUp(cellIndex);
+    emit keyReleased(cellIndex);
 }
 
 void CellBox::focusInEvent(QFocusEvent *event)
@@ -72,7 +68,7 @@ void CellBox::focusInEvent(QFocusEvent *event)
     const bool comesBackWithWindow = event->reason() == Qt::ActiveWindowFocusReason && leftWithWindow;
     leftWithWindow = false;
     if (!comesBackWithWindow)
-        form->txtByte_GotFocus(cellIndex);
+        emit focusArrived(cellIndex);
 }
 
 void CellBox::focusOutEvent(QFocusEvent *event)

@@ -1,29 +1,34 @@
 #pragma once
-// One byte cell of the grid: a two-character line edit that hands its key,
-// focus and text notifications to the main window's handlers.
+// One byte cell of the grid: a two-character line edit that tells the window
+// of its keys, focus arrivals and the user's edits.
 
 #include <QLineEdit>
 #include <cstdint>
 
-class frmMain;
-
 class CellBox : public QLineEdit {
     Q_OBJECT
 public:
-    CellBox(frmMain *form, std::int16_t index, QWidget *parent);
+    CellBox(std::int16_t index, QWidget *parent);
 
     std::int16_t index() const { return cellIndex; }
 
     // Lets the line edit act on the key as it would on its own.
     void applyKey(QKeyEvent *event);
 
-    // Shows text read from the file; until the user types into the cell again
-    // it holds no byte of the user's.
-    void showFileText(const QString &text);
-    bool isTypedInto() const { return typedInto; }
+    // Shows the page's text; a cell waiting with its byte selected keeps it
+    // selected.
+    void showText(const QString &text);
     // The focus was moved while the window was inactive: its arrival when the
     // window comes back is a move.
     void forgetLeavingWithWindow() { leftWithWindow = false; }
+
+signals:
+    // The window decides what the key does; the cell takes no key by itself.
+    void keyPressed(CellBox *cell, QKeyEvent *event);
+    void keyReleased(std::int16_t index);
+    // A move of the focus to this cell (not the window coming back).
+    void focusArrived(std::int16_t index);
+    void typedInto(std::int16_t index, const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -37,8 +42,6 @@ private:
     void selectWholeText();
     bool moveCaretToAnEnd(const QKeyEvent *event);
 
-    frmMain *form;
     std::int16_t cellIndex;
-    bool typedInto = false;
     bool leftWithWindow = false;
 };

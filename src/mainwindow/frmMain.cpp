@@ -15,14 +15,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include "about/frmAbout.h"
 #include "mainwindow/cellbox.h"
-#include "mainwindow/controls.h"
-#include "mainwindow/designfonts.h"
-#include "mainwindow/gotoanswer.h"
 #include "mainwindow/gridlayout.h"
 #include "mainwindow/hextext.h"
 #include "mainwindow/keymap.h"
@@ -31,6 +29,8 @@
 #include "mainwindow/pathtext.h"
 #include "mainwindow/scrollrule.h"
 #include "placement/mWinState.h"
+#include "support/controls.h"
+#include "support/designfonts.h"
 
 using namespace korvan;
 
@@ -65,12 +65,33 @@ const QColor kWhite(255, 255, 255);
 // Light enough that selected text shows its own colour.
 const QColor kSelectionBackground(204, 228, 255);
 
-const QString kStatusTemplate = QStringLiteral("selected: [off]    file size: [size] bytes");
 constexpr int kShortRowLabel = 6;
 
 QString toQString(const std::string &text)
 {
     return QString::fromStdString(text);
+}
+
+QColor colourOf(CellColour colour)
+{
+    switch (colour) {
+    case CellColour::Black:
+        return kBlack;
+    case CellColour::Grey:
+        return kGrey;
+    case CellColour::Red:
+        return kRed;
+    case CellColour::Blue:
+        return kBlue;
+    default:
+        return kLightGrey;
+    }
+}
+
+// Names by which the widget tree shows the design's controls: "txtByte(3)".
+QString elementName(const char *array, std::size_t index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
 }
 
 Rect toRect(const QRect &r)
@@ -149,31 +170,38 @@ void frmMain::createDesignControls()
 
     for (int column = 0; column < kRowLength; ++column) {
         auto *header = new AutoSizeLabel(this);
+        header->setObjectName(elementName("lblOFFSET_UP", static_cast<std::size_t>(column)));
         setTextColor(header, kLabelGrey);
         header->setCaption(QString::number(column, 16).toUpper());
         header->move(design::headerLefts[column], design::headerTop);
         lblOFFSET_UP.push_back(header);
     }
 
-    lblStatus1 = new QLabel(kStatusTemplate, this);
+    lblStatus1 = new QLabel(QString::fromLatin1(kStatusTemplate), this);
+    lblStatus1->setObjectName(QStringLiteral("lblStatus1"));
     lblStatus1->setFont(fixedsysFont());
     setTextColor(lblStatus1, kLabelGrey);
     lblStatus1->setGeometry(design::lblStatus1);
     lblStatus1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     cmdNext = arrowButton(this, QStringLiteral(":/korvan/down.xpm"), design::cmdNext);
+    cmdNext->setObjectName(QStringLiteral("cmdNext"));
     cmdPrev = arrowButton(this, QStringLiteral(":/korvan/up.xpm"), design::cmdPrev);
+    cmdPrev->setObjectName(QStringLiteral("cmdPrev"));
     connect(cmdNext, &QPushButton::clicked, this, &frmMain::cmdNext_Click);
     connect(cmdPrev, &QPushButton::clicked, this, &frmMain::cmdPrev_Click);
 
     picInfo = new QWidget(this);
+    picInfo->setObjectName(QStringLiteral("picInfo"));
     picInfo->setGeometry(design::picInfo);
     picInfo->setAutoFillBackground(true);
     picInfo->setPalette(background);
     Image1 = new QLabel(picInfo);
+    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(QPixmap(QStringLiteral(":/korvan/mascot.xpm")));
     Image1->setGeometry(design::Image1);
     lblInfo = new QLabel(QStringLiteral("Drag a file onto Zib to open it..."), picInfo);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setFont(verdanaFont(9.75, true));
     setTextColor(lblInfo, kHintColor);
     lblInfo->setAlignment(Qt::AlignCenter);
@@ -181,39 +209,41 @@ void frmMain::createDesignControls()
     picInfo->raise();
 
     VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
     VScroll1->setGeometry(design::VScroll1);
     VScroll1->setRange(0, kScrollMax);
     VScroll1->setSingleStep(1);
     VScroll1->setPageStep(1);
     VScroll1->setValue(kScrollTopRest);
-    setTag(VScroll1, QString::number(kScrollTopRest));
     VScroll1->setFocusPolicy(Qt::ClickFocus);
     // Qt's menu would offer moves that the rest position undoes at once.
     VScroll1->setContextMenuPolicy(Qt::NoContextMenu);
     VScroll1->installEventFilter(this);
-    connect(VScroll1, &QScrollBar::valueChanged, this, [this] {
-        if (VScroll1->isSliderDown())
-            VScroll1_Scroll();
-        else
-            VScroll1_Change();
-    });
+    // A drag's scroll notifications and the change at its end do the same.
+    connect(VScroll1, &QScrollBar::valueChanged, this, &frmMain::VScroll1_Change);
 
     // Lies wholly below the client area: never seen, yet it takes the focus.
     cmdFocus = new QPushButton(QStringLiteral("Focus"), this);
+    cmdFocus->setObjectName(QStringLiteral("cmdFocus"));
     cmdFocus->setGeometry(design::cmdFocus);
     // Out of the Tab chain, so Tab from a cell goes to the next cell, not here.
     cmdFocus->setFocusPolicy(Qt::ClickFocus);
     cmdFocus->installEventFilter(this);
 
-    timerReReadFile.setInterval(options.reReadIntervalMs);
-    timerEnableReReadTimer.setInterval(design::enableReReadInterval);
-    connect(&timerReReadFile, &QTimer::timeout, this, &frmMain::timerReReadFile_Timer);
-    connect(&timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
+    timerReReadFile = new QTimer(this);
+    timerReReadFile->setObjectName(QStringLiteral("timerReReadFile"));
+    timerReReadFile->setInterval(options.reReadIntervalMs);
+    timerEnableReReadTimer = new QTimer(this);
+    timerEnableReReadTimer->setObjectName(QStringLiteral("timerEnableReReadTimer"));
+    timerEnableReReadTimer->setInterval(design::enableReReadInterval);
+    connect(timerReReadFile, &QTimer::timeout, this, &frmMain::timerReReadFile_Timer);
+    connect(timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
 }
 
 CellBox *frmMain::newCell(std::int16_t index)
 {
-    auto *cell = new CellBox(this, index, this);
+    auto *cell = new CellBox(index, this);
+    cell->setObjectName(elementName("txtByte", static_cast<std::size_t>(index)));
     cell->setText(QStringLiteral("00"));
     cell->setFont(fixedsysFont());
     cell->setFrame(false);
@@ -227,6 +257,10 @@ CellBox *frmMain::newCell(std::int16_t index)
     setTextColor(cell, kLightGrey);
     cell->setGeometry(design::txtByte0);
     cell->installEventFilter(this);
+    connect(cell, &CellBox::keyPressed, this, &frmMain::txtByte_KeyDown);
+    connect(cell, &CellBox::keyReleased, this, &frmMain::txtByte_KeyUp);
+    connect(cell, &CellBox::focusArrived, this, &frmMain::txtByte_GotFocus);
+    connect(cell, &CellBox::typedInto, this, &frmMain::txtByte_Edited);
     cell->hide();
     return cell;
 }
@@ -234,6 +268,7 @@ CellBox *frmMain::newCell(std::int16_t index)
 AutoSizeLabel *frmMain::newRowLabel()
 {
     auto *label = new AutoSizeLabel(this);
+    label->setObjectName(elementName("lblOFFSET", lblOFFSET.size()));
     setTextColor(label, kLabelGrey);
     label->setCaption(QStringLiteral("0000"));
     label->move(design::lblOFFSET0);
@@ -244,12 +279,10 @@ AutoSizeLabel *frmMain::newRowLabel()
 void frmMain::Form_Load()
 {
     bActivated = false;
-    bKeyBusy = false;
-    bReReading = false;
-    bScrollBusy = false;
     placeGrid();
+    pageShown = std::make_unique<Page>(file, static_cast<std::int16_t>(txtByte.size()),
+                                       static_cast<std::int16_t>(lblOFFSET.size()));
     mWinState::GetWindowState(*this);
-    setTag(lblStatus1, lblStatus1->text());
 }
 
 void frmMain::placeGrid()
@@ -279,34 +312,42 @@ void frmMain::placeGrid()
         lblOFFSET_UP[column]->move(grid.headerLefts[column], lblOFFSET_UP[column]->y());
 }
 
-std::int16_t frmMain::lastCellIndex() const
+// ---- Showing the page ----
+
+void frmMain::showChanges(const PageChanges &changes)
 {
-    return static_cast<std::int16_t>(txtByte.size() - 1);
+    if (changes.bInfoRed)
+        setTextColor(lblInfo, kRed);
+    for (const std::int16_t index : changes.cells)
+        showCell(index);
+    if (changes.bRowLabels)
+        showRowLabels();
+    if (changes.bStatus)
+        lblStatus1->setText(toQString(page().statusText()));
+    if (changes.bCaption)
+        setWindowTitle(captionFor(file.heldPath()));
+    if (changes.bPauseReRead)
+        pauseReReadForHalfTypedByte();
+    // Setting the value raises the bar's change notification at once.
+    if (changes.scrollValue)
+        VScroll1->setValue(*changes.scrollValue);
+    applyFocusChanges(changes);
 }
 
-// ---- Page rendering ----
-
-void frmMain::showHex()
+void frmMain::showCell(std::int16_t index)
 {
-    if (!picInfo->isHidden()) {
-        setTextColor(lblInfo, kRed);
-        return;
-    }
-    for (std::size_t index = 0; index < txtByte.size(); ++index) {
-        const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(index));
-        if (!offset)
-            return;
-        txtByte[index]->showFileText(toQString(byteToHex(file.READ_IO_BYTE(*offset))));
-    }
-    for (std::size_t row = 0; row < lblOFFSET.size(); ++row) {
-        const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(row) * kRowLength);
-        if (!offset)
-            return;
-        lblOFFSET[row]->setCaption(toQString(offsetToHex(*offset)));
-    }
+    const CellView &shown = page().cell(index);
+    CellBox *cell = txtByte[static_cast<std::size_t>(index)];
+    cell->showText(toQString(shown.text));
+    setTextColor(cell, colourOf(shown.colour));
+}
+
+void frmMain::showRowLabels()
+{
+    for (std::size_t row = 0; row < lblOFFSET.size(); ++row)
+        lblOFFSET[row]->setCaption(toQString(page().rowLabel(static_cast<std::int16_t>(row))));
     if (lblOFFSET.back()->text().size() > kShortRowLabel)
         useSmallRowFace();
-    showStatus();
 }
 
 void frmMain::useSmallRowFace()
@@ -318,85 +359,46 @@ void frmMain::useSmallRowFace()
         label->setFaceAndFit(small);
 }
 
-void frmMain::resetCellColors()
+void frmMain::applyFocusChanges(const PageChanges &changes)
 {
-    const std::int64_t size = file.get_IO_file_size();
-    for (std::size_t index = 0; index < txtByte.size(); ++index) {
-        const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(index));
-        if (offset)
-            setTextColor(txtByte[index], isInsideFile(*offset, size) ? kBlack : kGrey);
-    }
-}
-
-void frmMain::showStatus()
-{
-    QString caption = tagOf(lblStatus1);
-    if (const auto offset = cellOffset(lTopOffset, iSelected))
-        caption.replace(QStringLiteral("[off]"), toQString(offsetToHex(*offset)));
-    caption.replace(QStringLiteral("[size]"), QString::number(file.get_IO_file_size()));
-    lblStatus1->setText(caption);
+    if (changes.bBounceFocus)
+        moveFocusTo(cmdFocus);
+    if (changes.focusTarget)
+        moveFocusTo(txtByte[static_cast<std::size_t>(*changes.focusTarget)]);
+    if (changes.bPumpAfterFocus)
+        pumpEvents();
 }
 
 // ---- Row moves and the scroll bar ----
 
 void frmMain::cmdPrev_Click()
 {
-    lTopOffset = offsetAfterRowBack(lTopOffset);
-    showHex();
-    resetCellColors();
+    showChanges(pageShown->cmdPrev_Click());
 }
 
 void frmMain::cmdNext_Click()
 {
-    lTopOffset = offsetAfterRowOn(lTopOffset);
-    showHex();
-    resetCellColors();
+    showChanges(pageShown->cmdNext_Click());
 }
 
 void frmMain::VScroll1_Change()
 {
-    if (bScrollBusy) {
-        bScrollBusy = false;
-        return;
-    }
-    const ScrollDecision decision = decideScroll(VScroll1->value(), tagOf(VScroll1).toStdString());
-    setTag(VScroll1, toQString(decision.tag));
-    if (decision.restValue) {
-        bScrollBusy = true;
-        VScroll1->setValue(*decision.restValue);
-        setTag(VScroll1, toQString(decision.tag));
-        return;
-    }
-    if (decision.rowMove == RowMove::Back)
-        cmdPrev_Click();
-    else if (decision.rowMove == RowMove::On)
-        cmdNext_Click();
-}
-
-void frmMain::VScroll1_Scroll()
-{
-    VScroll1_Change();
-}
-
-void frmMain::setupScroll()
-{
-    setTag(VScroll1, QStringLiteral("0"));
-    VScroll1->setValue(0);
+    showChanges(pageShown->VScroll1_Change(VScroll1->value()));
 }
 
 // ---- Opening and closing ----
 
 void frmMain::openFile(const QString &path, bool moveFocus, std::int32_t pageStart)
 {
-    HexFile(path, pageStart);
+    file.open_IO_FILE(path);
+    const PageChanges opened = pageShown->openFile(pageStart);
     setWindowTitle(captionFor(path));
     picInfo->hide();
-    resetCellColors();
-    showHex();
+    showChanges(opened);
     if (moveFocus)
         focusFirstCellAfterPump();
-    setupScroll();
-    timerReReadFile.start();
+    showChanges(pageShown->setupScroll());
+    timerReReadFile->start();
 }
 
 QString frmMain::captionFor(const QString &path) const
@@ -435,15 +437,7 @@ void frmMain::showFirstCellSelected()
 {
     // An inactive window gets its focus arrival only at activation; the status
     // line must name cell 0 before that.
-    iSelected = 0;
-    showStatus();
-}
-
-void frmMain::HexFile(const QString &path, std::int32_t pageStart)
-{
-    file.open_IO_FILE(path);
-    lTopOffset = pageStart;
-    showHex();
+    showChanges(pageShown->showFirstCellSelected());
 }
 
 void frmMain::Form_Activate()
@@ -500,32 +494,32 @@ void frmMain::txtByte_GotFocus(std::int16_t index)
     cell->setCursorPosition(0);
     pumpEvents();
     cell->setSelection(0, static_cast<int>(cell->text().size()));
-    iSelected = index;
-    showStatus();
+    showChanges(pageShown->txtByte_GotFocus(index));
 }
 
 void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
 {
-    if (bKeyBusy) {
+    if (!pageShown->startKey()) {
         cell->applyKey(event);
         return;
     }
-    bKeyBusy = true;
     // A read-only Korvan makes no file, not even a scratch file.
     if (file.get_IO_file_number() == 0 && !options.bReadOnly)
         openScratchFile();
-    const std::int16_t keyCode = keyCodeOf(event);
-    const CellAction action = cellActionOf(keyCode);
+    const CellKey key{keyCodeOf(event), shiftStateOf(event), characterOf(event)};
+    const CellAction action = cellActionOf(key.keyCode);
     if (action == CellAction::ApplyBeforeWrite)
         cell->applyKey(event);
     pumpEvents();
-    if (isNonEditKey(keyCode, shiftStateOf(event), characterOf(event)))
-        moveForKey(cell->index(), keyCode);
-    else
-        writeTypedByte(cell->index());
-    bKeyBusy = false;
+    showChanges(pageShown->txtByte_KeyDown(cell->index(), key, cell->text().toStdString()));
+    pageShown->endKey();
     if (action == CellAction::ApplyAfterHandler)
         cell->applyKey(event);
+}
+
+void frmMain::txtByte_Edited(std::int16_t index, const QString &text)
+{
+    pageShown->txtByte_Edited(index, text.toStdString());
 }
 
 void frmMain::pauseReReadForHalfTypedByte()
@@ -533,100 +527,26 @@ void frmMain::pauseReReadForHalfTypedByte()
     // A re-read would overwrite the half-typed byte: it waits until the user
     // has let it be for a while. Other keys leave the pause as it is, so the
     // page is still read again while the user moves about.
-    timerReReadFile.stop();
-    timerEnableReReadTimer.start();
+    timerReReadFile->stop();
+    timerEnableReReadTimer->start();
 }
 
-void frmMain::moveForKey(std::int16_t index, std::int16_t keyCode)
+void frmMain::txtByte_KeyUp(std::int16_t index)
 {
-    const MoveDecision move = decideMove(index, keyCode, lTopOffset, lastCellIndex());
-    if (move.rowMove == RowMove::Back)
-        cmdPrev_Click();
-    else if (move.rowMove == RowMove::On)
-        cmdNext_Click();
-    if (move.bounce)
-        moveFocusTo(cmdFocus);
-    moveFocusTo(txtByte[static_cast<std::size_t>(move.target)]);
-}
-
-std::uint8_t frmMain::byteShownBy(std::int16_t index)
-{
-    const auto offset = cellOffset(lTopOffset, index);
-    return offset ? file.READ_IO_BYTE(*offset) : 0;
-}
-
-void frmMain::writeTypedByte(std::int16_t index)
-{
-    CellBox *cell = txtByte[static_cast<std::size_t>(index)];
-    const QString typed = cell->text();
-    // A key that only rewrites the cell's byte writes nothing the user did not
-    // type: the file may hold a newer byte than the cell shows, or none at all.
-    const bool written = cell->isTypedInto() && writeCellByte(index);
-    if (typed.size() < 2) {
-        pauseReReadForHalfTypedByte();
-        // The key's release may have been handled inside the pump, before this
-        // write extended the file; a complete byte refreshes the status line
-        // through the focus move or the page move that follows.
-        showStatus();
-        return;
-    }
-    if (index < lastCellIndex()) {
-        if (written)
-            cell->showFileText(toQString(byteToHex(byteShownBy(index))));
-        moveFocusTo(txtByte[static_cast<std::size_t>(index) + 1]);
-        return;
-    }
-    for (std::size_t row = 0; row < lblOFFSET.size(); ++row)
-        cmdNext_Click();
-    moveFocusTo(txtByte[0]);
-    pumpEvents();
-}
-
-bool frmMain::writeCellByte(std::int16_t index)
-{
-    CellBox *cell = txtByte[static_cast<std::size_t>(index)];
-    // A file saved by rename meanwhile takes the byte, not the deleted one.
-    if (file.followReplacedFile())
-        setWindowTitle(captionFor(file.heldPath()));
-    const auto offset = cellOffset(lTopOffset, index);
-    const auto value = parseCellByte(cell->text().toStdString());
-    // A byte that did not reach the file must not look written.
-    const bool written = offset && value && file.WRITE_IO_BYTE(*offset, *value);
-    if (written)
-        setTextColor(cell, kBlue);
-    else
-        cell->showFileText(toQString(byteToHex(byteShownBy(index))));
-    return written;
-}
-
-void frmMain::txtByte_KeyUp(std::int16_t)
-{
-    showStatus();
-}
-
-void frmMain::txtByte_Change(std::int16_t index)
-{
-    if (bReReading)
-        setTextColor(txtByte[static_cast<std::size_t>(index)], kRed);
+    showChanges(pageShown->txtByte_KeyUp(index));
 }
 
 // ---- Live re-read ----
 
 void frmMain::timerReReadFile_Timer()
 {
-    if (bKeyBusy)
-        return;
-    if (file.followReplacedFile())
-        setWindowTitle(captionFor(file.heldPath()));
-    bReReading = true;
-    showHex();
-    bReReading = false;
+    showChanges(pageShown->timerReReadFile_Timer());
 }
 
 void frmMain::timerEnableReReadTimer_Timer()
 {
-    timerEnableReReadTimer.stop();
-    timerReReadFile.start();
+    timerEnableReReadTimer->stop();
+    timerReReadFile->start();
 }
 
 // ---- Window keys ----
@@ -708,10 +628,7 @@ QString frmMain::askOffset()
 void frmMain::goToOffset()
 {
     bGoingTo = true;
-    if (const auto start = pageStartFromAnswer(askOffset().toStdString()))
-        lTopOffset = *start;
-    showHex();
-    resetCellColors();
+    showChanges(pageShown->goToAnswer(askOffset().toStdString()));
     focusFirstCellAfterPump();
     txtByte[0]->releaseKeyboard();
     bGoingTo = false;

@@ -5,7 +5,6 @@
 
 #include <QKeyEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "bytefile/io2.h"
 #include "bytefile/scratchclaim.h"
+#include "mainwindow/page.h"
 #include "mainwindow/startoptions.h"
 
 class CellBox;
@@ -22,6 +22,7 @@ class QLabel;
 class QMimeData;
 class QPushButton;
 class QScrollBar;
+class QTimer;
 namespace korvan { class AutoSizeLabel; }
 
 class frmMain : public QWidget {
@@ -31,68 +32,12 @@ public:
                      QWidget *parent = nullptr);
     ~frmMain() override;
 
-    // The window's controls, as the design names them.
-    std::vector<CellBox *> txtByte;
-    std::vector<korvan::AutoSizeLabel *> lblOFFSET;
-    std::vector<korvan::AutoSizeLabel *> lblOFFSET_UP;
-    QLabel *lblStatus1 = nullptr;
-    QWidget *picInfo = nullptr;
-    QLabel *Image1 = nullptr;
-    QLabel *lblInfo = nullptr;
-    QScrollBar *VScroll1 = nullptr;
-    QPushButton *cmdPrev = nullptr;
-    QPushButton *cmdNext = nullptr;
-    QPushButton *cmdFocus = nullptr;
-    QTimer timerReReadFile;
-    QTimer timerEnableReReadTimer;
-
-    io2 file;
-    QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
-
-    std::int32_t lTopOffset = 0;
-    std::int16_t iSelected = 0;
-    bool bActivated = false;
-    bool bKeyBusy = false;
-    bool bReReading = false;
-    bool bScrollBusy = false;
-
-    // Page rendering.
-    void showHex();
-    void resetCellColors();
-    void showStatus();
-
-    // Row moves and the scroll bar.
-    void cmdPrev_Click();
-    void cmdNext_Click();
-    void VScroll1_Change();
-    void VScroll1_Scroll();
-    void setupScroll();
-
-    // Opening and closing.
-    void openFile(const QString &path, bool moveFocus, std::int32_t pageStart = 0);
-    void HexFile(const QString &path, std::int32_t pageStart = 0);
-    void Form_Activate();
-    void Form_OLEDragDrop(const QMimeData *data);
-    void Form_QueryUnload();
-
-    // Cells.
-    void txtByte_GotFocus(std::int16_t index);
-    void txtByte_KeyDown(CellBox *cell, QKeyEvent *event);
-    void txtByte_KeyUp(std::int16_t index);
-    void txtByte_Change(std::int16_t index);
-
-    // Live re-read.
-    void timerReReadFile_Timer();
-    void timerEnableReReadTimer_Timer();
-
-    // Window keys: F1 and Ctrl+G.
-    void Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState);
+    // What the page shows, for whoever wants to read it; the window is its only writer.
+    const korvan::Page &page() const { return *pageShown; }
 
     // The folder for the scratch file: the program's own, or the per-user
     // data folder when the program's folder cannot be written.
     static QString scratchFolder(const QString &programFolder);
-
-    std::int16_t lastCellIndex() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -110,6 +55,22 @@ private:
     void placeGrid();
     void useSmallRowFace();
 
+    // Shows what a page operation changed, in the page's order.
+    void showChanges(const korvan::PageChanges &changes);
+    void showCell(std::int16_t index);
+    void showRowLabels();
+    void applyFocusChanges(const korvan::PageChanges &changes);
+
+    // Row moves and the scroll bar.
+    void cmdPrev_Click();
+    void cmdNext_Click();
+    void VScroll1_Change();
+
+    // Opening and closing.
+    void openFile(const QString &path, bool moveFocus, std::int32_t pageStart = 0);
+    void Form_Activate();
+    void Form_OLEDragDrop(const QMimeData *data);
+    void Form_QueryUnload();
     QString claimScratchFile();
     void openScratchFile();
     QString captionFor(const QString &path) const;
@@ -117,16 +78,21 @@ private:
     void moveFocusTo(QWidget *control);
     void showFirstCellSelected();
 
-    void moveForKey(std::int16_t index, std::int16_t keyCode);
-    void writeTypedByte(std::int16_t index);
-    // Writes the byte the cell's text gives; whether it reached the file.
-    bool writeCellByte(std::int16_t index);
+    // Cells.
+    void txtByte_GotFocus(std::int16_t index);
+    void txtByte_KeyDown(CellBox *cell, QKeyEvent *event);
+    void txtByte_KeyUp(std::int16_t index);
+    void txtByte_Edited(std::int16_t index, const QString &text);
     void pauseReReadForHalfTypedByte();
-    std::uint8_t byteShownBy(std::int16_t index);
 
+    // Live re-read.
+    void timerReReadFile_Timer();
+    void timerEnableReReadTimer_Timer();
+
+    // Window keys: F1 and Ctrl+G.
+    void Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState);
     // Ctrl+G may be let go of Ctrl first: the shift state as G went down.
     void noteShiftStateAtGDown(const QKeyEvent *key);
-
     void showAbout();
     void goToOffset();
     QString askOffset();
@@ -136,9 +102,28 @@ private:
 
     bool acceptsDropAt(const QPoint &position, const QMimeData *data) const;
 
+    // The window's controls, as the design names them.
+    std::vector<CellBox *> txtByte;
+    std::vector<korvan::AutoSizeLabel *> lblOFFSET;
+    std::vector<korvan::AutoSizeLabel *> lblOFFSET_UP;
+    QLabel *lblStatus1 = nullptr;
+    QWidget *picInfo = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *lblInfo = nullptr;
+    QScrollBar *VScroll1 = nullptr;
+    QPushButton *cmdPrev = nullptr;
+    QPushButton *cmdNext = nullptr;
+    QPushButton *cmdFocus = nullptr;
+    QTimer *timerReReadFile = nullptr;
+    QTimer *timerEnableReReadTimer = nullptr;
+    QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
+
+    io2 file;
+    std::unique_ptr<korvan::Page> pageShown; // made once the grid is built
     QString commandLineText;
     korvan::StartOptions options;
     ScratchClaim scratchClaim;
+    bool bActivated = false;
     QInputDialog *goToBoxDialog = nullptr;
     bool bGoingTo = false;
     std::vector<std::unique_ptr<QKeyEvent>> keysAfterGoTo;

@@ -1,34 +1,19 @@
 #include "mainwindow/scrollrule.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 namespace korvan {
 
-namespace {
-
-long long tagNumber(const std::string &tag)
-{
-    errno = 0;
-    const long long number = std::strtoll(tag.c_str(), nullptr, 10);
-    return errno == 0 ? number : 0;
-}
-
-}
-
-ScrollDecision decideScroll(int value, const std::string &tag)
+ScrollDecision decideScroll(int value, int seenLast)
 {
     if (value == 0)
-        return {RowMove::None, kScrollTopRest, std::to_string(kScrollTopRest)};
+        return {RowMove::None, kScrollTopRest, kScrollTopRest};
     if (value == kScrollMax)
-        return {RowMove::None, kScrollBottomRest, std::to_string(kScrollBottomRest)};
-    const long long seen = tagNumber(tag);
+        return {RowMove::None, kScrollBottomRest, kScrollBottomRest};
     RowMove move = RowMove::None;
-    if (value < seen)
+    if (value < seenLast)
         move = RowMove::Back;
-    else if (value > seen)
+    else if (value > seenLast)
         move = RowMove::On;
-    return {move, std::nullopt, std::to_string(value)};
+    return {move, std::nullopt, value};
 }
 
 }

@@ -3,7 +3,6 @@
 // row in its direction; an end of the range puts the bar back to a rest position.
 
 #include <optional>
-#include <string>
 
 #include "mainwindow/keyrules.h"
 
@@ -16,10 +15,10 @@ constexpr int kScrollBottomRest = kScrollMax - 2;
 struct ScrollDecision {
     RowMove rowMove = RowMove::None;
     std::optional<int> restValue; // the value to put the bar back to, at an end
-    std::string tag;              // the tag to keep after the change
+    int seen = 0;                 // the value to remember as seen last
 };
 
-// `tag` is the value seen last, as decimal text; an empty or unreadable tag counts as 0.
-ScrollDecision decideScroll(int value, const std::string &tag);
+// `seenLast` is the value that the previous change left.
+ScrollDecision decideScroll(int value, int seenLast);
 
 }

@@ -10,7 +10,7 @@
 #include <QWindow>
 
 #include "about/frmAbout.h"
-#include "mainwindow/designfonts.h"
+#include "support/designfonts.h"
 #include "support/testkit.h"
 
 using testkit::showActive;

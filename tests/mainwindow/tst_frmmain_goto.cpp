@@ -12,7 +12,7 @@
 #include <chrono>
 
 #include "mainwindow/cellbox.h"
-#include "mainwindow/controls.h"
+#include "support/controls.h"
 #include "mainwindow/frmMain.h"
 #include "support/testkit.h"
 

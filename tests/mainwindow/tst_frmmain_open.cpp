@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 #include "mainwindow/cellbox.h"
-#include "mainwindow/controls.h"
+#include "support/controls.h"
 #include "mainwindow/frmMain.h"
 #include "support/testkit.h"
 

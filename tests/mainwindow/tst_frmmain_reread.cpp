@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "mainwindow/cellbox.h"
-#include "mainwindow/controls.h"
+#include "support/controls.h"
 #include "mainwindow/frmMain.h"
 #include "support/testkit.h"
 

@@ -1,15 +1,12 @@
 #pragma once
-// What the window's controls share: a free text tag, a text colour, and
-// labels that take the size of their caption.
+// What the windows' controls share: a text colour, and labels that take the
+// size of their caption.
 
 #include <QColor>
 #include <QLabel>
 #include <QString>
 
 namespace korvan {
-
-QString tagOf(const QWidget *control);
-void setTag(QWidget *control, const QString &tag);
 
 // The colour of the control's text, also where it is selected.
 void setTextColor(QWidget *control, const QColor &color);

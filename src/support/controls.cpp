@@ -1,27 +1,15 @@
-#include "mainwindow/controls.h"
+#include "support/controls.h"
 
 #include <QFontMetrics>
 #include <QPalette>
-#include <QVariant>
 
-#include "mainwindow/designfonts.h"
+#include "support/designfonts.h"
 
 namespace korvan {
 
 namespace {
-constexpr char kTagProperty[] = "tag";
 constexpr int kDesignCharWidth = 8;
 constexpr int kDesignLineHeight = 15;
-}
-
-QString tagOf(const QWidget *control)
-{
-    return control->property(kTagProperty).toString();
-}
-
-void setTag(QWidget *control, const QString &tag)
-{
-    control->setProperty(kTagProperty, tag);
 }
 
 void setTextColor(QWidget *control, const QColor &color)

@@ -1,4 +1,4 @@
-#include "mainwindow/designfonts.h"
+#include "support/designfonts.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

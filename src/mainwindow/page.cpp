@@ -1,0 +1,316 @@
+#include "mainwindow/page.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "mainwindow/gotoanswer.h"
+#include "mainwindow/hextext.h"
+#include "mainwindow/pagemath.h"
+#include "mainwindow/scrollrule.h"
+
+namespace korvan {
+
+namespace {
+
+void replaceFirst(std::string &text, const std::string &placeholder, const std::string &value)
+{
+    const std::size_t at = text.find(placeholder);
+    if (at != std::string::npos)
+        text.replace(at, placeholder.size(), value);
+}
+
+}
+
+bool PageChanges::operator==(const PageChanges &other) const
+{
+    const auto fields = [](const PageChanges &c) {
+        return std::tie(c.cells, c.bRowLabels, c.bStatus, c.bCaption, c.bInfoRed, c.scrollValue, c.bPauseReRead,
+                        c.bBounceFocus, c.focusTarget, c.bPumpAfterFocus);
+    };
+    return fields(*this) == fields(other);
+}
+
+Page::Page(ByteSource &file, std::int16_t cellCount, std::int16_t rowCount)
+    : file(file),
+      cells(static_cast<std::size_t>(cellCount)),
+      rowLabels(static_cast<std::size_t>(rowCount)),
+      lVScroll1Tag(kScrollTopRest)
+{
+    for (std::size_t row = 0; row < rowLabels.size(); ++row)
+        rowLabels[row] = offsetToHex(static_cast<std::int32_t>(row) * kRowLength);
+}
+
+PageChanges Page::takeChanges()
+{
+    std::sort(changes.cells.begin(), changes.cells.end());
+    changes.cells.erase(std::unique(changes.cells.begin(), changes.cells.end()), changes.cells.end());
+    return std::exchange(changes, PageChanges{});
+}
+
+// ---- Rendering ----
+
+void Page::showCell(std::int16_t index, const std::string &text, CellColour colour)
+{
+    CellView &shown = cells[static_cast<std::size_t>(index)];
+    if (shown.text == text && shown.colour == colour)
+        return;
+    shown.text = text;
+    shown.colour = colour;
+    changes.cells.push_back(index);
+}
+
+std::uint8_t Page::byteShownBy(std::int16_t index)
+{
+    const auto offset = cellOffset(lTopOffset, index);
+    return offset ? file.READ_IO_BYTE(*offset) : 0;
+}
+
+void Page::showFileByte(std::int16_t index)
+{
+    CellView &shown = cells[static_cast<std::size_t>(index)];
+    shown.bTypedInto = false;
+    showCell(index, byteToHex(byteShownBy(index)), shown.colour);
+}
+
+void Page::showHex()
+{
+    if (!bFileShown) {
+        changes.bInfoRed = true;
+        return;
+    }
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+        const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(index));
+        if (!offset)
+            return;
+        CellView &shown = cells[index];
+        const std::string text = byteToHex(file.READ_IO_BYTE(*offset));
+        // Red is what another program changed since the last reading.
+        const CellColour colour = bReReading && text != shown.text ? CellColour::Red : shown.colour;
+        shown.bTypedInto = false;
+        showCell(static_cast<std::int16_t>(index), text, colour);
+    }
+    for (std::size_t row = 0; row < rowLabels.size(); ++row) {
+        const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(row) * kRowLength);
+        if (!offset)
+            return;
+        const std::string label = offsetToHex(*offset);
+        if (rowLabels[row] != label) {
+            rowLabels[row] = label;
+            changes.bRowLabels = true;
+        }
+    }
+    showStatus();
+}
+
+void Page::resetCellColors()
+{
+    const std::int64_t size = file.get_IO_file_size();
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+        const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(index));
+        if (offset)
+            showCell(static_cast<std::int16_t>(index), cells[index].text,
+                     isInsideFile(*offset, size) ? CellColour::Black : CellColour::Grey);
+    }
+}
+
+void Page::showStatus()
+{
+    std::string status = kStatusTemplate;
+    if (const auto offset = cellOffset(lTopOffset, iSelected))
+        replaceFirst(status, "[off]", offsetToHex(*offset));
+    replaceFirst(status, "[size]", std::to_string(file.get_IO_file_size()));
+    sStatus = status;
+    changes.bStatus = true;
+}
+
+void Page::followReplacedFile()
+{
+    if (file.followReplacedFile())
+        changes.bCaption = true;
+}
+
+// ---- Opening ----
+
+PageChanges Page::openFile(std::int32_t pageStart)
+{
+    lTopOffset = pageStart;
+    showHex();
+    bFileShown = true;
+    resetCellColors();
+    showHex();
+    return takeChanges();
+}
+
+// ---- Row moves and the scroll bar ----
+
+void Page::moveRow(RowMove move)
+{
+    if (move == RowMove::None)
+        return;
+    lTopOffset = move == RowMove::Back ? offsetAfterRowBack(lTopOffset) : offsetAfterRowOn(lTopOffset);
+    showHex();
+    resetCellColors();
+}
+
+PageChanges Page::cmdPrev_Click()
+{
+    moveRow(RowMove::Back);
+    return takeChanges();
+}
+
+PageChanges Page::cmdNext_Click()
+{
+    moveRow(RowMove::On);
+    return takeChanges();
+}
+
+PageChanges Page::VScroll1_Change(int value)
+{
+    // The program put the bar back to its rest: that is no move of the user's.
+    if (bScrollBusy) {
+        bScrollBusy = false;
+        return takeChanges();
+    }
+    const ScrollDecision decision = decideScroll(value, lVScroll1Tag);
+    lVScroll1Tag = decision.seen;
+    if (decision.restValue) {
+        bScrollBusy = true;
+        changes.scrollValue = decision.restValue;
+        return takeChanges();
+    }
+    moveRow(decision.rowMove);
+    return takeChanges();
+}
+
+PageChanges Page::setupScroll()
+{
+    lVScroll1Tag = 0;
+    changes.scrollValue = 0;
+    return takeChanges();
+}
+
+// ---- Cells ----
+
+PageChanges Page::txtByte_GotFocus(std::int16_t index)
+{
+    iSelected = index;
+    showStatus();
+    return takeChanges();
+}
+
+void Page::txtByte_Edited(std::int16_t index, const std::string &text)
+{
+    CellView &shown = cells.at(static_cast<std::size_t>(index));
+    shown.text = text;
+    shown.bTypedInto = true;
+}
+
+bool Page::startKey()
+{
+    if (bKeyBusy)
+        return false;
+    bKeyBusy = true;
+    return true;
+}
+
+void Page::endKey()
+{
+    bKeyBusy = false;
+}
+
+PageChanges Page::txtByte_KeyDown(std::int16_t index, const CellKey &key, const std::string &textAfterKey)
+{
+    cells.at(static_cast<std::size_t>(index)).text = textAfterKey;
+    if (isNonEditKey(key.keyCode, key.shiftState, key.character))
+        moveForKey(index, key.keyCode);
+    else
+        writeTypedByte(index);
+    return takeChanges();
+}
+
+void Page::moveForKey(std::int16_t index, std::int16_t keyCode)
+{
+    const MoveDecision move = decideMove(index, keyCode, lTopOffset, lastCellIndex());
+    moveRow(move.rowMove);
+    changes.bBounceFocus = move.bounce;
+    changes.focusTarget = move.target;
+}
+
+void Page::writeTypedByte(std::int16_t index)
+{
+    const std::string typed = cells[static_cast<std::size_t>(index)].text;
+    // A key that only rewrites the cell's byte writes nothing the user did not
+    // type: the file may hold a newer byte than the cell shows, or none at all.
+    const bool written = cells[static_cast<std::size_t>(index)].bTypedInto && writeCellByte(index);
+    if (typed.size() < 2) {
+        // A re-read would overwrite the half-typed byte.
+        changes.bPauseReRead = true;
+        // The key's release may have come before this write extended the file.
+        showStatus();
+        return;
+    }
+    if (index < lastCellIndex()) {
+        if (written)
+            showFileByte(index);
+        changes.focusTarget = static_cast<std::int16_t>(index + 1);
+        return;
+    }
+    for (std::size_t row = 0; row < rowLabels.size(); ++row)
+        moveRow(RowMove::On);
+    changes.focusTarget = 0;
+    changes.bPumpAfterFocus = true;
+}
+
+bool Page::writeCellByte(std::int16_t index)
+{
+    // A file saved by rename meanwhile takes the byte, not the deleted one.
+    followReplacedFile();
+    const CellView &shown = cells[static_cast<std::size_t>(index)];
+    const auto offset = cellOffset(lTopOffset, index);
+    const auto value = parseCellByte(shown.text);
+    // A byte that did not reach the file must not look written.
+    const bool written = offset && value && file.WRITE_IO_BYTE(*offset, *value);
+    if (written)
+        showCell(index, shown.text, CellColour::Blue);
+    else
+        showFileByte(index);
+    return written;
+}
+
+PageChanges Page::txtByte_KeyUp(std::int16_t)
+{
+    showStatus();
+    return takeChanges();
+}
+
+// ---- Live re-read and go to ----
+
+PageChanges Page::timerReReadFile_Timer()
+{
+    if (bKeyBusy)
+        return takeChanges();
+    followReplacedFile();
+    bReReading = true;
+    showHex();
+    bReReading = false;
+    return takeChanges();
+}
+
+PageChanges Page::goToAnswer(const std::string &answer)
+{
+    if (const auto start = pageStartFromAnswer(answer))
+        lTopOffset = *start;
+    showHex();
+    resetCellColors();
+    return takeChanges();
+}
+
+PageChanges Page::showFirstCellSelected()
+{
+    iSelected = 0;
+    showStatus();
+    return takeChanges();
+}
+
+}

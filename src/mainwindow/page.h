@@ -1,0 +1,133 @@
+#pragma once
+// The page the main window shows: where it starts, which cell is selected,
+// what each cell shows, and the rules that keep it true to the file while the
+// user types and another program writes. It needs no toolkit: the window hands
+// it keys, focus arrivals, clicks and timer ticks, and shows what each
+// operation reports as changed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bytefile/bytesource.h"
+#include "mainwindow/keyrules.h"
+
+namespace korvan {
+
+// The status line as designed, and the template that every status fills.
+constexpr char kStatusTemplate[] = "selected: [off]    file size: [size] bytes";
+
+enum class CellColour {
+    Design, // light grey: no page shown yet
+    Black,  // a byte inside the file
+    Grey,   // an offset at or past the end of the file
+    Red,    // changed by another program since the page was last read
+    Blue,   // written by the user
+};
+
+struct CellView {
+    std::string text = "00";
+    CellColour colour = CellColour::Design;
+    // The user typed into the cell since it last showed the file's byte: only
+    // then does a key that rewrites the cell write it.
+    bool bTypedInto = false;
+};
+
+// A key as a cell receives it.
+struct CellKey {
+    std::int16_t keyCode = 0;
+    std::int16_t shiftState = 0;
+    char32_t character = 0;
+};
+
+// What an operation changed that the screen must show, in this order: texts
+// and colours, row labels, status, caption; then the focus; then a pump.
+struct PageChanges {
+    std::vector<std::int16_t> cells; // ascending, each once
+    bool bRowLabels = false;
+    bool bStatus = false;
+    bool bCaption = false;  // the held file is a new one under the same name
+    bool bInfoRed = false;  // a render before any file was shown: the hint turns red
+    std::optional<int> scrollValue; // the scroll bar is put back to its rest
+    bool bPauseReRead = false;      // a half-typed byte: no re-read for a while
+    bool bBounceFocus = false;      // through the focus holder, so the target gets a real arrival
+    std::optional<std::int16_t> focusTarget;
+    bool bPumpAfterFocus = false;
+
+    bool operator==(const PageChanges &other) const;
+};
+
+class Page {
+public:
+    Page(ByteSource &file, std::int16_t cellCount, std::int16_t rowCount);
+
+    std::int32_t topOffset() const { return lTopOffset; }
+    std::int16_t selectedCell() const { return iSelected; }
+    std::int16_t lastCellIndex() const { return static_cast<std::int16_t>(cells.size() - 1); }
+    const CellView &cell(std::int16_t index) const { return cells.at(static_cast<std::size_t>(index)); }
+    const std::string &rowLabel(std::int16_t row) const { return rowLabels.at(static_cast<std::size_t>(row)); }
+    std::size_t rowCount() const { return rowLabels.size(); }
+    const std::string &statusText() const { return sStatus; }
+    bool isKeyBusy() const { return bKeyBusy; }
+
+    // A file was opened (or none could be): the page shows it from `pageStart`.
+    PageChanges openFile(std::int32_t pageStart);
+
+    PageChanges cmdPrev_Click();
+    PageChanges cmdNext_Click();
+    // The scroll bar's value changed, by the user or by the program.
+    PageChanges VScroll1_Change(int value);
+    // After an open: the bar goes through its top end to its rest.
+    PageChanges setupScroll();
+
+    PageChanges txtByte_GotFocus(std::int16_t index);
+    // The user changed the cell's text (typing, pasting, deleting).
+    void txtByte_Edited(std::int16_t index, const std::string &text);
+    // A key down in a cell is handled in three steps: false from startKey
+    // while another key's handling is under way (the cell then takes the key
+    // as a text box does); txtByte_KeyDown with the cell's text once the key's
+    // character is in it; endKey once its changes are shown.
+    bool startKey();
+    PageChanges txtByte_KeyDown(std::int16_t index, const CellKey &key, const std::string &textAfterKey);
+    void endKey();
+    PageChanges txtByte_KeyUp(std::int16_t index);
+
+    PageChanges timerReReadFile_Timer();
+    // The go-to box's answer; nothing valid keeps the page start.
+    PageChanges goToAnswer(const std::string &answer);
+    // The window is not active, so no focus arrival names cell 0 yet.
+    PageChanges showFirstCellSelected();
+
+private:
+    void showHex();
+    void resetCellColors();
+    void showStatus();
+    void showCell(std::int16_t index, const std::string &text, CellColour colour);
+    void showFileByte(std::int16_t index);
+    std::uint8_t byteShownBy(std::int16_t index);
+    void followReplacedFile();
+
+    void moveRow(RowMove move);
+    void moveForKey(std::int16_t index, std::int16_t keyCode);
+    void writeTypedByte(std::int16_t index);
+    bool writeCellByte(std::int16_t index);
+    PageChanges takeChanges();
+
+    ByteSource &file;
+    std::vector<CellView> cells;
+    std::vector<std::string> rowLabels;
+    std::string sStatus = kStatusTemplate;
+    PageChanges changes;
+
+    std::int32_t lTopOffset = 0;
+    std::int16_t iSelected = 0;
+    // The last value the scroll bar's change handler saw.
+    int lVScroll1Tag;
+    bool bFileShown = false;
+    bool bKeyBusy = false;
+    bool bReReading = false;
+    bool bScrollBusy = false;
+};
+
+}
