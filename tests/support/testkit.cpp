@@ -1,19 +1,24 @@
 #include "support/testkit.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <unistd.h>
 
-#include <chrono>
-
 #include "mainwindow/cellbox.h"
-#include "support/controls.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
+#include "support/controls.h"
 
 namespace testkit {
 
@@ -84,31 +89,120 @@ bool FocusInCounter::eventFilter(QObject *, QEvent *event)
     return false;
 }
 
+namespace {
+
+template <typename Control>
+Control *control(const frmMain &window, const QString &name)
+{
+    auto *found = window.findChild<Control *>(name);
+    if (found == nullptr)
+        qFatal("the main window has no %s", qPrintable(name));
+    return found;
+}
+
+template <typename Control>
+std::vector<Control *> elements(const frmMain &window, const char *array, std::size_t count)
+{
+    std::vector<Control *> found;
+    for (std::size_t index = 0; index < count; ++index)
+        found.push_back(control<Control>(window, QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index)));
+    return found;
+}
+
+}
+
+std::vector<CellBox *> txtByte(const frmMain &window)
+{
+    return elements<CellBox>(window, "txtByte", static_cast<std::size_t>(window.page().lastCellIndex()) + 1);
+}
+
+std::vector<QLabel *> lblOFFSET(const frmMain &window)
+{
+    return elements<QLabel>(window, "lblOFFSET", window.page().rowCount());
+}
+
+std::vector<QLabel *> lblOFFSET_UP(const frmMain &window)
+{
+    return elements<QLabel>(window, "lblOFFSET_UP", 16);
+}
+
+QLabel *lblStatus1(const frmMain &window)
+{
+    return control<QLabel>(window, QStringLiteral("lblStatus1"));
+}
+
+QWidget *picInfo(const frmMain &window)
+{
+    return control<QWidget>(window, QStringLiteral("picInfo"));
+}
+
+QLabel *Image1(const frmMain &window)
+{
+    return control<QLabel>(window, QStringLiteral("Image1"));
+}
+
+QLabel *lblInfo(const frmMain &window)
+{
+    return control<QLabel>(window, QStringLiteral("lblInfo"));
+}
+
+QScrollBar *VScroll1(const frmMain &window)
+{
+    return control<QScrollBar>(window, QStringLiteral("VScroll1"));
+}
+
+QPushButton *cmdPrev(const frmMain &window)
+{
+    return control<QPushButton>(window, QStringLiteral("cmdPrev"));
+}
+
+QPushButton *cmdNext(const frmMain &window)
+{
+    return control<QPushButton>(window, QStringLiteral("cmdNext"));
+}
+
+QPushButton *cmdFocus(const frmMain &window)
+{
+    return control<QPushButton>(window, QStringLiteral("cmdFocus"));
+}
+
+const QTimer *timerReReadFile(const frmMain &window)
+{
+    return control<QTimer>(window, QStringLiteral("timerReReadFile"));
+}
+
+const QTimer *timerEnableReReadTimer(const frmMain &window)
+{
+    return control<QTimer>(window, QStringLiteral("timerEnableReReadTimer"));
+}
+
+korvan::StartOptions withoutReRead()
+{
+    korvan::StartOptions options;
+    options.reReadIntervalMs = korvan::kLongestReReadIntervalMs;
+    return options;
+}
+
+void dropFile(frmMain &window, const QString &path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPointF overFirstCell = txtByte(window)[0]->geometry().center();
+    QDropEvent drop(overFirstCell, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+}
+
 QString openFixture(frmMain &window, const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
 {
     const QString path = writeFixture(folder, name, bytes);
-    window.openFile(path, true);
+    dropFile(window, path);
     return path;
-}
-
-void holdOffReRead(frmMain &window)
-{
-    window.timerReReadFile.setInterval(std::chrono::hours(1));
-    window.timerEnableReReadTimer.setInterval(std::chrono::hours(1));
-}
-
-void markEveryCell(frmMain &window, const QString &text, const QColor &colour)
-{
-    for (CellBox *cell : window.txtByte) {
-        cell->setText(text);
-        korvan::setTextColor(cell, colour);
-    }
 }
 
 QStringList cellTexts(const frmMain &window)
 {
     QStringList texts;
-    for (const CellBox *cell : window.txtByte)
+    for (const CellBox *cell : txtByte(window))
         texts.append(cell->text());
     return texts;
 }
@@ -116,7 +210,7 @@ QStringList cellTexts(const frmMain &window)
 QList<QColor> cellColours(const frmMain &window)
 {
     QList<QColor> colours;
-    for (const CellBox *cell : window.txtByte)
+    for (const CellBox *cell : txtByte(window))
         colours.append(korvan::textColorOf(cell));
     return colours;
 }
@@ -124,7 +218,7 @@ QList<QColor> cellColours(const frmMain &window)
 QStringList rowLabels(const frmMain &window)
 {
     QStringList texts;
-    for (const QLabel *label : window.lblOFFSET)
+    for (const QLabel *label : lblOFFSET(window))
         texts.append(label->text());
     return texts;
 }

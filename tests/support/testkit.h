@@ -10,10 +10,17 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
+class CellBox;
+class QLabel;
+class QPushButton;
+class QScrollBar;
 class QTemporaryDir;
+class QTimer;
 class QWidget;
 class frmMain;
+namespace korvan { struct StartOptions; }
 
 namespace testkit {
 
@@ -23,6 +30,27 @@ inline const QColor kGrey(177, 177, 177);       // a cell past the end of the fi
 inline const QColor kLightGrey(224, 224, 224);  // a cell as designed, before any page
 inline const QColor kRed(255, 0, 0);            // changed by another program; the hint without a file
 inline const QColor kBlue(0, 0, 255);           // written by the user
+
+// The main window's controls as its widget tree shows them, by the design's
+// names. A test reads and operates them as a user would; it sets nothing of
+// the window's own.
+std::vector<CellBox *> txtByte(const frmMain &window);
+std::vector<QLabel *> lblOFFSET(const frmMain &window);
+std::vector<QLabel *> lblOFFSET_UP(const frmMain &window);
+QLabel *lblStatus1(const frmMain &window);
+QWidget *picInfo(const frmMain &window);
+QLabel *Image1(const frmMain &window);
+QLabel *lblInfo(const frmMain &window);
+QScrollBar *VScroll1(const frmMain &window);
+QPushButton *cmdPrev(const frmMain &window);
+QPushButton *cmdNext(const frmMain &window);
+QPushButton *cmdFocus(const frmMain &window);
+const QTimer *timerReReadFile(const frmMain &window);
+const QTimer *timerEnableReReadTimer(const frmMain &window);
+
+// Start options whose re-read never ticks within a test (its longest
+// interval): a tick would repaint changed cells red in the middle of a check.
+korvan::StartOptions withoutReRead();
 
 // `size` bytes counting up from `first`, wrapping at 256.
 QByteArray countingBytes(int size, int first);
@@ -53,14 +81,11 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override;
 };
 
-// The fixture `name` holding `bytes`, opened in the window as a drop does:
-// cell 0 gets the focus. Its path.
+// Drops the file at `path` onto the window, over cell 0, as a file manager
+// does: the window opens it and cell 0 gets the focus.
+void dropFile(frmMain &window, const QString &path);
+// The fixture `name` holding `bytes`, dropped onto the window. Its path.
 QString openFixture(frmMain &window, const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
-// Re-read timers too slow to tick in a test: a tick would repaint changed
-// cells red in the middle of a check.
-void holdOffReRead(frmMain &window);
-// Every cell showing `text` in `colour`, so that a render and a colour reset show.
-void markEveryCell(frmMain &window, const QString &text, const QColor &colour);
 // The texts and the colours of the 64 cells, and the texts of the 4 row labels.
 QStringList cellTexts(const frmMain &window);
 QList<QColor> cellColours(const frmMain &window);
