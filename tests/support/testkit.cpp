@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -176,6 +177,15 @@ const QTimer *timerEnableReReadTimer(const frmMain &window)
     return control<QTimer>(window, QStringLiteral("timerEnableReReadTimer"));
 }
 
+void tickReRead(const frmMain &window)
+{
+    auto *timer = const_cast<QTimer *>(timerReReadFile(window));
+    if (!timer->isActive())
+        qFatal("the re-read timer is not running");
+    QTimerEvent tick(timer->timerId());
+    QCoreApplication::sendEvent(timer, &tick);
+}
+
 korvan::StartOptions withoutReRead()
 {
     korvan::StartOptions options;
@@ -185,11 +195,20 @@ korvan::StartOptions withoutReRead()
 
 void dropFile(frmMain &window, const QString &path)
 {
+    // Through the window system's window, as a drag from another program
+    // comes: Qt delivers a drop only to the widget that took the drag's entry.
+    QWindow *handle = window.windowHandle();
+    if (handle == nullptr)
+        qFatal("a file is dropped only onto a shown window");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
-    const QPointF overFirstCell = txtByte(window)[0]->geometry().center();
-    QDropEvent drop(overFirstCell, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &drop);
+    const QPoint overFirstCell = txtByte(window)[0]->geometry().center();
+    QDragEnterEvent enter(overFirstCell, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &enter);
+    QDragMoveEvent move(overFirstCell, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move);
+    QDropEvent drop(QPointF(overFirstCell), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &drop);
 }
 
 QString openFixture(frmMain &window, const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)

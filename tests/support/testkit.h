@@ -48,6 +48,9 @@ QPushButton *cmdFocus(const frmMain &window);
 const QTimer *timerReReadFile(const frmMain &window);
 const QTimer *timerEnableReReadTimer(const frmMain &window);
 
+// A tick of the re-read timer, now, as the timer gives it (it must be running).
+void tickReRead(const frmMain &window);
+
 // Start options whose re-read never ticks within a test (its longest
 // interval): a tick would repaint changed cells red in the middle of a check.
 korvan::StartOptions withoutReRead();
@@ -81,8 +84,8 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override;
 };
 
-// Drops the file at `path` onto the window, over cell 0, as a file manager
-// does: the window opens it and cell 0 gets the focus.
+// Drops the file at `path` onto the shown window, over cell 0, as a file
+// manager does: the window opens it and cell 0 gets the focus.
 void dropFile(frmMain &window, const QString &path);
 // The fixture `name` holding `bytes`, dropped onto the window. Its path.
 QString openFixture(frmMain &window, const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
