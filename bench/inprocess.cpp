@@ -18,6 +18,8 @@
 #include "benchfiles.h"
 #include "mainwindow/cellbox.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
+#include "support/testkit.h"
 
 namespace {
 
@@ -62,24 +64,23 @@ struct Fixture {
         bench::writeFixtureFile(smallPath, kSmallFileSize);
         bench::writeSparseFile(hugePath, kSmallFileSize, kHugeFileSize);
 
-        window = std::make_unique<frmMain>(QString{});
+        // The benchmarks tick the re-read themselves.
+        window = std::make_unique<frmMain>(QString{}, testkit::withoutReRead());
         window->show();
         window->activateWindow();
         return QTest::qWaitForWindowActive(window.get());
     }
 
-    // Opened as a drop opens it; the benchmark drives the re-read itself.
     void open(const std::string &path)
     {
-        window->openFile(QString::fromStdString(path), true);
-        window->timerReReadFile.stop();
+        testkit::dropFile(*window, QString::fromStdString(path));
         QCoreApplication::processEvents();
     }
 
     bool showsFixture() const
     {
         for (int i = 0; i < kCells; ++i)
-            if (window->txtByte[i]->text() != hexOf(bench::fixtureByte(i)))
+            if (testkit::txtByte(*window)[i]->text() != hexOf(bench::fixtureByte(i)))
                 return false;
         return true;
     }
@@ -92,7 +93,7 @@ void BM_ReReadUnchanged(benchmark::State &state)
     fixture->open(fixture->pagePath);
     for (auto _ : state) {
         const auto start = Clock::now();
-        fixture->window->timerReReadFile_Timer();
+        testkit::tickReRead(*fixture->window);
         state.SetIterationTime(secondsSince(start));
         QCoreApplication::processEvents();
     }
@@ -112,13 +113,14 @@ void BM_ReReadAllChanged(benchmark::State &state)
             page[i] = static_cast<std::uint8_t>(bench::fixtureByte(i) + shift);
         other.writeBytes(0, page, kCells);
         const auto start = Clock::now();
-        fixture->window->timerReReadFile_Timer();
+        testkit::tickReRead(*fixture->window);
         state.SetIterationTime(secondsSince(start));
         QCoreApplication::processEvents();
     }
     bool shown = true;
+    const std::vector<CellBox *> cells = testkit::txtByte(*fixture->window);
     for (int i = 0; i < kCells; ++i)
-        shown = shown && fixture->window->txtByte[i]->text() == hexOf(page[i]);
+        shown = shown && cells[i]->text() == hexOf(page[i]);
     for (int i = 0; i < kCells; ++i)
         page[i] = bench::fixtureByte(i);
     other.writeBytes(0, page, kCells);
@@ -166,13 +168,14 @@ void BM_EditKey(benchmark::State &state)
 {
     fixture->open(fixture->editPath);
     frmMain &window = *fixture->window;
+    const std::vector<CellBox *> cells = testkit::txtByte(window);
     unsigned typed = 0;
     std::int16_t lastCell = 0;
     for (auto _ : state) {
-        if (window.iSelected == kCells - 1) // the last cell would move the page
-            window.txtByte[0]->setFocus();
-        lastCell = window.iSelected;
-        CellBox *cell = window.txtByte[lastCell];
+        if (window.page().selectedCell() == kCells - 1) // the last cell would move the page
+            cells[0]->setFocus();
+        lastCell = window.page().selectedCell();
+        CellBox *cell = cells[lastCell];
         ++typed;
         const double high = typeDigit(cell, (typed >> 4) & 15);
         const double low = typeDigit(cell, typed & 15);
@@ -182,7 +185,7 @@ void BM_EditKey(benchmark::State &state)
     const bench::Descriptor file(fixture->editPath);
     if (file.readByte(lastCell) != static_cast<std::uint8_t>(typed & 0xFF))
         state.SkipWithError("the typed byte is not in the file");
-    if (window.iSelected != lastCell + 1)
+    if (window.page().selectedCell() != lastCell + 1)
         state.SkipWithError("the focus did not move on");
 }
 
@@ -203,16 +206,14 @@ void BM_Floor_1Pwrite(benchmark::State &state)
 double openToFirstPaint(const QString &path)
 {
     const auto start = Clock::now();
-    fixture->window->openFile(path, true);
+    testkit::dropFile(*fixture->window, path);
     QCoreApplication::processEvents();
-    const double seconds = secondsSince(start);
-    fixture->window->timerReReadFile.stop();
-    return seconds;
+    return secondsSince(start);
 }
 
 bool showsOpened(std::int64_t size)
 {
-    return fixture->showsFixture() && fixture->window->lblStatus1->text().contains(QString::number(size));
+    return fixture->showsFixture() && testkit::lblStatus1(*fixture->window)->text().contains(QString::number(size));
 }
 
 void BM_Open4GiBAnd1KiB(benchmark::State &state)

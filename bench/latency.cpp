@@ -18,6 +18,7 @@
 #include "mainwindow/cellbox.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/startoptions.h"
+#include "support/testkit.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int main(int argc, char **argv)
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window))
         return 1;
-    window.openFile(QString::fromStdString(path), true);
+    testkit::dropFile(window, QString::fromStdString(path));
     const bench::Descriptor other(path);
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> phase(0, options.reReadIntervalMs - 1);
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
         const int cell = trial % kCells;
         idleFor(phase(random));
         const auto value = static_cast<std::uint8_t>(other.readByte(cell) + 1);
-        const double latency = waitUntilShown(*window.txtByte[cell], other, cell, value);
+        const double latency = waitUntilShown(*testkit::txtByte(window)[cell], other, cell, value);
         if (latency < 0) {
             std::fprintf(stderr, "korvan_bench_latency: trial %d never showed the write\n", trial);
             return 1;

@@ -3,6 +3,7 @@
 // sees, so the caller can tell that the right file was held.
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "mainwindow/frmMain.h"
+#include "support/testkit.h"
 
 namespace {
 
@@ -44,10 +46,13 @@ int main(int argc, char **argv)
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window))
         return 1;
-    window.openFile(QString::fromLocal8Bit(argv[1]), true);
+    testkit::dropFile(window, QString::fromLocal8Bit(argv[1]));
     QEventLoop loop;
     QTimer::singleShot(kPastFirstReReadMs, &loop, &QEventLoop::quit);
     loop.exec();
-    std::printf("%ld %lld\n", residentKiB(), static_cast<long long>(window.file.get_IO_file_size()));
+    // The size the status line shows: the file really is the one held.
+    const QString status = testkit::lblStatus1(window)->text();
+    const QString size = status.section(QStringLiteral("file size: "), 1).section(QLatin1Char(' '), 0, 0);
+    std::printf("%ld %s\n", residentKiB(), qPrintable(size));
     return 0;
 }

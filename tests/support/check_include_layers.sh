@@ -1,0 +1,77 @@
+#!/bin/bash
+# The source folder's includes form layers:
+# - no chain of includes between its parts comes back to where it started
+#   (a part is a header with its source file: cellbox.h and cellbox.cpp);
+# - bytefile/, placement/ and support/ include nothing from mainwindow/ or
+#   about/, and about/ nothing from mainwindow/;
+# - the toolkit-free library (korvan_logic) includes no Qt header and nothing
+#   outside itself but plain headers (an interface that io2 implements).
+# Usage: check_include_layers.sh SRC_FOLDER
+set -euo pipefail
+
+src=${1:?usage: check_include_layers.sh SRC_FOLDER}
+cd "$src"
+failed=0
+
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+part_of() {
+    local path=$1
+    echo "${path%.*}"
+}
+
+# "from to" lines: one for each include of another source file.
+edges=$(mktemp)
+trap 'rm -f "$edges"' EXIT
+while IFS= read -r file; do
+    while IFS= read -r included; do
+        [ -e "$included" ] || continue
+        from=$(part_of "$file")
+        to=$(part_of "$included")
+        [ "$from" = "$to" ] || echo "$from $to" >>"$edges"
+    done < <(sed -n 's/^#include "\(.*\)".*/\1/p' "$file")
+done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
+
+if ! tsort "$edges" >/dev/null 2>"$edges.loop"; then
+    fail "the includes go round in a circle: $(grep -v 'input contains a loop' "$edges.loop" | sed 's/^tsort: //' | tr '\n' ' ')"
+fi
+rm -f "$edges.loop"
+
+while read -r from to; do
+    case "$from" in
+        bytefile/* | placement/* | support/*)
+            case "$to" in mainwindow/* | about/*) fail "$from includes $to, a layer above it" ;; esac ;;
+        about/*)
+            case "$to" in mainwindow/*) fail "$from includes $to, a layer above it" ;; esac ;;
+    esac
+done <"$edges"
+
+# A header without a source file that includes only the standard library.
+is_plain_header() {
+    local header=$1
+    [ ! -e "$(part_of "$header").cpp" ] && ! grep -q '^#include <Q\|^#include "' "$header"
+}
+
+# The toolkit-free library's sources, as CMakeLists.txt lists them.
+logic=$(sed -n '/^add_library(korvan_logic/,/^)/p' CMakeLists.txt | sed -n 's/^ *\([a-z0-9_/]*\)\.cpp$/\1/p')
+[ -n "$logic" ] || fail "CMakeLists.txt lists no korvan_logic sources"
+for part in $logic; do
+    for file in "$part.h" "$part.cpp"; do
+        [ -e "$file" ] || continue
+        if grep -q '^#include <Q' "$file"; then
+            fail "$file is toolkit-free and includes $(grep -m1 '^#include <Q' "$file")"
+        fi
+        while IFS= read -r included; do
+            [ -e "$included" ] || continue
+            [ "$(part_of "$included")" = "$part" ] && continue
+            grep -qx "$(part_of "$included")" <<<"$logic" && continue
+            is_plain_header "$included" || fail "$file is toolkit-free and includes $included, which is not"
+        done < <(sed -n 's/^#include "\(.*\)".*/\1/p' "$file")
+    done
+done
+
+[ "$failed" -eq 0 ] && echo "PASS: the includes form layers"
+exit "$failed"
