@@ -83,9 +83,10 @@ QColor colourOf(CellColour colour)
         return kRed;
     case CellColour::Blue:
         return kBlue;
-    default:
-        return kLightGrey;
+    case CellColour::Design:
+        break;
     }
+    return kLightGrey;
 }
 
 // Names by which the widget tree shows the design's controls: "txtByte(3)".
