@@ -42,7 +42,8 @@ struct CellKey {
 };
 
 // What an operation changed that the screen must show, in this order: texts
-// and colours, row labels, status, caption; then the focus; then a pump.
+// and colours, row labels, status, caption, the re-read's pause, the scroll
+// bar; then the focus; then a pump.
 struct PageChanges {
     std::vector<std::int16_t> cells; // ascending, each once
     bool bRowLabels = false;
