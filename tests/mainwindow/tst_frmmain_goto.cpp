@@ -1,10 +1,12 @@
 // Ctrl+G in a cell: the answer typed into the real input box becomes the page start.
 #include <QApplication>
+#include <QDir>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpontaneKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include "mainwindow/cellbox.h"
 #include "support/controls.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
 #include "support/testkit.h"
 
 using korvan::textColorOf;
@@ -22,7 +25,9 @@ using namespace testkit;
 namespace {
 
 const QString kMarker = QStringLiteral("EE");
+constexpr char kMarkerByte = '\xEE';
 constexpr int kStartTop = 48;
+constexpr int kPageSize = 64;
 const QPoint kWindowPlace(37, 51);
 
 // 200 bytes, byte k holding k, so that a cell's text names its offset.
@@ -178,6 +183,10 @@ private:
     // Shown, active, holding the fixture file at page start 48, every cell
     // showing the marker in red so that a render and a colour reset show.
     bool showWithFile(frmMain &window);
+    // Another program writes the marker over the whole page and, once a
+    // re-read has shown it in red, puts the bytes back: the cells show the
+    // marker in red while the file holds the fixture again.
+    bool markPageAsChangedElsewhere(const frmMain &window);
 
     QTemporaryDir folder;
     QString path;
@@ -185,7 +194,6 @@ private:
 
 bool TestFrmMainGoto::showInPlace(frmMain &window)
 {
-    holdOffReRead(window);
     window.move(kWindowPlace);
     return showActive(window);
 }
@@ -195,10 +203,19 @@ bool TestFrmMainGoto::showWithFile(frmMain &window)
     if (!showInPlace(window))
         return false;
     path = openFixture(window, folder, QStringLiteral("page.bin"), offsetBytes());
-    window.lTopOffset = kStartTop;
-    window.showHex();
-    markEveryCell(window, kMarker, kRed);
-    return true;
+    for (int row = 0; row < kStartTop / 16; ++row)
+        VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    return window.page().topOffset() == kStartTop && markPageAsChangedElsewhere(window);
+}
+
+bool TestFrmMainGoto::markPageAsChangedElsewhere(const frmMain &window)
+{
+    const QByteArray marked = offsetBytes().replace(kStartTop, kPageSize, QByteArray(kPageSize, kMarkerByte));
+    if (!writeBytes(path, marked))
+        return false;
+    tickReRead(window);
+    return writeBytes(path, offsetBytes()) && cellTexts(window) == QStringList(kPageSize, kMarker)
+           && cellColours(window) == QList<QColor>(kPageSize, kRed);
 }
 
 void TestFrmMainGoto::answers_data()
@@ -267,15 +284,15 @@ void TestFrmMainGoto::answers()
     QFETCH(int, blackCells);
     QFETCH(QString, status);
 
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showWithFile(window));
-    CellBox *start = window.txtByte[static_cast<std::size_t>(fromCell)];
+    CellBox *start = txtByte(window)[static_cast<std::size_t>(fromCell)];
     start->setFocus();
     start->deselect(); // cell 0 must get a real focus arrival even when it had the focus
     QCOMPARE(QApplication::focusWidget(), start);
 
     FocusInCounter cellOneFocus;
-    window.txtByte[1]->installEventFilter(&cellOneFocus);
+    txtByte(window)[1]->installEventFilter(&cellOneFocus);
     BoxAnswerer answerer(&window, answer, cancel);
     QVERIFY(KeyScript().play(QStringLiteral("+Ctrl +G -G -Ctrl")));
 
@@ -287,45 +304,49 @@ void TestFrmMainGoto::answers()
     QCOMPARE(window.pos(), kWindowPlace);
     QCOMPARE(answerer.place, kWindowPlace);
 
-    QCOMPARE(window.lTopOffset, topAfter);
+    QCOMPARE(window.page().topOffset(), topAfter);
     QCOMPARE(testkit::rowLabels(window), rowLabels);
     QCOMPARE(cellOneFocus.count, 1); // on the way to cell 0
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
-    QCOMPARE(window.iSelected, 0);
-    QCOMPARE(window.txtByte[0]->text(), firstCell);
-    QCOMPARE(window.txtByte[0]->selectedText(), firstCell);
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
+    QCOMPARE(window.page().selectedCell(), std::int16_t(0));
+    QCOMPARE(txtByte(window)[0]->text(), firstCell);
+    QCOMPARE(txtByte(window)[0]->selectedText(), firstCell);
     QCOMPARE(cellTexts(window).indexOf(kMarker), -1);
     QCOMPARE(cellColours(window), blackThenGrey(blackCells));
-    QCOMPARE(window.lblStatus1->text(), status);
+    QCOMPARE(lblStatus1(window)->text(), status);
     QCOMPARE(bytesOnDisk(path), offsetBytes());
 }
 
 void TestFrmMainGoto::withoutFileOnlyTheHintTurnsRed()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showInPlace(window));
     // With no file, a key in a cell would open the scratch file first; the
     // window's keys also reach it from the focus holder.
-    window.cmdFocus->setFocus();
-    QCOMPARE(QApplication::focusWidget(), window.cmdFocus);
+    const QString scratchFolder = frmMain::scratchFolder(QCoreApplication::applicationDirPath());
+    const QStringList scratchBefore = QDir(scratchFolder).entryList(QDir::Files);
+    cmdFocus(window)->setFocus();
+    QCOMPARE(QApplication::focusWidget(), cmdFocus(window));
 
     FocusInCounter cellOneFocus;
-    window.txtByte[1]->installEventFilter(&cellOneFocus);
+    txtByte(window)[1]->installEventFilter(&cellOneFocus);
     BoxAnswerer answerer(&window, QStringLiteral("30"), false);
     QVERIFY(KeyScript().play(QStringLiteral("+Ctrl +G -G -Ctrl")));
 
     QCOMPARE(answerer.boxesSeen, 1);
-    QCOMPARE(window.lTopOffset, 48);
-    QCOMPARE(textColorOf(window.lblInfo), kRed);
-    QVERIFY(!window.picInfo->isHidden());
-    QCOMPARE(window.file.get_IO_file_number(), std::int16_t(0));
+    QCOMPARE(window.page().topOffset(), 48);
+    QCOMPARE(textColorOf(lblInfo(window)), kRed);
+    QVERIFY(!picInfo(window)->isHidden());
+    // No file was opened, not even the scratch file.
+    QCOMPARE(QDir(scratchFolder).entryList(QDir::Files), scratchBefore);
+    QVERIFY(!timerReReadFile(window)->isActive());
     QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
     QCOMPARE(cellTexts(window), QStringList(64, QStringLiteral("00")));
     QCOMPARE(cellColours(window), QList<QColor>(64, kGrey)); // no file: every offset lies past its end
     QCOMPARE(testkit::rowLabels(window), (QStringList{"0000", "0010", "0020", "0030"}));
     QCOMPARE(cellOneFocus.count, 1);
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
-    QCOMPARE(window.iSelected, 0);
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
+    QCOMPARE(window.page().selectedCell(), std::int16_t(0));
 }
 
 void TestFrmMainGoto::oneBoxForCtrlG_data()
@@ -341,9 +362,9 @@ void TestFrmMainGoto::oneBoxForCtrlG_data()
 void TestFrmMainGoto::oneBoxForCtrlG()
 {
     QFETCH(QString, keys);
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showWithFile(window));
-    window.txtByte[37]->setFocus();
+    txtByte(window)[37]->setFocus();
 
     BoxAnswerer answerer(&window, QStringLiteral("10"), false);
     QVERIFY(KeyScript().play(keys));
@@ -351,8 +372,8 @@ void TestFrmMainGoto::oneBoxForCtrlG()
     QCOMPARE(answerer.boxesSeen, 1);
     QCOMPARE(answerer.title, QStringLiteral("Go To Offset"));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    QCOMPARE(window.lTopOffset, 0x10);
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
+    QCOMPARE(window.page().topOffset(), 0x10);
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
 }
 
 void TestFrmMainGoto::noBoxWithoutCtrlAlone_data()
@@ -367,17 +388,17 @@ void TestFrmMainGoto::noBoxWithoutCtrlAlone_data()
 void TestFrmMainGoto::noBoxWithoutCtrlAlone()
 {
     QFETCH(QString, keys);
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showWithFile(window));
-    window.txtByte[37]->setFocus();
+    txtByte(window)[37]->setFocus();
 
     BoxAnswerer answerer(&window, QStringLiteral("10"), false);
     QVERIFY(KeyScript().play(keys));
 
     QCOMPARE(answerer.boxesSeen, 0);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    QCOMPARE(window.lTopOffset, kStartTop);
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[37]);
+    QCOMPARE(window.page().topOffset(), kStartTop);
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[37]);
 }
 
 QTEST_MAIN(TestFrmMainGoto)

@@ -1,4 +1,5 @@
-// Opening a file (open call, command line, drops), bad paths, and closing.
+// Opening a file (command line, drops), bad paths, and closing.
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -17,9 +19,9 @@
 #include "mainwindow/cellbox.h"
 #include "support/controls.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
 #include "support/testkit.h"
 
-using korvan::tagOf;
 using korvan::textColorOf;
 using namespace testkit;
 
@@ -35,6 +37,12 @@ QStringList heldPaths()
     for (const QFileInfo &entry : descriptors.entryInfoList(QDir::Files | QDir::System))
         paths.append(entry.symLinkTarget());
     return paths;
+}
+
+// One click on an arrow of the scroll bar.
+void stepScrollBar(frmMain &window, QAbstractSlider::SliderAction arrow)
+{
+    VScroll1(window)->triggerAction(arrow);
 }
 
 struct DragResult {
@@ -70,7 +78,10 @@ private slots:
 
     void caption_data();
     void caption();
+    void openShowsTheFileAtCellZero_data();
     void openShowsTheFileAtCellZero();
+    void firstArrowAfterOpenMovesOneRow_data();
+    void firstArrowAfterOpenMovesOneRow();
     void secondOpenClosesTheFirst();
     void commandLineAtFirstActivation_data();
     void commandLineAtFirstActivation();
@@ -122,8 +133,8 @@ QString TestFrmMainOpen::writeFile(const QString &name, const QByteArray &bytes)
 
 void TestFrmMainOpen::verifyEmptyPage(const frmMain &window)
 {
-    QVERIFY(window.picInfo->isHidden());
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 0 bytes"));
+    QVERIFY(picInfo(window)->isHidden());
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 0 bytes"));
     QCOMPARE(cellTexts(window), QStringList(64, QStringLiteral("00")));
     QCOMPARE(cellColours(window), QList<QColor>(64, kGrey));
 }
@@ -149,66 +160,110 @@ void TestFrmMainOpen::caption()
     const QString path = base + QLatin1Char('/') + name;
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     writeFile(name, countingBytes(4, kFirstByte));
-    frmMain window(QString{});
-    window.openFile(path, false);
+    frmMain window(path, withoutReRead());
+    QVERIFY(showActive(window));
     QCOMPARE(window.windowTitle(), inFolder(caption));
+}
+
+void TestFrmMainOpen::openShowsTheFileAtCellZero_data()
+{
+    QTest::addColumn<int>("focusedBefore");
+    // Cell 0 gets a new focus arrival even when it had the focus before.
+    QTest::newRow("cell 0 had the focus") << 0;
+    QTest::newRow("cell 9 had the focus") << 9;
 }
 
 void TestFrmMainOpen::openShowsTheFileAtCellZero()
 {
+    QFETCH(int, focusedBefore);
     const QString path = writeFile(QStringLiteral("open.bin"), countingBytes(20, kFirstByte));
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showActive(window));
-    window.txtByte[0]->setFocus(); // cell 0 had the focus before: it still gets a new arrival
-    window.iSelected = 9;
+    txtByte(window)[focusedBefore]->setFocus();
+    QCOMPARE(lblStatus1(window)->text(),
+             QStringLiteral("selected: 000%1    file size: 0 bytes").arg(focusedBefore));
+    FocusInCounter cellZeroFocus;
+    txtByte(window)[0]->installEventFilter(&cellZeroFocus);
 
-    window.openFile(path, true);
+    dropFile(window, path);
 
     QCOMPARE(window.windowTitle(), base + QStringLiteral("/open.bin"));
-    QVERIFY(window.picInfo->isHidden());
+    QVERIFY(heldPaths().contains(path));
+    QVERIFY(picInfo(window)->isHidden());
     QCOMPARE(cellTexts(window), pageTexts(countingBytes(20, kFirstByte)));
     QCOMPARE(cellTexts(window)[19], QStringLiteral("B3"));
     QCOMPARE(cellColours(window), blackThenGrey(20));
-    QCOMPARE(window.lblOFFSET[1]->text(), QStringLiteral("0010"));
-    QVERIFY(window.txtByte[0]->hasFocus());
-    QCOMPARE(window.txtByte[0]->selectedText(), QStringLiteral("A0"));
-    QCOMPARE(window.iSelected, std::int16_t(0));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
-    QCOMPARE(window.VScroll1->value(), 2);
-    QCOMPARE(tagOf(window.VScroll1), QStringLiteral("2"));
-    QVERIFY(window.timerReReadFile.isActive());
-    QCOMPARE(window.file.hold(), io2::Hold::ReadWrite);
+    QCOMPARE(lblOFFSET(window)[1]->text(), QStringLiteral("0010"));
+    QCOMPARE(cellZeroFocus.count, 1);
+    QVERIFY(txtByte(window)[0]->hasFocus());
+    QCOMPARE(txtByte(window)[0]->selectedText(), QStringLiteral("A0"));
+    QCOMPARE(window.page().selectedCell(), std::int16_t(0));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
+    QCOMPARE(VScroll1(window)->value(), 2);
+    QVERIFY(timerReReadFile(window)->isActive());
 
     // Gone for good: a failed open after it does not bring the hint back.
-    window.openFile(base + QStringLiteral("/missing/x.bin"), true);
-    QVERIFY(window.picInfo->isHidden());
+    dropFile(window, base + QStringLiteral("/missing/x.bin"));
+    QVERIFY(picInfo(window)->isHidden());
+}
+
+void TestFrmMainOpen::firstArrowAfterOpenMovesOneRow_data()
+{
+    // An open leaves the bar at rest between its ends: either arrow is a move.
+    QTest::addColumn<int>("startOffset");
+    QTest::addColumn<bool>("down");
+    QTest::newRow("down from the first row") << 0x00 << true;
+    QTest::newRow("up from the third row") << 0x20 << false;
+}
+
+void TestFrmMainOpen::firstArrowAfterOpenMovesOneRow()
+{
+    QFETCH(int, startOffset);
+    QFETCH(bool, down);
+    const QString path = writeFile(QStringLiteral("rows.bin"), countingBytes(64, 0));
+    korvan::StartOptions options = withoutReRead();
+    options.lStartOffset = startOffset;
+    frmMain window(path, options);
+    QVERIFY(showActive(window));
+    QCOMPARE(window.page().topOffset(), startOffset);
+
+    stepScrollBar(window, down ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+
+    QCOMPARE(window.page().topOffset(), 0x10);
+    QCOMPARE(rowLabels(window), (QStringList{"0010", "0020", "0030", "0040"}));
+    QCOMPARE(cellTexts(window), pageTexts(countingBytes(48, 0x10)));
+    QCOMPARE(VScroll1(window)->value(), down ? 3 : 1);
 }
 
 void TestFrmMainOpen::secondOpenClosesTheFirst()
 {
     const QString first = writeFile(QStringLiteral("first.bin"), countingBytes(40, 0x10));
     const QString second = writeFile(QStringLiteral("second.bin"), countingBytes(3, 0x70));
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showActive(window));
-    window.openFile(first, true);
-    window.cmdNext_Click();
-    window.cmdNext_Click();
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("30"));
+    dropFile(window, first);
+    stepScrollBar(window, QAbstractSlider::SliderSingleStepAdd);
+    stepScrollBar(window, QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("30"));
     QVERIFY(heldPaths().contains(first));
 
-    window.openFile(second, true);
+    dropFile(window, second);
 
     QVERIFY(!heldPaths().contains(first));
     QVERIFY(heldPaths().contains(second));
-    QCOMPARE(window.lTopOffset, 0);
+    QCOMPARE(window.page().topOffset(), 0);
     QCOMPARE(window.windowTitle(), base + QStringLiteral("/second.bin"));
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("70"));
-    QCOMPARE(window.txtByte[2]->text(), QStringLiteral("72"));
-    QCOMPARE(window.txtByte[3]->text(), QStringLiteral("00"));
-    QCOMPARE(textColorOf(window.txtByte[2]), kBlack);
-    QCOMPARE(textColorOf(window.txtByte[3]), kGrey);
-    QCOMPARE(window.lblOFFSET[0]->text(), QStringLiteral("0000"));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 3 bytes"));
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("70"));
+    QCOMPARE(txtByte(window)[2]->text(), QStringLiteral("72"));
+    QCOMPARE(txtByte(window)[3]->text(), QStringLiteral("00"));
+    QCOMPARE(textColorOf(txtByte(window)[2]), kBlack);
+    QCOMPARE(textColorOf(txtByte(window)[3]), kGrey);
+    QCOMPARE(lblOFFSET(window)[0]->text(), QStringLiteral("0000"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 3 bytes"));
+
+    // The bar is at rest again: the moves made in the first file are forgotten.
+    stepScrollBar(window, QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(window.page().topOffset(), 0x10);
 }
 
 void TestFrmMainOpen::commandLineAtFirstActivation_data()
@@ -233,25 +288,26 @@ void TestFrmMainOpen::commandLineAtFirstActivation()
     QFETCH(QStringList, folderAfter);
     QFETCH(bool, opened);
     frmMain window(inFolder(commandLine));
-    QVERIFY(!window.bActivated);
+    // Nothing is opened before the window first comes up.
+    QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
+    QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(!timerReReadFile(window)->isActive());
 
     QVERIFY(showActive(window));
 
-    QVERIFY(window.bActivated);
     QCOMPARE(window.windowTitle(), inFolder(caption));
     QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), folderAfter);
     for (const QString &name : folderAfter)
         QCOMPARE(QFileInfo(base + QLatin1Char('/') + name).size(), qint64(0));
     if (!opened) {
-        QVERIFY(!window.picInfo->isHidden());
-        QVERIFY(!window.timerReReadFile.isActive());
-        QCOMPARE(window.file.hold(), io2::Hold::NeverOpened);
-        QCOMPARE(textColorOf(window.txtByte[0]), kLightGrey);
+        QVERIFY(!picInfo(window)->isHidden());
+        QVERIFY(!timerReReadFile(window)->isActive());
+        QCOMPARE(textColorOf(txtByte(window)[0]), kLightGrey);
         return;
     }
     verifyEmptyPage(window);
-    QVERIFY(window.txtByte[0]->hasFocus());
-    QVERIFY(window.timerReReadFile.isActive());
+    QVERIFY(txtByte(window)[0]->hasFocus());
+    QVERIFY(timerReReadFile(window)->isActive());
 }
 
 void TestFrmMainOpen::laterActivationOpensNothing()
@@ -260,14 +316,13 @@ void TestFrmMainOpen::laterActivationOpensNothing()
     frmMain window(path);
     QVERIFY(showActive(window));
     QCOMPARE(window.windowTitle(), path);
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("A0"));
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("A0"));
     QVERIFY(QFile::remove(path));
 
     QWidget other;
     QVERIFY(showActive(other));
     QVERIFY(!window.isActiveWindow());
     QVERIFY(showActive(window));
-    window.Form_Activate();
 
     QVERIFY(!QFile::exists(path));
     QCOMPARE(window.windowTitle(), path);
@@ -297,38 +352,38 @@ void TestFrmMainOpen::dropOntoEachControl()
     frmMain window(QString{});
     QVERIFY(showActive(window));
     if (!hintShown)
-        window.openFile(writeFile(QStringLiteral("before.bin"), countingBytes(2, 0x01)), true);
+        dropFile(window, writeFile(QStringLiteral("before.bin"), countingBytes(2, 0x01)));
 
     // Each point lies on the named control and on nothing above it.
     QWidget *control = &window;
     QPoint local;
     if (target == "cell") {
-        control = window.txtByte[20];
+        control = txtByte(window)[20];
         local = control->rect().center();
     } else if (target == "row label") {
-        control = window.lblOFFSET[2];
+        control = lblOFFSET(window)[2];
         local = control->rect().center();
     } else if (target == "column header") {
-        control = window.lblOFFSET_UP[7];
+        control = lblOFFSET_UP(window)[7];
         local = control->rect().center();
     } else if (target == "status line") {
-        control = window.lblStatus1;
+        control = lblStatus1(window);
         local = QPoint(100, 19); // the strip left uncovered by the hint
     } else if (target == "hint box") {
-        control = window.picInfo;
+        control = picInfo(window);
         local = QPoint(410, 20);
     } else if (target == "hint label") {
-        control = window.lblInfo;
+        control = lblInfo(window);
         local = control->rect().center();
     } else if (target == "mascot") {
-        control = window.Image1;
+        control = Image1(window);
         local = control->rect().center();
     } else {
         local = QPoint(20, 8);
     }
     const QPoint at = control->mapTo(&window, local);
     if (target == "mascot") // the hint label lies over the mascot
-        QCOMPARE(window.childAt(at), window.lblInfo);
+        QCOMPARE(window.childAt(at), lblInfo(window));
     else if (target == "row label" || target == "column header") // labels take no mouse input
         QCOMPARE(window.childAt(at), nullptr);
     else
@@ -341,11 +396,11 @@ void TestFrmMainOpen::dropOntoEachControl()
     QVERIFY(drag.enterAccepted);
     QVERIFY(drag.moveAccepted);
     QCOMPARE(window.windowTitle(), base + QStringLiteral("/dropped.bin"));
-    QVERIFY(window.picInfo->isHidden());
-    QCOMPARE(window.file.hold(), io2::Hold::ReadWrite);
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("A0"));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
-    QVERIFY(window.txtByte[0]->hasFocus());
+    QVERIFY(heldPaths().contains(path));
+    QVERIFY(picInfo(window)->isHidden());
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("A0"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
+    QVERIFY(txtByte(window)[0]->hasFocus());
 }
 
 void TestFrmMainOpen::dropOntoInactiveWindowShowsCellZero()
@@ -354,24 +409,24 @@ void TestFrmMainOpen::dropOntoInactiveWindowShowsCellZero()
     const QString dropped = writeFile(QStringLiteral("dropped.bin"), countingBytes(20, kFirstByte));
     frmMain window(before);
     QVERIFY(showActive(window));
-    window.txtByte[0x17]->setFocus();
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0017    file size: 40 bytes"));
+    txtByte(window)[0x17]->setFocus();
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0017    file size: 40 bytes"));
     QWidget other;
     QVERIFY(showActive(other));
     QVERIFY(!window.isActiveWindow());
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dropped)});
-    QVERIFY(dragAndDrop(window, window.txtByte[5], QPoint(5, 5), &data).moveAccepted);
+    QVERIFY(dragAndDrop(window, txtByte(window)[5], QPoint(5, 5), &data).moveAccepted);
 
     QCOMPARE(window.windowTitle(), dropped);
-    QCOMPARE(window.iSelected, 0);
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
+    QCOMPARE(window.page().selectedCell(), std::int16_t(0));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
     // Activated, cell 0 has the focus with its byte selected.
     QVERIFY(showActive(window));
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
-    QCOMPARE(window.txtByte[0]->selectedText(), QStringLiteral("A0"));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
+    QCOMPARE(txtByte(window)[0]->selectedText(), QStringLiteral("A0"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
 }
 
 void TestFrmMainOpen::dropOfThreeFilesOpensTheFirst()
@@ -384,11 +439,11 @@ void TestFrmMainOpen::dropOfThreeFilesOpensTheFirst()
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(third)});
 
-    QVERIFY(dragAndDrop(window, window.txtByte[5], QPoint(5, 5), &data).moveAccepted);
+    QVERIFY(dragAndDrop(window, txtByte(window)[5], QPoint(5, 5), &data).moveAccepted);
 
     QCOMPARE(window.windowTitle(), base + QStringLiteral("/one.bin"));
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("11"));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 5 bytes"));
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("11"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 5 bytes"));
     QVERIFY(heldPaths().contains(first));
     QVERIFY(!heldPaths().contains(second));
     QVERIFY(!heldPaths().contains(third));
@@ -409,8 +464,8 @@ void TestFrmMainOpen::dropWithoutLocalFileIsRefused()
     const QString other = writeFile(QStringLiteral("other.bin"), countingBytes(4, 0x60));
     frmMain window(QString{});
     QVERIFY(showActive(window));
-    window.openFile(held, true);
-    window.cmdNext_Click();
+    dropFile(window, held);
+    stepScrollBar(window, QAbstractSlider::SliderSingleStepAdd);
     QMimeData data;
     if (payload == "text")
         data.setText(other);
@@ -419,16 +474,15 @@ void TestFrmMainOpen::dropWithoutLocalFileIsRefused()
     else
         data.setUrls({QUrl(QStringLiteral("https://example.org/other.bin"))});
 
-    const DragResult drag = dragAndDrop(window, window.txtByte[3], QPoint(5, 5), &data);
+    const DragResult drag = dragAndDrop(window, txtByte(window)[3], QPoint(5, 5), &data);
 
     QVERIFY(!drag.enterAccepted);
     QVERIFY(!drag.moveAccepted);
     QCOMPARE(window.windowTitle(), base + QStringLiteral("/held.bin"));
-    QCOMPARE(window.file.hold(), io2::Hold::ReadWrite);
     QVERIFY(heldPaths().contains(held));
-    QCOMPARE(window.lTopOffset, 16);
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("20"));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0010    file size: 40 bytes"));
+    QCOMPARE(window.page().topOffset(), 16);
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("20"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0010    file size: 40 bytes"));
 }
 
 void TestFrmMainOpen::dropOfAFolderOpensAndFails()
@@ -438,14 +492,13 @@ void TestFrmMainOpen::dropOfAFolderOpensAndFails()
     QVERIFY(QDir().mkdir(sub));
     frmMain window(QString{});
     QVERIFY(showActive(window));
-    window.openFile(held, true);
+    dropFile(window, held);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(sub)});
 
-    QVERIFY(dragAndDrop(window, window.lblOFFSET[1], QPoint(3, 3), &data).moveAccepted);
+    QVERIFY(dragAndDrop(window, lblOFFSET(window)[1], QPoint(3, 3), &data).moveAccepted);
 
     QCOMPARE(window.windowTitle(), base + QStringLiteral("/sub [cannot open]"));
-    QCOMPARE(window.file.hold(), io2::Hold::NotOpen);
     QVERIFY(!heldPaths().contains(held));
     verifyEmptyPage(window);
 }
@@ -457,15 +510,17 @@ void TestFrmMainOpen::dropOntoTheScrollBarIsRefused()
     QVERIFY(showActive(window));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
-    QCOMPARE(window.childAt(window.VScroll1->geometry().center()), window.VScroll1);
+    QScrollBar *bar = VScroll1(window);
+    QCOMPARE(window.childAt(bar->geometry().center()), bar);
 
-    const DragResult drag = dragAndDrop(window, window.VScroll1, window.VScroll1->rect().center(), &data);
+    const DragResult drag = dragAndDrop(window, bar, bar->rect().center(), &data);
 
     QVERIFY(!drag.enterAccepted);
     QVERIFY(!drag.moveAccepted);
     QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
-    QVERIFY(!window.picInfo->isHidden());
-    QCOMPARE(window.file.hold(), io2::Hold::NeverOpened);
+    QVERIFY(!picInfo(window)->isHidden());
+    QVERIFY(!timerReReadFile(window)->isActive());
+    QVERIFY(!heldPaths().contains(path));
 }
 
 void TestFrmMainOpen::badPath_data()
@@ -474,7 +529,6 @@ void TestFrmMainOpen::badPath_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("folder") << "%1/sub" << "%1/sub [cannot open]";
     QTest::newRow("missing folder") << "%1/none/x.bin" << "%1/none/x.bin [cannot open]";
-    QTest::newRow("empty path") << "" << " [cannot open]";
     // Devices open, but have no offsets and no size.
     QTest::newRow("fifo") << "%1/fifo" << "%1/fifo";
     QTest::newRow("/dev/zero") << "/dev/zero" << "/dev/zero";
@@ -489,11 +543,11 @@ void TestFrmMainOpen::badPath()
     frmMain window(QString{});
     QVERIFY(showActive(window));
 
-    window.openFile(inFolder(path), true); // must return: nothing may wait on the FIFO
+    dropFile(window, inFolder(path)); // must return: nothing may wait on the FIFO
 
     QCOMPARE(window.windowTitle(), inFolder(caption));
     verifyEmptyPage(window);
-    window.timerReReadFile_Timer();
+    tickReRead(window);
     verifyEmptyPage(window);
     QVERIFY(!QFile::exists(base + QStringLiteral("/none")));
 }
@@ -529,15 +583,21 @@ void TestFrmMainOpen::permissionBits()
     frmMain window(QString{});
     QVERIFY(showActive(window));
 
-    window.openFile(path, true);
+    dropFile(window, path);
 
     QCOMPARE(window.windowTitle(), inFolder(caption));
-    QCOMPARE(window.lblStatus1->text(), status);
-    QCOMPARE(window.txtByte[0]->text(), cell0);
-    QCOMPARE(textColorOf(window.txtByte[0]), colour0);
-    QCOMPARE(textColorOf(window.txtByte[3]), kGrey);
-    QVERIFY(!window.file.WRITE_IO_BYTE(0, 0x55));
-    QCOMPARE(QFileInfo(path).size(), qint64(3));
+    QCOMPARE(lblStatus1(window)->text(), status);
+    QCOMPARE(txtByte(window)[0]->text(), cell0);
+    QCOMPARE(textColorOf(txtByte(window)[0]), colour0);
+    QCOMPARE(textColorOf(txtByte(window)[3]), kGrey);
+
+    // A typed byte reaches no file that cannot be written, and does not look written.
+    QVERIFY(txtByte(window)[0]->hasFocus());
+    QTest::keyClicks(txtByte(window)[0], QStringLiteral("55"));
+    QCOMPARE(txtByte(window)[0]->text(), cell0);
+    QCOMPARE(textColorOf(txtByte(window)[0]), colour0);
+    QCOMPARE(::chmod(qPrintable(path), 0600), 0);
+    QCOMPARE(bytesOnDisk(path), countingBytes(3, kFirstByte));
 }
 
 void TestFrmMainOpen::closingClosesTheFile()
@@ -545,18 +605,14 @@ void TestFrmMainOpen::closingClosesTheFile()
     const QString path = writeFile(QStringLiteral("closed.bin"), countingBytes(8, kFirstByte));
     frmMain window(QString{});
     QVERIFY(showActive(window));
-    window.openFile(path, true);
+    dropFile(window, path);
     QVERIFY(heldPaths().contains(path));
 
     QVERIFY(window.close());
 
     QVERIFY(!window.isVisible());
-    QCOMPARE(window.file.hold(), io2::Hold::NotOpen);
     QVERIFY(!heldPaths().contains(path));
-    QCOMPARE(window.file.READ_IO_BYTE(0), std::uint8_t(0));
-    QCOMPARE(window.file.get_IO_file_size(), std::int64_t(0));
-    QVERIFY(!window.file.WRITE_IO_BYTE(0, 0x55));
-    QCOMPARE(QFileInfo(path).size(), qint64(8));
+    QCOMPARE(bytesOnDisk(path), countingBytes(8, kFirstByte));
 }
 
 void TestFrmMainOpen::closingWithoutAFile()

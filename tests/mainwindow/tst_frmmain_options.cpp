@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "mainwindow/cellbox.h"
@@ -92,12 +93,12 @@ void TestFrmMainOptions::startOffsetPlacesPageOfNamedFile()
 
     QVERIFY(showActive(window));
 
-    QCOMPARE(window.lTopOffset, offset);
+    QCOMPARE(window.page().topOffset(), offset);
     QCOMPARE(rowLabels(window), rows);
     QCOMPARE(cellTexts(window), pageTexts(bytes.mid(offset, 64)));
     QCOMPARE(cellColours(window), blackThenGrey(static_cast<int>(bytes.mid(offset, 64).size())));
-    QVERIFY(window.txtByte[0]->hasFocus());
-    QCOMPARE(window.lblStatus1->text(), status);
+    QVERIFY(txtByte(window)[0]->hasFocus());
+    QCOMPARE(lblStatus1(window)->text(), status);
     QCOMPARE(bytesOnDisk(path), bytes);
 }
 
@@ -109,12 +110,12 @@ void TestFrmMainOptions::startOffsetLeavesLaterFilesAtZero()
     options.lStartOffset = 0x80;
     frmMain window(first, options);
     QVERIFY(showActive(window));
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("80"));
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("80"));
 
-    window.openFile(second, true);
+    dropFile(window, second);
 
-    QCOMPARE(window.lTopOffset, 0);
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("40"));
+    QCOMPARE(window.page().topOffset(), 0);
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("40"));
 }
 
 void TestFrmMainOptions::intervalTimesReReadOnly_data()
@@ -134,17 +135,20 @@ void TestFrmMainOptions::intervalTimesReReadOnly()
     options.reReadIntervalMs = interval;
     frmMain window(path, options);
     QVERIFY(showActive(window));
-    QVERIFY(window.timerReReadFile.isActive());
-    QCOMPARE(window.timerReReadFile.interval(), interval);
+    const QTimer *reRead = timerReReadFile(window);
+    const QTimer *pause = timerEnableReReadTimer(window);
+    QVERIFY(reRead->isActive());
+    QCOMPARE(reRead->interval(), interval);
 
     // A half-typed byte still holds the re-read off for the designed pause.
     type(window, QStringLiteral("5"));
-    QVERIFY(!window.timerReReadFile.isActive());
-    QVERIFY(window.timerEnableReReadTimer.isActive());
-    QCOMPARE(window.timerEnableReReadTimer.interval(), 2000);
-    window.timerEnableReReadTimer_Timer();
-    QVERIFY(window.timerReReadFile.isActive());
-    QCOMPARE(window.timerReReadFile.interval(), interval);
+    QVERIFY(!reRead->isActive());
+    QVERIFY(pause->isActive());
+    QCOMPARE(pause->interval(), 2000);
+    // Only an end that never comes fails; a loaded machine may be slow to it.
+    QTRY_VERIFY_WITH_TIMEOUT(reRead->isActive(), 60000);
+    QVERIFY(!pause->isActive());
+    QCOMPARE(reRead->interval(), interval);
 }
 
 // As root too: the file and its folder could be written.
@@ -155,19 +159,18 @@ void TestFrmMainOptions::readOnlyTypedDigitsShowAsNotWritten()
     frmMain window(path, readOnly());
     QVERIFY(showActive(window));
     QVERIFY2(window.windowTitle().endsWith(QStringLiteral("/watched.bin [read-only]")), qPrintable(window.windowTitle()));
-    QCOMPARE(window.file.hold(), io2::Hold::ReadOnly);
 
     type(window, QStringLiteral("ab"));
     QCOMPARE(bytesOnDisk(path), bytes);
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("10"));
-    QCOMPARE(textColorOf(window.txtByte[0]), kBlack);
-    QVERIFY(window.txtByte[1]->hasFocus());
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("10"));
+    QCOMPARE(textColorOf(txtByte(window)[0]), kBlack);
+    QVERIFY(txtByte(window)[1]->hasFocus());
 
     // A half-typed digit is put back too.
     type(window, QStringLiteral("c"));
     QCOMPARE(bytesOnDisk(path), bytes);
-    QCOMPARE(window.txtByte[1]->text(), QStringLiteral("11"));
-    QCOMPARE(textColorOf(window.txtByte[1]), kBlack);
+    QCOMPARE(txtByte(window)[1]->text(), QStringLiteral("11"));
+    QCOMPARE(textColorOf(txtByte(window)[1]), kBlack);
 }
 
 void TestFrmMainOptions::readOnlyMakesNoScratchFile()
@@ -176,15 +179,17 @@ void TestFrmMainOptions::readOnlyMakesNoScratchFile()
     const QStringList before = QDir(folder).entryList(QDir::Files);
     frmMain window(QString{}, readOnly());
     QVERIFY(showActive(window));
-    window.txtByte[3]->setFocus();
+    txtByte(window)[3]->setFocus();
 
     type(window, QStringLiteral("9"));
 
     QCOMPARE(QDir(folder).entryList(QDir::Files), before);
-    QCOMPARE(window.file.hold(), io2::Hold::NeverOpened);
+    // No file at all was opened: the hint stays and nothing is read again.
     QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
-    QCOMPARE(window.txtByte[3]->text(), QStringLiteral("00"));
-    QVERIFY(textColorOf(window.txtByte[3]) != kBlue);
+    QVERIFY(!picInfo(window)->isHidden());
+    QVERIFY(!timerReReadFile(window)->isActive());
+    QCOMPARE(txtByte(window)[3]->text(), QStringLiteral("00"));
+    QVERIFY(textColorOf(txtByte(window)[3]) != kBlue);
 }
 
 QTEST_MAIN(TestFrmMainOptions)
