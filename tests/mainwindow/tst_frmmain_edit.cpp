@@ -222,9 +222,8 @@ void TestFrmMainEdit::editKeys()
     QFETCH(int, focusCell);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("5E"));
-    frmMain window(QString{}, withoutReRead());
+    frmMain window(QString{}, withoutReRead()); // no re-read may show the byte changed below
     QVERIFY(showActive(window));
-    // No re-read may show the byte changed below: the window holds it off.
     const QString path = openCopy(window, fixtureBytes(20));
     const std::vector<CellBox *> cells = txtByte(window);
     QTest::mouseClick(cells[5], Qt::LeftButton);

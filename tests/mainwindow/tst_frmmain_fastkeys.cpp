@@ -183,7 +183,8 @@ void TestFrmMainFastKeys::releaseInsideThePumpStillShowsTheNewSize()
     // The release is queued behind the press, so it is handled inside the
     // press's pump, before the byte that extends the file is written.
     postKey(cell, Qt::Key_4, QStringLiteral("4"));
-    QCoreApplication::postEvent(cell, new QKeyEvent(QEvent::KeyRelease, Qt::Key_4, Qt::NoModifier, QStringLiteral("4")));
+    QCoreApplication::postEvent(cell,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_4, Qt::NoModifier, QStringLiteral("4")));
     QTRY_COMPARE(byteOnDisk(path, 26), '\x04');
     QTRY_VERIFY(!window.page().isKeyBusy());
     QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 001A    file size: 27 bytes"));
