@@ -1,6 +1,8 @@
-// Keys that arrive faster than they are handled: delivered inside the pumps of
-// the key-down and focus handlers. Runs with QT_NO_GLIB=1, whose dispatcher
-// delivers posted events nested as real input is.
+// Keys that arrive while another key is being handled: posted to the cell, so
+// that they are delivered inside the pumps of the key-down and focus handlers
+// (the pumps hold back the window system's input, not posted events). Runs
+// with QT_NO_GLIB=1: glib's dispatcher delivers posted events only after the
+// handler returns.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
