@@ -80,6 +80,7 @@ class TestFrmMainFastKeys : public QObject {
 private slots:
     void initTestCase();
     void twoQueuedKeysWriteOneCompleteByte();
+    void moveKeyInsideAnotherKeysPumpOnlyMovesTheCaret();
     void keyDuringNextCellsFocusArrivalIsRefused();
     void releaseInsideThePumpStillShowsTheNewSize();
 
@@ -136,6 +137,32 @@ void TestFrmMainFastKeys::twoQueuedKeysWriteOneCompleteByte()
     QCOMPARE(textColorOf(cells[5]), kBlue);
     QCOMPARE(cells[6]->selectedText(), QStringLiteral("3D"));
     QVERIFY(!window.page().isKeyBusy());
+}
+
+void TestFrmMainFastKeys::moveKeyInsideAnotherKeysPumpOnlyMovesTheCaret()
+{
+    const std::unique_ptr<frmMain> started = showWithFixture(0);
+    QVERIFY(started);
+    const frmMain &window = *started;
+    const std::vector<CellBox *> cells = txtByte(window);
+    ArrivalLog log(window, path);
+    cells[5]->installEventFilter(&log);
+    QTest::mouseClick(cells[5], Qt::LeftButton);
+
+    postKey(cells[5], Qt::Key_7, QStringLiteral("7"));
+    postKey(cells[5], Qt::Key_Left, QString());
+    QTRY_COMPARE(log.arrivals.size(), 2);
+    QTRY_VERIFY(!window.page().isKeyBusy());
+
+    // Left came while 7 was being handled: the text box took it, the window did not.
+    QCOMPARE(log.arrivals[1].keyBusy, true);
+    QCOMPARE(QApplication::focusWidget(), cells[5]);
+    QCOMPARE(cells[5]->cursorPosition(), 0);
+    QCOMPARE(cells[5]->text(), QStringLiteral("7"));
+    QCOMPARE(textColorOf(cells[5]), kBlue);
+    QCOMPARE(byteOnDisk(path, 5), '\x07');
+    QCOMPARE(window.page().selectedCell(), std::int16_t(5));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0005    file size: 20 bytes"));
 }
 
 void TestFrmMainFastKeys::keyDuringNextCellsFocusArrivalIsRefused()
