@@ -225,14 +225,15 @@ void TestFrmMainKeys::movementKeys()
     QVERIFY(started);
     frmMain &window = *started;
     const std::vector<CellBox *> cells = txtByte(window);
-    QTest::mouseClick(cells[static_cast<std::size_t>(cell)], Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), cells[static_cast<std::size_t>(cell)]);
+    CellBox *const start = cells[static_cast<std::size_t>(cell)];
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), start);
     QVERIFY(markEveryCell(window));
     // The caret at the end of the text and nothing selected, so that the
     // text box's own part of each key shows.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-    QCOMPARE(QApplication::focusWidget(), cells[static_cast<std::size_t>(cell)]);
-    QCOMPARE(cells[static_cast<std::size_t>(cell)]->selectedText(), QString());
+    QTest::keyClick(start, Qt::Key_End);
+    QCOMPARE(QApplication::focusWidget(), start);
+    QCOMPARE(start->selectedText(), QString());
     FocusInCounter holderFocus;
     cmdFocus(window)->installEventFilter(&holderFocus);
 
