@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "mainwindow/cellbox.h"
-#include "support/controls.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
+#include "support/controls.h"
 #include "support/testkit.h"
 
 using korvan::textColorOf;
@@ -148,31 +150,32 @@ QString TestFrmMainEdit::openCopy(frmMain &window, const QByteArray &bytes)
 
 void TestFrmMainEdit::workedExample()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showActive(window));
     const QString path = openCopy(window, fixtureBytes(20));
-    QCOMPARE(focused(), window.txtByte[0]);
+    const std::vector<CellBox *> cells = txtByte(window);
+    QCOMPARE(focused(), cells[0]);
 
-    window.txtByte[5]->setFocus();
-    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("3C"));
-    QCOMPARE(window.txtByte[5]->selectedText(), QStringLiteral("3C"));
+    QTest::mouseClick(cells[5], Qt::LeftButton);
+    QCOMPARE(cells[5]->text(), QStringLiteral("3C"));
+    QCOMPARE(cells[5]->selectedText(), QStringLiteral("3C"));
 
     type(window, QStringLiteral("7"));
-    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("7"));
+    QCOMPARE(cells[5]->text(), QStringLiteral("7"));
     QCOMPARE(byteOnDisk(path, 5), '\x07');
-    QCOMPARE(textColorOf(window.txtByte[5]), kBlue);
-    QCOMPARE(focused(), window.txtByte[5]);
+    QCOMPARE(textColorOf(cells[5]), kBlue);
+    QCOMPARE(focused(), cells[5]);
 
     type(window, QStringLiteral("f"));
     QCOMPARE(byteOnDisk(path, 5), '\x7F');
-    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("7F"));
-    QCOMPARE(textColorOf(window.txtByte[5]), kBlue);
-    QCOMPARE(focused(), window.txtByte[6]);
-    QCOMPARE(window.txtByte[6]->selectedText(), QStringLiteral("3D"));
-    QCOMPARE(textColorOf(window.txtByte[6]), kBlack);
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0006    file size: 20 bytes"));
+    QCOMPARE(cells[5]->text(), QStringLiteral("7F"));
+    QCOMPARE(textColorOf(cells[5]), kBlue);
+    QCOMPARE(focused(), cells[6]);
+    QCOMPARE(cells[6]->selectedText(), QStringLiteral("3D"));
+    QCOMPARE(textColorOf(cells[6]), kBlack);
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0006    file size: 20 bytes"));
     QCOMPARE(bytesOnDisk(path).size(), 20);
-    QVERIFY(!window.bKeyBusy);
+    QVERIFY(!window.page().isKeyBusy());
 }
 
 void TestFrmMainEdit::editKeys_data()
@@ -219,32 +222,32 @@ void TestFrmMainEdit::editKeys()
     QFETCH(int, focusCell);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("5E"));
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead()); // no re-read may show the byte changed below
     QVERIFY(showActive(window));
     const QString path = openCopy(window, fixtureBytes(20));
-    window.timerReReadFile.stop(); // no re-read may show the byte changed below
-    window.txtByte[5]->setFocus();
+    const std::vector<CellBox *> cells = txtByte(window);
+    QTest::mouseClick(cells[5], Qt::LeftButton);
     overwriteOnDisk(path, 5, '\x99');
 
     for (const Stroke &stroke : strokes)
         type(window, stroke);
 
-    QCOMPARE(window.txtByte[5]->text(), text);
+    QCOMPARE(cells[5]->text(), text);
     QCOMPARE(static_cast<unsigned char>(byteOnDisk(path, 5)), static_cast<unsigned char>(byte));
-    QCOMPARE(textColorOf(window.txtByte[5]), colour);
-    QCOMPARE(focused(), window.txtByte[static_cast<std::size_t>(focusCell)]);
-    QCOMPARE(textColorOf(window.txtByte[4]), kBlack);
-    QCOMPARE(textColorOf(window.txtByte[6]), kBlack);
+    QCOMPARE(textColorOf(cells[5]), colour);
+    QCOMPARE(focused(), cells[static_cast<std::size_t>(focusCell)]);
+    QCOMPARE(textColorOf(cells[4]), kBlack);
+    QCOMPARE(textColorOf(cells[6]), kBlack);
     QCOMPARE(bytesOnDisk(path).size(), 20);
-    QVERIFY(!window.bKeyBusy);
+    QVERIFY(!window.page().isKeyBusy());
 }
 
 void TestFrmMainEdit::clickSelectsWholeText()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showActive(window));
     const QString path = openCopy(window, fixtureBytes(20));
-    CellBox *cell = window.txtByte[9]; // shows 40
+    CellBox *cell = txtByte(window)[9]; // shows 40
 
     QTest::mouseClick(cell, Qt::LeftButton, Qt::NoModifier, QPoint(cell->width() - 2, cell->height() / 2));
     QCOMPARE(focused(), cell);
@@ -253,89 +256,94 @@ void TestFrmMainEdit::clickSelectsWholeText()
     type(window, QStringLiteral("1"));
     QCOMPARE(cell->text(), QStringLiteral("1"));
     QCOMPARE(byteOnDisk(path, 9), '\x01');
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0009    file size: 20 bytes"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0009    file size: 20 bytes"));
 }
 
 void TestFrmMainEdit::lastCellMovesToNextPage()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showActive(window));
     const QString path = openCopy(window, fixtureBytes(200));
-    window.txtByte[63]->setFocus();
-    QCOMPARE(window.txtByte[63]->text(), QStringLiteral("76"));
+    const std::vector<CellBox *> cells = txtByte(window);
+    QTest::mouseClick(cells[63], Qt::LeftButton);
+    QCOMPARE(cells[63]->text(), QStringLiteral("76"));
 
     type(window, QStringLiteral("12"));
 
     QCOMPARE(byteOnDisk(path, 63), '\x12');
-    QCOMPARE(window.lTopOffset, 64);
-    QCOMPARE(focused(), window.txtByte[0]);
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("77"));
-    QCOMPARE(window.txtByte[0]->selectedText(), QStringLiteral("77"));
-    QCOMPARE(window.txtByte[63]->text(), QStringLiteral("B6"));
-    QCOMPARE(window.lblOFFSET[0]->text(), QStringLiteral("0040"));
-    QCOMPARE(window.lblOFFSET[3]->text(), QStringLiteral("0070"));
-    QCOMPARE(textColorOf(window.txtByte[63]), kBlack); // the page move reset the colours
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0040    file size: 200 bytes"));
-    QVERIFY(!window.bKeyBusy);
+    QCOMPARE(window.page().topOffset(), 64);
+    QCOMPARE(focused(), cells[0]);
+    QCOMPARE(cells[0]->text(), QStringLiteral("77"));
+    QCOMPARE(cells[0]->selectedText(), QStringLiteral("77"));
+    QCOMPARE(cells[63]->text(), QStringLiteral("B6"));
+    QCOMPARE(rowLabels(window), (QStringList{"0040", "0050", "0060", "0070"}));
+    QCOMPARE(textColorOf(cells[63]), kBlack); // the page move reset the colours
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0040    file size: 200 bytes"));
+    QVERIFY(!window.page().isKeyBusy());
 }
 
 void TestFrmMainEdit::typingPastTheEndExtendsFile()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showActive(window));
     const QString path = openCopy(window, fixtureBytes(20));
-    window.txtByte[40]->setFocus();
-    QCOMPARE(textColorOf(window.txtByte[40]), kGrey);
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 20 bytes"));
+    const std::vector<CellBox *> cells = txtByte(window);
+    QTest::mouseClick(cells[40], Qt::LeftButton);
+    QCOMPARE(textColorOf(cells[40]), kGrey);
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0028    file size: 20 bytes"));
 
     QTest::keyPress(window.windowHandle(), '5');
     QCOMPARE(bytesOnDisk(path).size(), 41);
     QCOMPARE(bytesOnDisk(path).mid(20, 20), QByteArray(20, '\0'));
     QCOMPARE(byteOnDisk(path, 40), '\x05');
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 41 bytes"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0028    file size: 41 bytes"));
     QTest::keyRelease(window.windowHandle(), '5');
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0028    file size: 41 bytes"));
-    QCOMPARE(textColorOf(window.txtByte[40]), kBlue);
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0028    file size: 41 bytes"));
+    QCOMPARE(textColorOf(cells[40]), kBlue);
 
     type(window, QStringLiteral("6"));
     QCOMPARE(bytesOnDisk(path).size(), 41);
     QCOMPARE(byteOnDisk(path, 40), '\x56');
-    QCOMPARE(window.txtByte[40]->text(), QStringLiteral("56"));
-    QCOMPARE(focused(), window.txtByte[41]);
-    QCOMPARE(textColorOf(window.txtByte[30]), kGrey); // until the next colour reset
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0029    file size: 41 bytes"));
+    QCOMPARE(cells[40]->text(), QStringLiteral("56"));
+    QCOMPARE(focused(), cells[41]);
+    QCOMPARE(textColorOf(cells[30]), kGrey); // until the next colour reset
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0029    file size: 41 bytes"));
 }
 
 void TestFrmMainEdit::firstKeyWithoutFileOpensScratchFile()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     const QString scratch = QCoreApplication::applicationDirPath() + QStringLiteral("/temp.bin");
     const RemoveOnExit removeScratch{scratch};
     QVERIFY(writeBytes(scratch, "an old scratch file"));
     QVERIFY(showActive(window));
-    window.txtByte[3]->setFocus();
-    QCOMPARE(window.file.get_IO_file_number(), std::int16_t(0));
-    QVERIFY(!window.timerReReadFile.isActive());
+    const std::vector<CellBox *> cells = txtByte(window);
+    QTest::mouseClick(cells[3], Qt::LeftButton);
+    // No file held yet.
+    QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
+    QVERIFY(picInfo(window)->isVisible());
+    QCOMPARE(bytesOnDisk(scratch), QByteArray("an old scratch file"));
+    QVERIFY(!timerReReadFile(window)->isActive());
 
     type(window, QStringLiteral("9"));
 
     QCOMPARE(bytesOnDisk(scratch), QByteArray("\x00\x00\x00\x09", 4));
-    QVERIFY(window.file.get_IO_file_number() != 0);
-    QVERIFY(window.picInfo->isHidden());
+    QVERIFY2(window.windowTitle().endsWith(QStringLiteral("/temp.bin")), qPrintable(window.windowTitle()));
+    QVERIFY(picInfo(window)->isHidden());
     // Opened for the re-read, which waits while the byte is half typed.
-    QVERIFY(window.timerEnableReReadTimer.isActive());
-    QCOMPARE(window.lTopOffset, 0);
-    QCOMPARE(focused(), window.txtByte[3]);
-    QCOMPARE(window.txtByte[3]->text(), QStringLiteral("9"));
-    QCOMPARE(textColorOf(window.txtByte[3]), kBlue);
-    QCOMPARE(window.txtByte[2]->text(), QStringLiteral("00"));
-    QCOMPARE(textColorOf(window.txtByte[2]), kGrey);
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0003    file size: 4 bytes"));
+    QVERIFY(timerEnableReReadTimer(window)->isActive());
+    QCOMPARE(window.page().topOffset(), 0);
+    QCOMPARE(focused(), cells[3]);
+    QCOMPARE(cells[3]->text(), QStringLiteral("9"));
+    QCOMPARE(textColorOf(cells[3]), kBlue);
+    QCOMPARE(cells[2]->text(), QStringLiteral("00"));
+    QCOMPARE(textColorOf(cells[2]), kGrey);
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0003    file size: 4 bytes"));
 
     // Opened once: the next key goes on in the same file.
     type(window, QStringLiteral("1"));
     QCOMPARE(bytesOnDisk(scratch), QByteArray("\x00\x00\x00\x91", 4));
-    QCOMPARE(focused(), window.txtByte[4]);
+    QCOMPARE(focused(), cells[4]);
 }
 
 void TestFrmMainEdit::scratchFolderWritableIsKept()
@@ -375,25 +383,28 @@ void TestFrmMainEdit::scratchFolderReadOnlyFallsBackToUserData()
 
 void TestFrmMainEdit::folderPathWritesNothing()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showActive(window));
     const QString target = folder.filePath(QStringLiteral("a folder"));
     QVERIFY(QDir().mkpath(target));
-    window.openFile(target, true);
-    window.txtByte[5]->setFocus();
+    dropFile(window, target);
+    QVERIFY2(window.windowTitle().endsWith(QStringLiteral(" [cannot open]")), qPrintable(window.windowTitle()));
+    const std::vector<CellBox *> cells = txtByte(window);
+    QTest::mouseClick(cells[5], Qt::LeftButton);
 
-    QCOMPARE(typeInto(window, window.txtByte[5], QStringLiteral("7")), (AfterKey{"00", kGrey, window.txtByte[5]}));
+    QCOMPARE(typeInto(window, cells[5], QStringLiteral("7")), (AfterKey{"00", kGrey, cells[5]}));
     // The second digit meets a full cell with nothing selected; the byte is done.
-    QCOMPARE(typeInto(window, window.txtByte[5], QStringLiteral("f")), (AfterKey{"00", kGrey, window.txtByte[6]}));
+    QCOMPARE(typeInto(window, cells[5], QStringLiteral("f")), (AfterKey{"00", kGrey, cells[6]}));
     QVERIFY(QFileInfo(target).isDir());
     QVERIFY(QDir(target).isEmpty());
-    QVERIFY(!window.bKeyBusy);
-    QVERIFY(!window.timerReReadFile.isActive());
-    QVERIFY(window.timerEnableReReadTimer.isActive());
+    QVERIFY(!window.page().isKeyBusy());
+    QVERIFY(!timerReReadFile(window)->isActive());
+    QVERIFY(timerEnableReReadTimer(window)->isActive());
 }
 
 void TestFrmMainEdit::offsetOutsideRangeWritesNothing_data()
 {
+    // Page starts that Ctrl+G reaches (7FFFFFF8, FFFFFFF0).
     QTest::addColumn<int>("topOffset");
     QTest::addColumn<int>("cell");
     QTest::newRow("cell 8 past the 32-bit range") << 2147483640 << 8;
@@ -405,14 +416,15 @@ void TestFrmMainEdit::offsetOutsideRangeWritesNothing()
 {
     QFETCH(int, topOffset);
     QFETCH(int, cell);
-    frmMain window(QString{});
+    const QString path = writeFixture(folder, QStringLiteral("edit.bin"), fixtureBytes(20));
+    korvan::StartOptions options = withoutReRead();
+    options.lStartOffset = topOffset;
+    frmMain window(path, options);
     QVERIFY(showActive(window));
-    const QString path = openCopy(window, fixtureBytes(20));
-    window.lTopOffset = topOffset;
-    window.showHex();
-    window.resetCellColors();
-    CellBox *target = window.txtByte[static_cast<std::size_t>(cell)];
-    target->setFocus();
+    QTRY_COMPARE(window.page().topOffset(), topOffset);
+    const std::vector<CellBox *> cells = txtByte(window);
+    CellBox *target = cells[static_cast<std::size_t>(cell)];
+    QTest::mouseClick(target, Qt::LeftButton);
 
     type(window, QStringLiteral("7"));
     QCOMPARE(target->text(), QStringLiteral("00"));
@@ -422,9 +434,9 @@ void TestFrmMainEdit::offsetOutsideRangeWritesNothing()
     type(window, QStringLiteral("f"));
     QCOMPARE(target->text(), QStringLiteral("00"));
     QVERIFY(textColorOf(target) != kBlue);
-    QCOMPARE(focused(), window.txtByte[static_cast<std::size_t>(cell) + 1]);
+    QCOMPARE(focused(), cells[static_cast<std::size_t>(cell) + 1]);
     QCOMPARE(bytesOnDisk(path), fixtureBytes(20));
-    QVERIFY(!window.bKeyBusy);
+    QVERIFY(!window.page().isKeyBusy());
 }
 
 void TestFrmMainEdit::readOnlyFileWritesNothing()
@@ -433,19 +445,20 @@ void TestFrmMainEdit::readOnlyFileWritesNothing()
         rerunAsNobody(*this);
         return;
     }
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showActive(window));
     const QString path = folder.filePath(QStringLiteral("read-only.bin"));
     QVERIFY(writeBytes(path, fixtureBytes(20)));
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    window.openFile(path, true);
-    QCOMPARE(window.file.hold(), io2::Hold::ReadOnly);
-    window.txtByte[5]->setFocus();
+    dropFile(window, path);
+    QVERIFY2(window.windowTitle().endsWith(QStringLiteral(" [read-only]")), qPrintable(window.windowTitle()));
+    const std::vector<CellBox *> cells = txtByte(window);
+    QTest::mouseClick(cells[5], Qt::LeftButton);
 
-    QCOMPARE(typeInto(window, window.txtByte[5], QStringLiteral("7")), (AfterKey{"3C", kBlack, window.txtByte[5]}));
-    QCOMPARE(typeInto(window, window.txtByte[5], QStringLiteral("f")), (AfterKey{"3C", kBlack, window.txtByte[6]}));
+    QCOMPARE(typeInto(window, cells[5], QStringLiteral("7")), (AfterKey{"3C", kBlack, cells[5]}));
+    QCOMPARE(typeInto(window, cells[5], QStringLiteral("f")), (AfterKey{"3C", kBlack, cells[6]}));
     QCOMPARE(bytesOnDisk(path), fixtureBytes(20));
-    QVERIFY(!window.bKeyBusy);
+    QVERIFY(!window.page().isKeyBusy());
 }
 
 QTEST_MAIN(TestFrmMainEdit)

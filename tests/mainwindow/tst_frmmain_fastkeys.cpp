@@ -1,14 +1,19 @@
-// Keys that arrive faster than they are handled: delivered inside the pumps of
-// the key-down and focus handlers. Runs with QT_NO_GLIB=1, whose dispatcher
-// delivers posted events nested as real input is.
+// Keys that arrive while another key is being handled: posted to the cell, so
+// that they are delivered inside the pumps of the key-down and focus handlers
+// (the pumps hold back the window system's input, not posted events). Runs
+// with QT_NO_GLIB=1: glib's dispatcher delivers posted events only after the
+// handler returns.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "mainwindow/cellbox.h"
-#include "support/controls.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
+#include "support/controls.h"
 #include "support/testkit.h"
 
 using korvan::textColorOf;
@@ -33,7 +38,7 @@ struct Arrival {
 
 class ArrivalLog : public QObject {
 public:
-    ArrivalLog(frmMain &window, const QString &path) : window(window), path(path) {}
+    ArrivalLog(const frmMain &window, const QString &path) : window(window), path(path) {}
 
     QList<Arrival> arrivals;
 
@@ -50,7 +55,7 @@ protected:
     {
         auto *cell = static_cast<CellBox *>(watched);
         if (event->type() == QEvent::KeyPress) {
-            arrivals.append({cell->index(), window.bKeyBusy, window.iSelected, cell->text(),
+            arrivals.append({cell->index(), window.page().isKeyBusy(), window.page().selectedCell(), cell->text(),
                              cell->hasSelectedText(), byteOnDisk(path, cell->index())});
         } else if (event->type() == QEvent::FocusIn && cell == focusTarget) {
             focusTarget = nullptr;
@@ -60,7 +65,7 @@ protected:
     }
 
 private:
-    frmMain &window;
+    const frmMain &window;
     QString path;
     CellBox *focusTarget = nullptr;
     Qt::Key focusKey = Qt::Key_unknown;
@@ -75,12 +80,14 @@ class TestFrmMainFastKeys : public QObject {
 private slots:
     void initTestCase();
     void twoQueuedKeysWriteOneCompleteByte();
+    void moveKeyInsideAnotherKeysPumpOnlyMovesTheCaret();
     void keyDuringNextCellsFocusArrivalIsRefused();
     void releaseInsideThePumpStillShowsTheNewSize();
 
 private:
-    // Shown, active, holding the fixture at `path`, the re-read ticked by hand only.
-    bool showWithFixture(frmMain &window);
+    // A window started on the fixture at `path` with the page at `startTop`,
+    // shown and active, its re-read kept away; empty when it does not come up.
+    std::unique_ptr<frmMain> showWithFixture(int startTop);
 
     QTemporaryDir folder;
     QString path;
@@ -92,27 +99,32 @@ void TestFrmMainFastKeys::initTestCase()
     QCOMPARE(qgetenv("QT_NO_GLIB"), QByteArray("1"));
 }
 
-bool TestFrmMainFastKeys::showWithFixture(frmMain &window)
+std::unique_ptr<frmMain> TestFrmMainFastKeys::showWithFixture(int startTop)
 {
-    if (!showActive(window))
-        return false;
-    path = openFixture(window, folder, QStringLiteral("fast.bin"), fixtureBytes(20));
-    window.timerReReadFile.stop();
-    return true;
+    path = writeFixture(folder, QStringLiteral("fast.bin"), fixtureBytes(20));
+    korvan::StartOptions options = withoutReRead();
+    options.lStartOffset = startTop;
+    auto window = std::make_unique<frmMain>(path, options);
+    // The first activation opens the command line's file.
+    if (!showActive(*window) || !QTest::qWaitFor([&] { return picInfo(*window)->isHidden(); }))
+        return nullptr;
+    return window;
 }
 
 void TestFrmMainFastKeys::twoQueuedKeysWriteOneCompleteByte()
 {
-    frmMain window(QString{});
-    QVERIFY(showWithFixture(window));
+    const std::unique_ptr<frmMain> started = showWithFixture(0);
+    QVERIFY(started);
+    const frmMain &window = *started;
+    const std::vector<CellBox *> cells = txtByte(window);
     ArrivalLog log(window, path);
-    window.txtByte[5]->installEventFilter(&log);
-    window.txtByte[5]->setFocus();
+    cells[5]->installEventFilter(&log);
+    QTest::mouseClick(cells[5], Qt::LeftButton);
 
-    postKey(window.txtByte[5], Qt::Key_7, QStringLiteral("7"));
-    postKey(window.txtByte[5], Qt::Key_F, QStringLiteral("f"));
+    postKey(cells[5], Qt::Key_7, QStringLiteral("7"));
+    postKey(cells[5], Qt::Key_F, QStringLiteral("f"));
     QTRY_COMPARE(log.arrivals.size(), 2);
-    QTRY_COMPARE(QApplication::focusWidget(), window.txtByte[6]);
+    QTRY_COMPARE(QApplication::focusWidget(), cells[6]);
 
     // The second key came inside the first one's pump, before anything was written.
     QCOMPARE(log.arrivals[0].keyBusy, false);
@@ -121,24 +133,52 @@ void TestFrmMainFastKeys::twoQueuedKeysWriteOneCompleteByte()
     QCOMPARE(log.arrivals[1].byteOnDisk, '\x3C');
 
     QCOMPARE(byteOnDisk(path, 5), '\x7F');
-    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("7F"));
-    QCOMPARE(textColorOf(window.txtByte[5]), kBlue);
-    QCOMPARE(window.txtByte[6]->selectedText(), QStringLiteral("3D"));
-    QVERIFY(!window.bKeyBusy);
+    QCOMPARE(cells[5]->text(), QStringLiteral("7F"));
+    QCOMPARE(textColorOf(cells[5]), kBlue);
+    QCOMPARE(cells[6]->selectedText(), QStringLiteral("3D"));
+    QVERIFY(!window.page().isKeyBusy());
+}
+
+void TestFrmMainFastKeys::moveKeyInsideAnotherKeysPumpOnlyMovesTheCaret()
+{
+    const std::unique_ptr<frmMain> started = showWithFixture(0);
+    QVERIFY(started);
+    const frmMain &window = *started;
+    const std::vector<CellBox *> cells = txtByte(window);
+    ArrivalLog log(window, path);
+    cells[5]->installEventFilter(&log);
+    QTest::mouseClick(cells[5], Qt::LeftButton);
+
+    postKey(cells[5], Qt::Key_7, QStringLiteral("7"));
+    postKey(cells[5], Qt::Key_Left, QString());
+    QTRY_COMPARE(log.arrivals.size(), 2);
+    QTRY_VERIFY(!window.page().isKeyBusy());
+
+    // Left came while 7 was being handled: the text box took it, the window did not.
+    QCOMPARE(log.arrivals[1].keyBusy, true);
+    QCOMPARE(QApplication::focusWidget(), cells[5]);
+    QCOMPARE(cells[5]->cursorPosition(), 0);
+    QCOMPARE(cells[5]->text(), QStringLiteral("7"));
+    QCOMPARE(textColorOf(cells[5]), kBlue);
+    QCOMPARE(byteOnDisk(path, 5), '\x07');
+    QCOMPARE(window.page().selectedCell(), std::int16_t(5));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0005    file size: 20 bytes"));
 }
 
 void TestFrmMainFastKeys::keyDuringNextCellsFocusArrivalIsRefused()
 {
-    frmMain window(QString{});
-    QVERIFY(showWithFixture(window));
+    const std::unique_ptr<frmMain> started = showWithFixture(0);
+    QVERIFY(started);
+    const frmMain &window = *started;
+    const std::vector<CellBox *> cells = txtByte(window);
     ArrivalLog log(window, path);
-    window.txtByte[5]->installEventFilter(&log);
-    window.txtByte[6]->installEventFilter(&log);
-    window.txtByte[5]->setFocus();
-    log.postOnFocus(window.txtByte[6], Qt::Key_1, QStringLiteral("1"));
+    cells[5]->installEventFilter(&log);
+    cells[6]->installEventFilter(&log);
+    QTest::mouseClick(cells[5], Qt::LeftButton);
+    log.postOnFocus(cells[6], Qt::Key_1, QStringLiteral("1"));
 
-    postKey(window.txtByte[5], Qt::Key_7, QStringLiteral("7"));
-    postKey(window.txtByte[5], Qt::Key_F, QStringLiteral("f"));
+    postKey(cells[5], Qt::Key_7, QStringLiteral("7"));
+    postKey(cells[5], Qt::Key_F, QStringLiteral("f"));
     QTRY_COMPARE(log.arrivals.size(), 3);
 
     // The third key reached cell 6 inside its focus arrival: the first key was
@@ -151,31 +191,32 @@ void TestFrmMainFastKeys::keyDuringNextCellsFocusArrivalIsRefused()
 
     QCOMPARE(byteOnDisk(path, 5), '\x7F');
     QCOMPARE(byteOnDisk(path, 6), '\x3D');
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[6]);
-    QCOMPARE(window.txtByte[6]->text(), QStringLiteral("3D"));
-    QCOMPARE(window.txtByte[6]->selectedText(), QStringLiteral("3D"));
-    QCOMPARE(textColorOf(window.txtByte[6]), kBlack);
-    QCOMPARE(window.iSelected, std::int16_t(6));
-    QVERIFY(!window.bKeyBusy);
+    QCOMPARE(QApplication::focusWidget(), cells[6]);
+    QCOMPARE(cells[6]->text(), QStringLiteral("3D"));
+    QCOMPARE(cells[6]->selectedText(), QStringLiteral("3D"));
+    QCOMPARE(textColorOf(cells[6]), kBlack);
+    QCOMPARE(window.page().selectedCell(), std::int16_t(6));
+    QVERIFY(!window.page().isKeyBusy());
 }
 
 void TestFrmMainFastKeys::releaseInsideThePumpStillShowsTheNewSize()
 {
-    frmMain window(QString{});
-    QVERIFY(showWithFixture(window));
-    window.lTopOffset = 16; // cell 10 shows offset 26, past the 20-byte end
-    window.showHex();
-    window.txtByte[10]->setFocus();
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 001A    file size: 20 bytes"));
+    // Cell 10 shows offset 26, past the 20-byte end.
+    const std::unique_ptr<frmMain> started = showWithFixture(16);
+    QVERIFY(started);
+    const frmMain &window = *started;
+    CellBox *cell = txtByte(window)[10];
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 001A    file size: 20 bytes"));
 
     // The release is queued behind the press, so it is handled inside the
     // press's pump, before the byte that extends the file is written.
-    postKey(window.txtByte[10], Qt::Key_4, QStringLiteral("4"));
-    QCoreApplication::postEvent(window.txtByte[10],
+    postKey(cell, Qt::Key_4, QStringLiteral("4"));
+    QCoreApplication::postEvent(cell,
                                 new QKeyEvent(QEvent::KeyRelease, Qt::Key_4, Qt::NoModifier, QStringLiteral("4")));
     QTRY_COMPARE(byteOnDisk(path, 26), '\x04');
-    QTRY_VERIFY(!window.bKeyBusy);
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 001A    file size: 27 bytes"));
+    QTRY_VERIFY(!window.page().isKeyBusy());
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 001A    file size: 27 bytes"));
 }
 
 QTEST_MAIN(TestFrmMainFastKeys)

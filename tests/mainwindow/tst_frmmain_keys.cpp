@@ -1,13 +1,16 @@
 // Arrow and page keys in the cells: the focus moves inside the page, and at
 // its edges the page moves by one row.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "mainwindow/cellbox.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
 #include "support/testkit.h"
 
 using namespace testkit;
@@ -15,13 +18,23 @@ using namespace testkit;
 namespace {
 
 // Shown in every cell before a key: a render replaces it, a write puts it in the file.
+constexpr char kMarkerByte = '\xEE';
 const QString kMarker = QStringLiteral("EE");
 constexpr int kCells = 64;
+// Long enough that every page of the table lies inside the marked file.
+constexpr int kMarkedSize = 512;
 
 // 200 bytes, byte k holding k, so that a cell's text names its offset.
 QByteArray offsetBytes()
 {
     return countingBytes(200, 0);
+}
+
+void appendOnDisk(const QString &path, char value)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::Append) || out.write(&value, 1) != 1)
+        qFatal("cannot change the fixture %s", qPrintable(path));
 }
 
 }
@@ -36,20 +49,37 @@ private slots:
     void tabGoesFromCellToCell();
 
 private:
-    // Shown, active, holding the fixture file, with the live re-read kept away.
-    bool showWithFile(frmMain &window);
+    // A window started on the fixture file at `startTop`, shown and active,
+    // its live re-read kept away; empty when it does not come up.
+    std::unique_ptr<frmMain> showWithFile(int startTop);
+    // Every cell shows the marker in red, as a re-read paints what another
+    // program wrote; then the file goes back to the offset bytes behind the
+    // window's back, so that only a render can show them. Whether it did.
+    [[nodiscard]] bool markEveryCell(const frmMain &window);
 
     QTemporaryDir folder;
     QString path;
 };
 
-bool TestFrmMainKeys::showWithFile(frmMain &window)
+std::unique_ptr<frmMain> TestFrmMainKeys::showWithFile(int startTop)
 {
-    holdOffReRead(window);
-    if (!showActive(window))
+    path = writeFixture(folder, QStringLiteral("page.bin"), offsetBytes());
+    korvan::StartOptions options = withoutReRead();
+    options.lStartOffset = startTop;
+    auto window = std::make_unique<frmMain>(path, options);
+    // The first activation opens the command line's file.
+    if (!showActive(*window) || !QTest::qWaitFor([&] { return picInfo(*window)->isHidden(); }))
+        return nullptr;
+    return window;
+}
+
+bool TestFrmMainKeys::markEveryCell(const frmMain &window)
+{
+    if (!writeBytes(path, QByteArray(kMarkedSize, kMarkerByte)))
         return false;
-    path = openFixture(window, folder, QStringLiteral("page.bin"), offsetBytes());
-    return true;
+    tickReRead(window);
+    return cellTexts(window) == QStringList(kCells, kMarker) && cellColours(window) == QList<QColor>(kCells, kRed)
+           && writeBytes(path, offsetBytes());
 }
 
 void TestFrmMainKeys::movementKeys_data()
@@ -191,30 +221,37 @@ void TestFrmMainKeys::movementKeys()
     QFETCH(QString, selection);
     QFETCH(QString, status);
 
-    frmMain window(QString{});
-    QVERIFY(showWithFile(window));
-    window.lTopOffset = startTop;
-    window.showHex();
-    window.resetCellColors();
-    window.txtByte[static_cast<std::size_t>(cell)]->setFocus();
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[static_cast<std::size_t>(cell)]);
-    markEveryCell(window, kMarker, kRed);
+    const std::unique_ptr<frmMain> started = showWithFile(startTop);
+    QVERIFY(started);
+    frmMain &window = *started;
+    const std::vector<CellBox *> cells = txtByte(window);
+    CellBox *const start = cells[static_cast<std::size_t>(cell)];
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), start);
+    QVERIFY(markEveryCell(window));
+    // The caret at the end of the text and nothing selected, so that the
+    // text box's own part of each key shows.
+    QTest::keyClick(start, Qt::Key_End);
+    QCOMPARE(QApplication::focusWidget(), start);
+    QCOMPARE(start->selectedText(), QString());
     FocusInCounter holderFocus;
-    window.cmdFocus->installEventFilter(&holderFocus);
+    cmdFocus(window)->installEventFilter(&holderFocus);
 
     // QTest presses the modifiers first, as X11 does; like the platform, the
     // release goes to the cell that has the focus by then.
     const auto held = Qt::KeyboardModifiers(modifiers);
     QTest::keyPress(QApplication::focusWidget(), Qt::Key(key), held);
-    QCOMPARE(window.lblStatus1->text(), status);
-    window.lblStatus1->setText(QStringLiteral("stale"));
+    QCOMPARE(lblStatus1(window)->text(), status);
+    // Another program makes the file one byte longer: the release reads the
+    // size again.
+    appendOnDisk(path, '\x01');
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key(key), held);
-    QCOMPARE(window.lblStatus1->text(), status);
+    QCOMPARE(lblStatus1(window)->text(), status.replace(QStringLiteral("200 bytes"), QStringLiteral("201 bytes")));
 
-    QCOMPARE(window.lTopOffset, topAfter);
-    CellBox *focused = window.txtByte[static_cast<std::size_t>(cellAfter)];
+    QCOMPARE(window.page().topOffset(), topAfter);
+    CellBox *focused = cells[static_cast<std::size_t>(cellAfter)];
     QCOMPARE(QApplication::focusWidget(), focused);
-    QCOMPARE(window.iSelected, cellAfter);
+    QCOMPARE(window.page().selectedCell(), cellAfter);
     QCOMPARE(holderFocus.count, bounced ? 1 : 0);
     QCOMPARE(focused->text(), shown);
     QCOMPARE(focused->selectedText(), selection);
@@ -225,31 +262,39 @@ void TestFrmMainKeys::movementKeys()
         QCOMPARE(cellTexts(window), QStringList(kCells, kMarker));
         QCOMPARE(cellColours(window), QList<QColor>(kCells, kRed));
     }
-    QCOMPARE(bytesOnDisk(path), offsetBytes());
-    QVERIFY(!window.bKeyBusy);
+    QCOMPARE(bytesOnDisk(path), offsetBytes() + '\x01');
+    QVERIFY(!window.page().isKeyBusy());
 }
 
 void TestFrmMainKeys::cmdFocusTakesTheFocusBelowTheClientArea()
 {
-    frmMain window(QString{});
-    QVERIFY(showWithFile(window));
-    QVERIFY(window.cmdFocus->geometry().top() >= window.height());
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
-    window.cmdFocus->setFocus();
-    QVERIFY(window.cmdFocus->hasFocus());
-    QCOMPARE(QApplication::focusWidget(), window.cmdFocus);
+    const std::unique_ptr<frmMain> started = showWithFile(0);
+    QVERIFY(started);
+    frmMain &window = *started;
+    QPushButton *holder = cmdFocus(window);
+    QVERIFY(holder->geometry().top() >= window.height());
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
+
+    // Up in row 0 bounces the focus through the holder, unseen as it is.
+    FocusInCounter holderFocus;
+    holder->installEventFilter(&holderFocus);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
+    QCOMPARE(holderFocus.count, 1);
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
 }
 
 void TestFrmMainKeys::tabGoesFromCellToCell()
 {
-    frmMain window(QString{});
-    QVERIFY(showWithFile(window));
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
+    const std::unique_ptr<frmMain> started = showWithFile(0);
+    QVERIFY(started);
+    frmMain &window = *started;
+    const std::vector<CellBox *> cells = txtByte(window);
+    QCOMPARE(QApplication::focusWidget(), cells[0]);
     QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[1]); // never the unseen focus holder
-    QCOMPARE(window.txtByte[1]->selectedText(), QStringLiteral("01"));
+    QCOMPARE(QApplication::focusWidget(), cells[1]); // never the unseen focus holder
+    QCOMPARE(cells[1]->selectedText(), QStringLiteral("01"));
     QTest::keyClick(window.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[0]);
+    QCOMPARE(QApplication::focusWidget(), cells[0]);
 }
 
 QTEST_MAIN(TestFrmMainKeys)
