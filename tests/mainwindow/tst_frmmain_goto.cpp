@@ -324,7 +324,6 @@ void TestFrmMainGoto::withoutFileOnlyTheHintTurnsRed()
     // With no file, a key in a cell would open the scratch file first; the
     // window's keys also reach it from the focus holder.
     const QString scratchFolder = frmMain::scratchFolder(QCoreApplication::applicationDirPath());
-    const QStringList scratchBefore = QDir(scratchFolder).entryList(QDir::Files);
     cmdFocus(window)->setFocus();
     QCOMPARE(QApplication::focusWidget(), cmdFocus(window));
 
@@ -338,7 +337,7 @@ void TestFrmMainGoto::withoutFileOnlyTheHintTurnsRed()
     QCOMPARE(textColorOf(lblInfo(window)), kRed);
     QVERIFY(!picInfo(window)->isHidden());
     // No file was opened, not even the scratch file.
-    QCOMPARE(QDir(scratchFolder).entryList(QDir::Files), scratchBefore);
+    QCOMPARE(heldPathsIn(scratchFolder), QStringList());
     QVERIFY(!timerReReadFile(window)->isActive());
     QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
     QCOMPARE(cellTexts(window), QStringList(64, QStringLiteral("00")));

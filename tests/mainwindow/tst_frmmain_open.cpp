@@ -29,16 +29,6 @@ namespace {
 
 constexpr int kFirstByte = 0xA0; // cell 0 shows A0
 
-// Paths of the files this process holds open.
-QStringList heldPaths()
-{
-    QStringList paths;
-    const QDir descriptors(QStringLiteral("/proc/self/fd"));
-    for (const QFileInfo &entry : descriptors.entryInfoList(QDir::Files | QDir::System))
-        paths.append(entry.symLinkTarget());
-    return paths;
-}
-
 // One click on an arrow of the scroll bar.
 void stepScrollBar(frmMain &window, QAbstractSlider::SliderAction arrow)
 {

@@ -176,14 +176,13 @@ void TestFrmMainOptions::readOnlyTypedDigitsShowAsNotWritten()
 void TestFrmMainOptions::readOnlyMakesNoScratchFile()
 {
     const QString folder = frmMain::scratchFolder(QCoreApplication::applicationDirPath());
-    const QStringList before = QDir(folder).entryList(QDir::Files);
     frmMain window(QString{}, readOnly());
     QVERIFY(showActive(window));
     txtByte(window)[3]->setFocus();
 
     type(window, QStringLiteral("9"));
 
-    QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+    QCOMPARE(heldPathsIn(folder), QStringList());
     // No file at all was opened: the hint stays and nothing is read again.
     QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
     QVERIFY(!picInfo(window)->isHidden());

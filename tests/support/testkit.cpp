@@ -1,7 +1,9 @@
 #include "support/testkit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -73,6 +75,25 @@ char byteOnDisk(const QString &path, qint64 offset)
     if (!in.open(QIODevice::ReadOnly) || !in.seek(offset) || in.read(&byte, 1) != 1)
         return '?';
     return byte;
+}
+
+QStringList heldPaths()
+{
+    QStringList paths;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &entry : descriptors.entryInfoList(QDir::Files | QDir::System))
+        paths.append(entry.symLinkTarget());
+    return paths;
+}
+
+QStringList heldPathsIn(const QString &folder)
+{
+    const QString prefix = QDir(folder).canonicalPath() + QLatin1Char('/');
+    QStringList inFolder;
+    for (const QString &path : heldPaths())
+        if (path.startsWith(prefix))
+            inFolder.append(path);
+    return inFolder;
 }
 
 bool showActive(QWidget &window)

@@ -71,6 +71,12 @@ QByteArray bytesOnDisk(const QString &path);
 // One byte on disk, or '?' when the file holds none there.
 char byteOnDisk(const QString &path, qint64 offset);
 
+// Paths of the files this process holds open.
+QStringList heldPaths();
+// Those of them in `folder`: a scratch file made by this process shows here,
+// whatever other test programs do in the same folder meanwhile.
+QStringList heldPathsIn(const QString &folder);
+
 // Shown and active. Waits for this very window: qWaitForWindowActive counts a
 // tool window as active as soon as its owner is.
 [[nodiscard]] bool showActive(QWidget &window);
