@@ -4,10 +4,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <QScrollBar>
 #include <QTimer>
 
 #include "mainwindow/cellbox.h"

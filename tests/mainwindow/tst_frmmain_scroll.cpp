@@ -1,5 +1,4 @@
 // Row moves of the page and the scroll bar as an endless up/down control.
-#include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
