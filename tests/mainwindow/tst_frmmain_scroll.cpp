@@ -149,14 +149,13 @@ void TestFrmMainScroll::rowBack_data()
     QTest::addColumn<QString>("answer"); // typed into the go-to box
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("offset");
-    QTest::addColumn<QString>("cell0");
     QTest::addColumn<QString>("row0");
     QTest::addColumn<int>("firstGreyCell");
-    QTest::newRow("at 0 stays 0") << "0" << 0 << 0 << "00" << "0000" << 40;
-    QTest::newRow("at 5 lands on 0") << "5" << 5 << 0 << "00" << "0000" << 40;
-    QTest::newRow("at 16") << "10" << 16 << 0 << "00" << "0000" << 40;
-    QTest::newRow("at 21 gives 5") << "15" << 21 << 5 << "05" << "0005" << 35;
-    QTest::newRow("negative start gives 0") << "FFFEFFF8" << -8 << 0 << "00" << "0000" << 40;
+    QTest::newRow("at 0 stays 0") << "0" << 0 << 0 << "0000" << 40;
+    QTest::newRow("at 5 lands on 0") << "5" << 5 << 0 << "0000" << 40;
+    QTest::newRow("at 16") << "10" << 16 << 0 << "0000" << 40;
+    QTest::newRow("at 21 gives 5") << "15" << 21 << 5 << "0005" << 35;
+    QTest::newRow("negative start gives 0") << "FFFEFFF8" << -8 << 0 << "0000" << 40;
 }
 
 void TestFrmMainScroll::rowBack()
@@ -164,22 +163,28 @@ void TestFrmMainScroll::rowBack()
     QFETCH(QString, answer);
     QFETCH(int, start);
     QFETCH(int, offset);
-    QFETCH(QString, cell0);
     QFETCH(QString, row0);
     QFETCH(int, firstGreyCell);
-    frmMain window(fixture(offsetBytes(40)), withoutReRead());
+    const QString path = fixture(offsetBytes(40));
+    frmMain window(path, withoutReRead());
     QVERIFY(showActive(window));
     QVERIFY(goTo(window, answer));
     QCOMPARE(window.page().topOffset(), start);
+    // Another program changes the byte that cell 0 shows after the move; with
+    // no re-read, only the move's render can show it, also when the page stays.
+    QByteArray changed = offsetBytes(40);
+    changed[offset] = '\xEE';
+    QVERIFY(writeBytes(path, changed));
     // A mark the colour pass must clear.
     clickCell(window, 9);
     typeMark(window);
     QCOMPARE(textColorOf(txtByte(window)[9]), kBlue);
+    QVERIFY(txtByte(window)[0]->text() != QStringLiteral("EE"));
 
     VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepSub);
 
     QCOMPARE(window.page().topOffset(), offset);
-    QCOMPARE(txtByte(window)[0]->text(), cell0);
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("EE"));
     QCOMPARE(lblOFFSET(window)[0]->text(), row0);
     QCOMPARE(cellColours(window), blackThenGrey(firstGreyCell));
 }
