@@ -1,4 +1,5 @@
 // The main window as built at load, and the rendering of a page.
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -6,10 +7,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "mainwindow/cellbox.h"
-#include "support/controls.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
+#include "support/controls.h"
 #include "support/testkit.h"
 
 using korvan::textColorOf;
@@ -19,6 +22,27 @@ namespace {
 
 const QColor kHint(0, 192, 192);
 constexpr int kFirstByte = 0xA0; // cell 0 shows A0, cell 5 A5
+const QString kDesignStatus = QStringLiteral("selected: [off]    file size: [size] bytes");
+
+// The page of the file named on the command line starts at `start`.
+korvan::StartOptions startingAt(std::int32_t start)
+{
+    korvan::StartOptions options = withoutReRead();
+    options.lStartOffset = start;
+    return options;
+}
+
+// A click on the cell, as a user gives it the focus.
+void clickCell(const frmMain &window, int index)
+{
+    QTest::mouseClick(txtByte(window)[static_cast<std::size_t>(index)], Qt::LeftButton);
+}
+
+void typeDigits(const frmMain &window, const char *digits)
+{
+    for (const char *digit = digits; *digit != '\0'; ++digit)
+        QTest::keyClick(window.windowHandle(), *digit);
+}
 
 }
 
@@ -26,12 +50,15 @@ class TestFrmMainRender : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void designWindow();
     void gridPositions();
     void hintTurnsRedWhileNoFileIsOpen();
     void twentyByteFile();
     void pageAtOffsetFive();
-    void rowLabelsSwitchToSmallFaceOnce();
+    void rowLabelFace_data();
+    void rowLabelFace();
+    void smallRowFaceLasts();
     void statusLine_data();
     void statusLine();
     void cellTextChangeIsSynchronous();
@@ -39,16 +66,12 @@ private slots:
     void negativePageStartIsOutsideTheFile();
 
 private:
-    // A window holding `bytes` as its file, with the hint strip gone.
-    void openWith(frmMain &window, const QByteArray &bytes);
-
     QTemporaryDir folder;
 };
 
-void TestFrmMainRender::openWith(frmMain &window, const QByteArray &bytes)
+void TestFrmMainRender::initTestCase()
 {
-    window.file.open_IO_FILE(writeFixture(folder, QStringLiteral("page.bin"), bytes));
-    window.picInfo->hide();
+    QVERIFY(folder.isValid());
 }
 
 void TestFrmMainRender::designWindow()
@@ -60,16 +83,16 @@ void TestFrmMainRender::designWindow()
     QCOMPARE(window.maximumSize(), QSize(427, 121));
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(window.palette().color(QPalette::Window), QColor(255, 255, 255));
-    QVERIFY(!window.picInfo->isHidden());
-    QCOMPARE(window.lblInfo->text(), QStringLiteral("Drag a file onto Zib to open it..."));
-    QCOMPARE(textColorOf(window.lblInfo), kHint);
-    QVERIFY(!window.Image1->pixmap().isNull());
-    QCOMPARE(window.Image1->pixmap().size(), QSize(19, 16));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: [off]    file size: [size] bytes"));
-    QCOMPARE(korvan::tagOf(window.lblStatus1), QStringLiteral("selected: [off]    file size: [size] bytes"));
+    QVERIFY(!picInfo(window)->isHidden());
+    QCOMPARE(lblInfo(window)->text(), QStringLiteral("Drag a file onto Zib to open it..."));
+    QCOMPARE(textColorOf(lblInfo(window)), kHint);
+    QVERIFY(!Image1(window)->pixmap().isNull());
+    QCOMPARE(Image1(window)->pixmap().size(), QSize(19, 16));
+    QCOMPARE(lblStatus1(window)->text(), kDesignStatus);
+    QCOMPARE(QString::fromStdString(window.page().statusText()), kDesignStatus);
 
-    QCOMPARE(window.txtByte.size(), std::size_t(64));
-    for (CellBox *cell : window.txtByte) {
+    QCOMPARE(txtByte(window).size(), std::size_t(64));
+    for (CellBox *cell : txtByte(window)) {
         QCOMPARE(cell->text(), QStringLiteral("00"));
         QCOMPARE(textColorOf(cell), kLightGrey);
         QCOMPARE(cell->maxLength(), 2);
@@ -77,137 +100,169 @@ void TestFrmMainRender::designWindow()
     }
     QCOMPARE(rowLabels(window), (QStringList{"0000", "0010", "0020", "0030"}));
 
-    QVERIFY(window.cmdPrev->isHidden());
-    QVERIFY(window.cmdNext->isHidden());
-    QVERIFY(!window.cmdFocus->isHidden());
-    QVERIFY(window.cmdFocus->y() >= window.height());
-    QVERIFY(!window.timerReReadFile.isActive());
-    QVERIFY(!window.timerEnableReReadTimer.isActive());
-    QCOMPARE(window.timerReReadFile.interval(), 1000);
-    QCOMPARE(window.timerEnableReReadTimer.interval(), 2000);
-    QCOMPARE(window.VScroll1->value(), 2);
-    QCOMPARE(korvan::tagOf(window.VScroll1), QStringLiteral("2"));
-    QCOMPARE(window.VScroll1->maximum(), 32767);
+    QVERIFY(cmdPrev(window)->isHidden());
+    QVERIFY(cmdNext(window)->isHidden());
+    QVERIFY(!cmdFocus(window)->isHidden());
+    QVERIFY(cmdFocus(window)->y() >= window.height());
+    QVERIFY(!timerReReadFile(window)->isActive());
+    QVERIFY(!timerEnableReReadTimer(window)->isActive());
+    QCOMPARE(timerReReadFile(window)->interval(), 1000);
+    QCOMPARE(timerEnableReReadTimer(window)->interval(), 2000);
+    QCOMPARE(VScroll1(window)->value(), 2);
+    QCOMPARE(VScroll1(window)->maximum(), 32767);
 }
 
 void TestFrmMainRender::gridPositions()
 {
     frmMain window(QString{});
+    const std::vector<CellBox *> cells = txtByte(window);
+    const std::vector<QLabel *> rows = lblOFFSET(window);
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 16; ++column) {
-            const QRect cell = window.txtByte[static_cast<std::size_t>(16 * row + column)]->geometry();
+            const QRect cell = cells[static_cast<std::size_t>(16 * row + column)]->geometry();
             QCOMPARE(cell, QRect(52 + 22 * column, 20 + 18 * row, 22, 18));
         }
-        QCOMPARE(window.lblOFFSET[static_cast<std::size_t>(row)]->geometry(), QRect(8, 20 + 18 * row, 33, 15));
+        QCOMPARE(rows[static_cast<std::size_t>(row)]->geometry(), QRect(8, 20 + 18 * row, 33, 15));
     }
     const QString digits = QStringLiteral("0123456789ABCDEF");
+    const std::vector<QLabel *> headers = lblOFFSET_UP(window);
     for (int column = 0; column < 16; ++column) {
-        const auto *header = window.lblOFFSET_UP[static_cast<std::size_t>(column)];
+        const QLabel *header = headers[static_cast<std::size_t>(column)];
         QCOMPARE(header->text(), QString(digits[column]));
         QCOMPARE(header->geometry(), QRect(56 + 22 * column, 4, 9, 15));
     }
     // The hint strip covers the status line but for its lowest 3 px.
-    QCOMPARE(window.picInfo->geometry(), QRect(3, 96, 416, 22));
-    QCOMPARE(window.lblStatus1->geometry(), QRect(9, 101, 416, 20));
+    QCOMPARE(picInfo(window)->geometry(), QRect(3, 96, 416, 22));
+    QCOMPARE(lblStatus1(window)->geometry(), QRect(9, 101, 416, 20));
 }
 
 void TestFrmMainRender::hintTurnsRedWhileNoFileIsOpen()
 {
-    frmMain window(QString{});
-    window.file.open_IO_FILE(writeFixture(folder, QStringLiteral("hint.bin"), countingBytes(8, kFirstByte)));
-    window.showHex();
-    QCOMPARE(textColorOf(window.lblInfo), kRed);
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("00"));
-    QCOMPARE(textColorOf(window.txtByte[0]), kLightGrey);
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: [off]    file size: [size] bytes"));
+    // Not shown: a focus arrival would fill the status line.
+    frmMain window(QString{}, withoutReRead());
+    // A row move renders the page; with no file that only turns the hint red.
+    VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(window.page().topOffset(), 16);
+    QCOMPARE(textColorOf(lblInfo(window)), kRed);
+    QVERIFY(!picInfo(window)->isHidden());
+    QCOMPARE(cellTexts(window), QStringList(64, QStringLiteral("00")));
+    QCOMPARE(rowLabels(window), (QStringList{"0000", "0010", "0020", "0030"}));
+    QCOMPARE(lblStatus1(window)->text(), kDesignStatus);
 }
 
 void TestFrmMainRender::twentyByteFile()
 {
-    frmMain window(QString{});
-    openWith(window, countingBytes(20, kFirstByte));
-    window.showHex();
-    window.resetCellColors();
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(showActive(window));
+    openFixture(window, folder, QStringLiteral("twenty.bin"), countingBytes(20, kFirstByte));
     QCOMPARE(cellTexts(window), pageTexts(countingBytes(20, kFirstByte)));
     QCOMPARE(cellTexts(window)[0], QStringLiteral("A0"));
     QCOMPARE(cellTexts(window)[19], QStringLiteral("B3"));
     QCOMPARE(cellColours(window), blackThenGrey(20));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
 }
 
 void TestFrmMainRender::pageAtOffsetFive()
 {
-    frmMain window(QString{});
-    openWith(window, countingBytes(20, kFirstByte));
-    window.lTopOffset = 5;
-    window.showHex();
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("A5"));
-    QCOMPARE(window.txtByte[14]->text(), QStringLiteral("B3"));
-    QCOMPARE(window.txtByte[15]->text(), QStringLiteral("00"));
+    const QString path = writeFixture(folder, QStringLiteral("five.bin"), countingBytes(20, kFirstByte));
+    frmMain window(path, startingAt(5));
+    QVERIFY(showActive(window));
+    QCOMPARE(window.page().topOffset(), 5);
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("A5"));
+    QCOMPARE(txtByte(window)[14]->text(), QStringLiteral("B3"));
+    QCOMPARE(txtByte(window)[15]->text(), QStringLiteral("00"));
     QCOMPARE(rowLabels(window), (QStringList{"0005", "0015", "0025", "0035"}));
 }
 
-void TestFrmMainRender::rowLabelsSwitchToSmallFaceOnce()
+void TestFrmMainRender::rowLabelFace_data()
 {
-    frmMain window(QString{});
-    openWith(window, countingBytes(4, kFirstByte));
-    const QFont design = window.lblOFFSET[0]->font();
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<bool>("small");
+    QTest::newRow("last row at FFFFFF: six characters keep the design face")
+        << 16777215 - 48 << QStringList{"FFFFCF", "FFFFDF", "FFFFEF", "FFFFFF"} << false;
+    QTest::newRow("last row at 1000000: seven characters switch every row")
+        << 16777216 - 48 << QStringList{"FFFFD0", "FFFFE0", "FFFFF0", "1000000"} << true;
+}
 
-    window.lTopOffset = 16777215 - 48; // last row at FFFFFF: six characters
-    window.showHex();
-    QCOMPARE(window.lblOFFSET[3]->text(), QStringLiteral("FFFFFF"));
-    QCOMPARE(window.lblOFFSET[0]->font(), design);
-    QCOMPARE(window.lblOFFSET[3]->width(), 8 * 6 + 1);
+void TestFrmMainRender::rowLabelFace()
+{
+    QFETCH(int, start);
+    QFETCH(QStringList, labels);
+    QFETCH(bool, small);
+    const QString path = writeFixture(folder, QStringLiteral("face.bin"), countingBytes(4, kFirstByte));
+    frmMain window(path, startingAt(start));
+    const QFont design = lblOFFSET(window)[0]->font();
+    QVERIFY(showActive(window));
 
-    window.lTopOffset = 16777216 - 48; // last row at 1000000: seven characters
-    window.showHex();
-    QCOMPARE(window.lblOFFSET[3]->text(), QStringLiteral("1000000"));
-    for (const auto *label : window.lblOFFSET) {
-        QCOMPARE(label->font().pointSize(), 7);
-        QVERIFY(label->font() != design);
+    QCOMPARE(rowLabels(window), labels);
+    for (const QLabel *label : lblOFFSET(window)) {
+        if (small) {
+            QCOMPARE(label->font().pointSize(), 7);
+            QVERIFY(label->font() != design);
+        } else {
+            QCOMPARE(label->font(), design);
+        }
     }
+    if (!small)
+        QCOMPARE(lblOFFSET(window)[3]->width(), 8 * 6 + 1);
+}
 
-    window.lTopOffset = 0;
-    window.showHex();
-    QCOMPARE(window.lblOFFSET[0]->text(), QStringLiteral("0000"));
-    for (const auto *label : window.lblOFFSET)
+void TestFrmMainRender::smallRowFaceLasts()
+{
+    const QString path = writeFixture(folder, QStringLiteral("face.bin"), countingBytes(4, kFirstByte));
+    frmMain window(path, startingAt(16777216 - 48));
+    QVERIFY(showActive(window));
+    QCOMPARE(lblOFFSET(window)[3]->text(), QStringLiteral("1000000"));
+
+    VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(rowLabels(window), (QStringList{"FFFFC0", "FFFFD0", "FFFFE0", "FFFFF0"}));
+    for (const QLabel *label : lblOFFSET(window))
+        QCOMPARE(label->font().pointSize(), 7);
+
+    openFixture(window, folder, QStringLiteral("other.bin"), countingBytes(4, kFirstByte));
+    QCOMPARE(rowLabels(window), (QStringList{"0000", "0010", "0020", "0030"}));
+    for (const QLabel *label : lblOFFSET(window))
         QCOMPARE(label->font().pointSize(), 7);
 }
 
 void TestFrmMainRender::statusLine_data()
 {
     QTest::addColumn<qint64>("fileSize");
-    QTest::addColumn<int>("topOffset");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("rowsDown"); // clicks on the scroll bar's down arrow after the open
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("status");
     QTest::newRow("page 32, cell 3, a million bytes")
-        << qint64(1000000) << 32 << 3 << QStringLiteral("selected: 0023    file size: 1000000 bytes");
+        << qint64(1000000) << 32 << 0 << 3 << QStringLiteral("selected: 0023    file size: 1000000 bytes");
     QTest::newRow("cell 17 at offset 0")
-        << qint64(10) << 0 << 17 << QStringLiteral("selected: 0011    file size: 10 bytes");
+        << qint64(10) << 0 << 0 << 17 << QStringLiteral("selected: 0011    file size: 10 bytes");
     QTest::newRow("4 GiB sparse file")
-        << qint64(4294967296) << 0x10000 << 0 << QStringLiteral("selected: 10000    file size: 4294967296 bytes");
+        << qint64(4294967296) << 0x10000 << 0 << 0 << QStringLiteral("selected: 10000    file size: 4294967296 bytes");
     QTest::newRow("selected offset past the 32-bit range keeps its mark")
-        << qint64(1) << 2147483647 << 1 << QStringLiteral("selected: [off]    file size: 1 bytes");
+        << qint64(1) << 0x7FFFFFC0 << 3 << 16 << QStringLiteral("selected: [off]    file size: 1 bytes");
 }
 
 void TestFrmMainRender::statusLine()
 {
     QFETCH(qint64, fileSize);
-    QFETCH(int, topOffset);
+    QFETCH(int, start);
+    QFETCH(int, rowsDown);
     QFETCH(int, selected);
     QFETCH(QString, status);
     const QString path = writeFixture(folder, QStringLiteral("sized.bin"), QByteArray());
     QVERIFY(QFile::resize(path, fileSize));
-    frmMain window(QString{});
-    window.file.open_IO_FILE(path);
-    window.lTopOffset = topOffset;
-    window.iSelected = static_cast<std::int16_t>(selected);
-    window.showStatus();
-    QCOMPARE(window.lblStatus1->text(), status);
-    if (fileSize > 0xFFFFFFFFLL) {
-        window.picInfo->hide();
-        window.resetCellColors();
-        QCOMPARE(textColorOf(window.txtByte[63]), kBlack);
+    {
+        frmMain window(path, startingAt(start));
+        QVERIFY(showActive(window));
+        for (int row = 0; row < rowsDown; ++row)
+            VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        clickCell(window, selected);
+        QCOMPARE(QApplication::focusWidget(), txtByte(window)[static_cast<std::size_t>(selected)]);
+        QCOMPARE(lblStatus1(window)->text(), status);
+        // Offsets are compared with a length past 32 bits.
+        if (fileSize > 0xFFFFFFFFLL)
+            QCOMPARE(textColorOf(txtByte(window)[63]), kBlack);
     }
     QVERIFY(QFile::remove(path));
 }
@@ -215,7 +270,7 @@ void TestFrmMainRender::statusLine()
 void TestFrmMainRender::cellTextChangeIsSynchronous()
 {
     frmMain window(QString{});
-    CellBox *cell = window.txtByte[3];
+    CellBox *cell = txtByte(window)[3];
     QSignalSpy changes(cell, &QLineEdit::textChanged);
     cell->setText(QStringLiteral("00"));
     QCOMPARE(changes.count(), 0);
@@ -227,35 +282,63 @@ void TestFrmMainRender::cellTextChangeIsSynchronous()
 
 void TestFrmMainRender::renderStopsWhereOffsetsOverflow()
 {
-    frmMain window(QString{});
-    openWith(window, countingBytes(4, kFirstByte));
-    window.lTopOffset = 2147483640;
-    for (CellBox *cell : window.txtByte)
-        cell->setText(QStringLiteral("XX"));
-    window.showHex();
-    for (int index = 0; index < 8; ++index)
-        QCOMPARE(window.txtByte[static_cast<std::size_t>(index)]->text(), QStringLiteral("00"));
-    for (int index = 8; index < 64; ++index)
-        QCOMPARE(window.txtByte[static_cast<std::size_t>(index)]->text(), QStringLiteral("XX"));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: [off]    file size: [size] bytes"));
+    // 2 GiB, sparse: the last page of 32-bit offsets holds A0 to DF; its last
+    // byte, at 7FFFFFFF, has no record number and reads 00.
+    constexpr qint64 kLastPage = 0x7FFFFFC0;
+    const QString path = folder.filePath(QStringLiteral("top.bin"));
+    {
+        QFile top(path);
+        QVERIFY(top.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(top.resize(kLastPage + 64));
+        QVERIFY(top.seek(kLastPage));
+        QCOMPARE(top.write(countingBytes(64, kFirstByte)), qint64(64));
+    }
+    frmMain window(path, startingAt(static_cast<std::int32_t>(kLastPage)));
+    QVERIFY(showActive(window));
+    QCOMPARE(cellTexts(window), pageTexts(countingBytes(63, kFirstByte)));
+    // Blue marks, on both sides of the cell whose offset overflows after a row down.
+    clickCell(window, 47);
+    typeDigits(window, "12");
+    clickCell(window, 50);
+    typeDigits(window, "34");
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[51]);
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 7FFFFFF3    file size: 2147483648 bytes"));
+    const QStringList before = cellTexts(window);
+    QCOMPARE(before[50], QStringLiteral("34"));
 
-    window.resetCellColors();
-    QCOMPARE(textColorOf(window.txtByte[7]), kGrey);
-    QCOMPARE(textColorOf(window.txtByte[8]), kLightGrey); // no offset: colour untouched
+    VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+
+    QCOMPARE(window.page().topOffset(), 0x7FFFFFD0);
+    // Cells 0 to 47 show the page from 7FFFFFD0 on; the render stops at cell 48,
+    // whose offset passes the 32-bit range: the rest keep the texts they had.
+    QStringList texts = pageTexts(countingBytes(47, kFirstByte + 16));
+    texts[31] = QStringLiteral("12");
+    texts[34] = QStringLiteral("34");
+    for (int index = 48; index < 64; ++index)
+        texts[index] = before[index];
+    QCOMPARE(cellTexts(window), texts);
+    // The colour pass skips those cells too: cell 50 keeps its blue.
+    QList<QColor> colours(64, kBlack);
+    colours[50] = kBlue;
+    QCOMPARE(cellColours(window), colours);
+    QCOMPARE(rowLabels(window), (QStringList{"7FFFFFC0", "7FFFFFD0", "7FFFFFE0", "7FFFFFF0"}));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 7FFFFFF3    file size: 2147483648 bytes"));
 }
 
 void TestFrmMainRender::negativePageStartIsOutsideTheFile()
 {
-    frmMain window(QString{});
-    openWith(window, countingBytes(20, kFirstByte));
-    window.lTopOffset = -8;
-    window.showHex();
-    window.resetCellColors();
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("00"));
-    QCOMPARE(textColorOf(window.txtByte[0]), kGrey);
-    QCOMPARE(window.txtByte[8]->text(), QStringLiteral("A0"));
-    QCOMPARE(textColorOf(window.txtByte[8]), kBlack);
-    QCOMPARE(window.lblOFFSET[0]->text(), QStringLiteral("FFFFFFF8"));
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(showActive(window));
+    openFixture(window, folder, QStringLiteral("negative.bin"), countingBytes(20, kFirstByte));
+    QVERIFY(goTo(window, QStringLiteral("FFFEFFF8")));
+    QCOMPARE(window.page().topOffset(), -8);
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("00"));
+    QCOMPARE(textColorOf(txtByte(window)[0]), kGrey);
+    QCOMPARE(txtByte(window)[7]->text(), QStringLiteral("00"));
+    QCOMPARE(textColorOf(txtByte(window)[7]), kGrey);
+    QCOMPARE(txtByte(window)[8]->text(), QStringLiteral("A0"));
+    QCOMPARE(textColorOf(txtByte(window)[8]), kBlack);
+    QCOMPARE(lblOFFSET(window)[0]->text(), QStringLiteral("FFFFFFF8"));
 }
 
 QTEST_MAIN(TestFrmMainRender)

@@ -4,12 +4,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "mainwindow/cellbox.h"
-#include "support/controls.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
+#include "support/controls.h"
 #include "support/testkit.h"
 
 using korvan::textColorOf;
@@ -40,9 +43,33 @@ struct CellLook {
 QList<CellLook> looks(const frmMain &window)
 {
     QList<CellLook> all;
-    for (const CellBox *cell : window.txtByte)
+    for (const CellBox *cell : txtByte(window))
         all.append({cell->text(), textColorOf(cell)});
     return all;
+}
+
+// Only ends a wait that would hang; nothing depends on how soon a re-read comes.
+constexpr int kHangGuardMs = 60000;
+
+// The page read again as often as the window allows.
+korvan::StartOptions withQuickReRead()
+{
+    korvan::StartOptions options;
+    options.reReadIntervalMs = korvan::kShortestReReadIntervalMs;
+    return options;
+}
+
+void clickCell(const frmMain &window, int index)
+{
+    QTest::mouseClick(txtByte(window)[static_cast<std::size_t>(index)], Qt::LeftButton);
+}
+
+// A re-read tick queued now, as the timer queues it, that comes in at the
+// next pump.
+void postReReadTick(const frmMain &window)
+{
+    auto *timer = const_cast<QTimer *>(timerReReadFile(window));
+    QCoreApplication::postEvent(timer, new QTimerEvent(timer->timerId()));
 }
 
 }
@@ -59,7 +86,7 @@ private slots:
     void pageMoveClearsMarks();
     void growthOnThePageShowsRed();
     void userWrittenCellsKeepBlueUnlessTheirTextChanges();
-    void noReReadWhileKeyBusy();
+    void tickWhileAKeyIsHandledRendersNothing();
     void keyPressPausesReRead_data();
     void keyPressPausesReRead();
     void reReadResumesWithTheEnablingTick();
@@ -69,11 +96,16 @@ private slots:
 
 private:
     // Shown, active, holding a 20-byte copy at `path` opened as a drop does,
-    // the re-read ticked by hand only.
+    // the page read again every 20 ms.
     bool showWithCopy(frmMain &window);
+    // Another program makes the file longer past the page, where only the
+    // status line shows it; true once it does, so that a whole re-read has
+    // run since everything written before.
+    bool reReadAfterWhatWasWritten(const frmMain &window);
 
     QTemporaryDir folder;
     QString path;
+    int grownTo = 0;
 };
 
 void TestFrmMainReRead::initTestCase()
@@ -86,19 +118,29 @@ bool TestFrmMainReRead::showWithCopy(frmMain &window)
     if (!showActive(window))
         return false;
     path = openFixture(window, folder, QStringLiteral("shared.bin"), fixtureBytes(20));
-    window.timerReReadFile.stop();
-    return true;
+    grownTo = 100;
+    return timerReReadFile(window)->isActive();
+}
+
+bool TestFrmMainReRead::reReadAfterWhatWasWritten(const frmMain &window)
+{
+    ++grownTo;
+    if (!otherProgramWrites(path, grownTo - 1, QByteArray(1, '\0')))
+        return false;
+    const QString size = QStringLiteral("file size: %1 bytes").arg(grownTo);
+    return QTest::qWaitFor([&] { return lblStatus1(window)->text().endsWith(size); }, kHangGuardMs);
 }
 
 void TestFrmMainReRead::reReadTimerOffBeforeAnyFile()
 {
     frmMain window(QString{});
     QVERIFY(showActive(window));
-    QVERIFY(!window.timerReReadFile.isActive());
-    QVERIFY(!window.timerEnableReReadTimer.isActive());
-    window.openFile(folder.filePath(QStringLiteral("opened.bin")), true);
-    QVERIFY(window.timerReReadFile.isActive());
-    QVERIFY(!window.timerEnableReReadTimer.isActive());
+    QVERIFY(!timerReReadFile(window)->isActive());
+    QVERIFY(!timerEnableReReadTimer(window)->isActive());
+    dropFile(window, folder.filePath(QStringLiteral("opened.bin")));
+    QVERIFY(window.windowTitle().contains(QStringLiteral("opened.bin")));
+    QVERIFY(timerReReadFile(window)->isActive());
+    QVERIFY(!timerEnableReReadTimer(window)->isActive());
 }
 
 void TestFrmMainReRead::otherProgramsWrite_data()
@@ -115,178 +157,172 @@ void TestFrmMainReRead::otherProgramsWrite()
     QFETCH(QByteArray, written);
     QFETCH(QString, text);
     QFETCH(QColor, colour);
-    frmMain window(QString{});
+    frmMain window(QString{}, withQuickReRead());
     QVERIFY(showWithCopy(window));
     const QList<CellLook> before = looks(window);
     QCOMPARE(before[3], (CellLook{QStringLiteral("3A"), kBlack}));
 
     QVERIFY(otherProgramWrites(path, 3, written));
-    window.timerReReadFile_Timer();
+    QVERIFY(reReadAfterWhatWasWritten(window));
 
-    QCOMPARE(window.txtByte[3]->text(), text);
-    QCOMPARE(textColorOf(window.txtByte[3]), colour);
+    QCOMPARE(txtByte(window)[3]->text(), text);
+    QCOMPARE(textColorOf(txtByte(window)[3]), colour);
     QList<CellLook> after = looks(window);
     after[3] = before[3];
     QCOMPARE(after, before);
-    QVERIFY(!window.bReReading);
 }
 
 void TestFrmMainReRead::byteChangedBackStaysRed()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withQuickReRead());
     QVERIFY(showWithCopy(window));
     QVERIFY(otherProgramWrites(path, 3, "\x55"));
-    window.timerReReadFile_Timer();
+    QTRY_COMPARE_WITH_TIMEOUT(txtByte(window)[3]->text(), QStringLiteral("55"), kHangGuardMs);
     QVERIFY(otherProgramWrites(path, 3, "\x3A"));
-    window.timerReReadFile_Timer();
+    QTRY_COMPARE_WITH_TIMEOUT(txtByte(window)[3]->text(), QStringLiteral("3A"), kHangGuardMs);
 
-    QCOMPARE(window.txtByte[3]->text(), QStringLiteral("3A"));
-    QCOMPARE(textColorOf(window.txtByte[3]), kRed);
+    QCOMPARE(textColorOf(txtByte(window)[3]), kRed);
 }
 
 void TestFrmMainReRead::pageMoveClearsMarks()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withQuickReRead());
     QVERIFY(showWithCopy(window));
     QVERIFY(otherProgramWrites(path, 3, "\x55"));
-    window.timerReReadFile_Timer();
-    QCOMPARE(textColorOf(window.txtByte[3]), kRed);
+    QTRY_COMPARE_WITH_TIMEOUT(textColorOf(txtByte(window)[3]), kRed, kHangGuardMs);
 
-    window.cmdNext_Click();
-    window.cmdPrev_Click();
+    VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepSub);
 
-    QCOMPARE(window.lTopOffset, 0);
-    QCOMPARE(window.txtByte[3]->text(), QStringLiteral("55"));
+    QCOMPARE(window.page().topOffset(), 0);
+    QCOMPARE(txtByte(window)[3]->text(), QStringLiteral("55"));
     QCOMPARE(cellColours(window), blackThenGrey(20));
 }
 
 void TestFrmMainReRead::growthOnThePageShowsRed()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withQuickReRead());
     QVERIFY(showWithCopy(window));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
 
     QVERIFY(otherProgramWrites(path, 20, QByteArray("\x11\x00\x22", 3)));
-    window.timerReReadFile_Timer();
+    QTRY_COMPARE_WITH_TIMEOUT(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 23 bytes"),
+                              kHangGuardMs);
 
-    QCOMPARE(window.txtByte[20]->text(), QStringLiteral("11"));
-    QCOMPARE(textColorOf(window.txtByte[20]), kRed);
-    QCOMPARE(window.txtByte[21]->text(), QStringLiteral("00"));
-    QCOMPARE(textColorOf(window.txtByte[21]), kGrey);
-    QCOMPARE(window.txtByte[22]->text(), QStringLiteral("22"));
-    QCOMPARE(textColorOf(window.txtByte[22]), kRed);
-    QCOMPARE(window.txtByte[23]->text(), QStringLiteral("00"));
-    QCOMPARE(textColorOf(window.txtByte[23]), kGrey);
-    QCOMPARE(textColorOf(window.txtByte[19]), kBlack);
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 23 bytes"));
+    QCOMPARE(txtByte(window)[20]->text(), QStringLiteral("11"));
+    QCOMPARE(textColorOf(txtByte(window)[20]), kRed);
+    QCOMPARE(txtByte(window)[21]->text(), QStringLiteral("00"));
+    QCOMPARE(textColorOf(txtByte(window)[21]), kGrey);
+    QCOMPARE(txtByte(window)[22]->text(), QStringLiteral("22"));
+    QCOMPARE(textColorOf(txtByte(window)[22]), kRed);
+    QCOMPARE(txtByte(window)[23]->text(), QStringLiteral("00"));
+    QCOMPARE(textColorOf(txtByte(window)[23]), kGrey);
+    QCOMPARE(textColorOf(txtByte(window)[19]), kBlack);
 }
 
 void TestFrmMainReRead::userWrittenCellsKeepBlueUnlessTheirTextChanges()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withQuickReRead());
     QVERIFY(showWithCopy(window));
-    window.txtByte[5]->setFocus();
+    clickCell(window, 5);
     QTest::keyClick(window.windowHandle(), '4');
     QTest::keyClick(window.windowHandle(), '2');
-    window.txtByte[7]->setFocus();
+    clickCell(window, 7);
     QTest::keyClick(window.windowHandle(), '4'); // one digit: the cell shows 4, the file 04
-    QCOMPARE(textColorOf(window.txtByte[5]), kBlue);
-    QCOMPARE(window.txtByte[7]->text(), QStringLiteral("4"));
+    QCOMPARE(textColorOf(txtByte(window)[5]), kBlue);
+    QCOMPARE(txtByte(window)[7]->text(), QStringLiteral("4"));
 
     QVERIFY(otherProgramWrites(path, 5, "\x42"));
-    window.timerReReadFile_Timer();
+    QVERIFY(reReadAfterWhatWasWritten(window));
 
-    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("42"));
-    QCOMPARE(textColorOf(window.txtByte[5]), kBlue);
-    QCOMPARE(window.txtByte[7]->text(), QStringLiteral("04"));
-    QCOMPARE(textColorOf(window.txtByte[7]), kRed);
-    QCOMPARE(textColorOf(window.txtByte[6]), kBlack);
+    QCOMPARE(txtByte(window)[5]->text(), QStringLiteral("42"));
+    QCOMPARE(textColorOf(txtByte(window)[5]), kBlue);
+    QCOMPARE(txtByte(window)[7]->text(), QStringLiteral("04"));
+    QCOMPARE(textColorOf(txtByte(window)[7]), kRed);
+    QCOMPARE(textColorOf(txtByte(window)[6]), kBlack);
 }
 
-void TestFrmMainReRead::noReReadWhileKeyBusy()
+void TestFrmMainReRead::tickWhileAKeyIsHandledRendersNothing()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withoutReRead());
     QVERIFY(showWithCopy(window));
     QVERIFY(otherProgramWrites(path, 3, "\x55"));
     QVERIFY(otherProgramWrites(path, 20, "\x66"));
 
-    window.bKeyBusy = true;
-    window.timerReReadFile_Timer();
-    QCOMPARE(window.txtByte[3]->text(), QStringLiteral("3A"));
-    QCOMPARE(textColorOf(window.txtByte[3]), kBlack);
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
-    QVERIFY(!window.bReReading);
+    // The tick comes in at the pump inside the key's handling.
+    postReReadTick(window);
+    QTest::keyClick(txtByte(window)[0], Qt::Key_Right);
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[1]);
+    QCOMPARE(txtByte(window)[3]->text(), QStringLiteral("3A"));
+    QCOMPARE(textColorOf(txtByte(window)[3]), kBlack);
+    QCOMPARE(txtByte(window)[20]->text(), QStringLiteral("00"));
+    QCOMPARE(textColorOf(txtByte(window)[20]), kGrey);
 
-    window.bKeyBusy = false;
-    window.timerReReadFile_Timer();
-    QCOMPARE(window.txtByte[3]->text(), QStringLiteral("55"));
-    QCOMPARE(textColorOf(window.txtByte[3]), kRed);
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0000    file size: 21 bytes"));
+    // The next tick, with no key under way, renders.
+    tickReRead(window);
+    QCOMPARE(txtByte(window)[3]->text(), QStringLiteral("55"));
+    QCOMPARE(textColorOf(txtByte(window)[3]), kRed);
+    QCOMPARE(txtByte(window)[20]->text(), QStringLiteral("66"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0001    file size: 21 bytes"));
 }
 
 void TestFrmMainReRead::keyPressPausesReRead_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("busy");
     QTest::addColumn<bool>("pauses");
     // Only a half-typed byte holds the re-read back; moving about does not.
-    QTest::newRow("a digit") << int(Qt::Key_1) << false << true;
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << false << true;
-    QTest::newRow("an arrow") << int(Qt::Key_Right) << false << false;
-    QTest::newRow("Enter") << int(Qt::Key_Return) << false << false;
-    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << false << false;
-    QTest::newRow("a key ignored while another is handled") << int(Qt::Key_2) << true << false;
+    QTest::newRow("a digit") << int(Qt::Key_1) << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << true;
+    QTest::newRow("an arrow") << int(Qt::Key_Right) << false;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << false;
 }
 
 void TestFrmMainReRead::keyPressPausesReRead()
 {
     QFETCH(int, key);
-    QFETCH(bool, busy);
     QFETCH(bool, pauses);
-    frmMain window(QString{});
+    frmMain window(QString{}, withQuickReRead());
     QVERIFY(showWithCopy(window));
-    window.timerReReadFile.start();
-    QVERIFY(!window.timerEnableReReadTimer.isActive());
+    QVERIFY(!timerEnableReReadTimer(window)->isActive());
 
-    window.bKeyBusy = busy;
     QTest::keyPress(window.windowHandle(), static_cast<Qt::Key>(key));
-    QCOMPARE(window.bKeyBusy, busy);
-    window.bKeyBusy = false;
-    QCOMPARE(window.timerReReadFile.isActive(), !pauses);
-    QCOMPARE(window.timerEnableReReadTimer.isActive(), pauses);
+    QVERIFY(!window.page().isKeyBusy());
+    QCOMPARE(timerReReadFile(window)->isActive(), !pauses);
+    QCOMPARE(timerEnableReReadTimer(window)->isActive(), pauses);
     if (!pauses)
         return;
 
-    window.timerEnableReReadTimer_Timer();
-    QVERIFY(window.timerReReadFile.isActive());
-    QVERIFY(!window.timerEnableReReadTimer.isActive());
+    // The enabling timer's own tick ends the pause, and only its.
+    QTRY_VERIFY_WITH_TIMEOUT(timerReReadFile(window)->isActive(), kHangGuardMs);
+    QVERIFY(!timerEnableReReadTimer(window)->isActive());
 }
 
 void TestFrmMainReRead::reReadResumesWithTheEnablingTick()
 {
-    frmMain window(QString{});
+    frmMain window(QString{}, withQuickReRead());
     QVERIFY(showWithCopy(window));
-    window.timerReReadFile.start();
     QTest::keyClick(window.windowHandle(), Qt::Key_1);
-    QVERIFY(!window.timerReReadFile.isActive());
+    QVERIFY(!timerReReadFile(window)->isActive());
     QVERIFY(otherProgramWrites(path, 3, "\x55"));
 
     // The real timers: the enabling tick switches the re-read on, whose tick renders.
-    QTRY_VERIFY_WITH_TIMEOUT(window.txtByte[3]->text() == QStringLiteral("55"), 10000);
-    QCOMPARE(textColorOf(window.txtByte[3]), kRed);
-    QVERIFY(window.timerReReadFile.isActive());
-    QVERIFY(!window.timerEnableReReadTimer.isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(txtByte(window)[3]->text(), QStringLiteral("55"), kHangGuardMs);
+    QCOMPARE(textColorOf(txtByte(window)[3]), kRed);
+    QVERIFY(timerReReadFile(window)->isActive());
+    QVERIFY(!timerEnableReReadTimer(window)->isActive());
 }
 
 void TestFrmMainReRead::fileSavedByRenameIsFollowed()
 {
-    frmMain window(QString{});
-    QVERIFY(showWithCopy(window));
-    window.txtByte[2]->setFocus();
-    window.lTopOffset = 1;
-    window.showHex();
-    window.resetCellColors();
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("38"));
+    path = writeFixture(folder, QStringLiteral("saved.bin"), fixtureBytes(20));
+    korvan::StartOptions options = withQuickReRead();
+    options.lStartOffset = 1;
+    frmMain window(path, options);
+    QVERIFY(showActive(window));
+    clickCell(window, 2);
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("38"));
 
     // Another program saves a new file under the name: bytes 1 and 2 differ.
     QByteArray saved = fixtureBytes(20);
@@ -297,9 +333,9 @@ void TestFrmMainReRead::fileSavedByRenameIsFollowed()
     QVERIFY(QFile::remove(path));
     QVERIFY(QFile::rename(fresh, path));
 
-    window.timerReReadFile_Timer();
-    QCOMPARE(window.lTopOffset, 1);
-    QCOMPARE(QApplication::focusWidget(), window.txtByte[2]);
+    QTRY_COMPARE_WITH_TIMEOUT(txtByte(window)[0]->text(), QStringLiteral("11"), kHangGuardMs);
+    QCOMPARE(window.page().topOffset(), 1);
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[2]);
     QCOMPARE(looks(window)[0], (CellLook{QStringLiteral("11"), kRed}));
     QCOMPARE(looks(window)[1], (CellLook{QStringLiteral("22"), kRed}));
     QCOMPARE(looks(window)[2], (CellLook{QStringLiteral("3A"), kBlack}));
@@ -320,18 +356,18 @@ void TestFrmMainReRead::reReadKeepsTheFocusedCellReadyForTyping_data()
 void TestFrmMainReRead::reReadKeepsTheFocusedCellReadyForTyping()
 {
     QFETCH(bool, changedMeanwhile);
-    frmMain window(QString{});
+    frmMain window(QString{}, withQuickReRead());
     QVERIFY(showWithCopy(window));
-    window.txtByte[5]->setFocus();
-    QCOMPARE(window.txtByte[5]->selectedText(), QStringLiteral("3C"));
+    clickCell(window, 5);
+    QCOMPARE(txtByte(window)[5]->selectedText(), QStringLiteral("3C"));
     if (changedMeanwhile)
         QVERIFY(otherProgramWrites(path, 5, QByteArray("\x66")));
 
-    window.timerReReadFile_Timer();
+    QVERIFY(reReadAfterWhatWasWritten(window));
     QTest::keyClick(window.windowHandle(), Qt::Key_7);
 
     QCOMPARE(byteOnDisk(path, 5), '\x07');
-    QCOMPARE(window.txtByte[5]->text(), QStringLiteral("7"));
+    QCOMPARE(txtByte(window)[5]->text(), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TestFrmMainReRead)

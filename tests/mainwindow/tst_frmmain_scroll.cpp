@@ -1,7 +1,6 @@
 // Row moves of the page and the scroll bar as an endless up/down control.
 #include <QLabel>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -9,11 +8,11 @@
 #include <QTest>
 
 #include "mainwindow/cellbox.h"
-#include "support/controls.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/startoptions.h"
+#include "support/controls.h"
 #include "support/testkit.h"
 
-using korvan::tagOf;
 using korvan::textColorOf;
 using namespace testkit;
 
@@ -25,35 +24,55 @@ QByteArray offsetBytes(int size)
     return countingBytes(size, 0);
 }
 
-// Puts the bar somewhere as if the handler had seen it there last.
-void placeBar(frmMain &window, int value)
+// The page of the file named on the command line starts at `start`.
+korvan::StartOptions startingAt(std::int32_t start)
 {
-    const QSignalBlocker quiet(window.VScroll1);
-    window.VScroll1->setValue(value);
-    korvan::setTag(window.VScroll1, QString::number(value));
+    korvan::StartOptions options = withoutReRead();
+    options.lStartOffset = start;
+    return options;
 }
 
-// The bar's value and tag and the page start, as one click leaves them.
+// The thumb dragged to `value` and let go, as a user drags it.
+void dragBarTo(const frmMain &window, int value)
+{
+    QScrollBar *bar = VScroll1(window);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(value);
+    bar->setSliderDown(false);
+}
+
+// Two digits typed into the focused cell: the byte is written and the cell
+// turns blue, a mark that only a colour reset clears.
+void typeMark(const frmMain &window)
+{
+    QTest::keyClick(window.windowHandle(), '4');
+    QTest::keyClick(window.windowHandle(), '2');
+}
+
+void clickCell(const frmMain &window, int index)
+{
+    QTest::mouseClick(txtByte(window)[static_cast<std::size_t>(index)], Qt::LeftButton);
+}
+
+// The bar's value and the page start, as one click leaves them.
 struct BarState {
     int value;
-    QString tag;
     int topOffset;
     bool operator==(const BarState &other) const
     {
-        return value == other.value && tag == other.tag && topOffset == other.topOffset;
+        return value == other.value && topOffset == other.topOffset;
     }
 };
 
 char *toString(const BarState &state)
 {
-    return QTest::toString(QStringLiteral("value %1, tag \"%2\", page at %3")
-                               .arg(state.value).arg(state.tag).arg(state.topOffset));
+    return QTest::toString(QStringLiteral("value %1, page at %2").arg(state.value).arg(state.topOffset));
 }
 
-BarState click(frmMain &window, QAbstractSlider::SliderAction action)
+BarState click(const frmMain &window, QAbstractSlider::SliderAction action)
 {
-    window.VScroll1->triggerAction(action);
-    return {window.VScroll1->value(), tagOf(window.VScroll1), window.lTopOffset};
+    VScroll1(window)->triggerAction(action);
+    return {VScroll1(window)->value(), window.page().topOffset()};
 }
 
 QRect handleRect(QScrollBar *bar)
@@ -77,6 +96,7 @@ class TestFrmMainScroll : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void rowBack_data();
     void rowBack();
     void rowOn_data();
@@ -88,173 +108,194 @@ private slots:
     void bottomEndThenNextDownClickMovesDown();
     void setValueNotifiesAtOnceAndTheNestedCallIsSwallowed_data();
     void setValueNotifiesAtOnceAndTheNestedCallIsSwallowed();
-    void busyFlagSwallowsExactlyOneNotification();
     void thumbDragMovesOneRowPerStep();
     void mouseDragOnTheHandleMovesOneRowPerStep();
     void openingResetsBarAndPage();
+    void barMovesThePageBeforeAnyFile_data();
     void barMovesThePageBeforeAnyFile();
 
 private:
-    // A window holding `bytes` at offset 0, opened without the focus moves.
-    void openWith(frmMain &window, const QByteArray &bytes);
-    // 256 bytes open, the bar at `barValue` as the handler saw it last, the page at `topOffset`.
-    void openWithBarAt(frmMain &window, int barValue, int topOffset);
+    // The fixture file holding `bytes`, named on the command line.
+    QString fixture(const QByteArray &bytes);
+    // Shown with the file of its command line open, the thumb then dragged to
+    // `barValue` (a row move, unless that is the bar's rest), and the page's
+    // first cell marked blue.
+    bool openWithBarAt(frmMain &window, int barValue);
 
     QTemporaryDir folder;
 };
 
-void TestFrmMainScroll::openWith(frmMain &window, const QByteArray &bytes)
+void TestFrmMainScroll::initTestCase()
 {
-    window.openFile(writeFixture(folder, QStringLiteral("page.bin"), bytes), false);
+    QVERIFY(folder.isValid());
 }
 
-void TestFrmMainScroll::openWithBarAt(frmMain &window, int barValue, int topOffset)
+QString TestFrmMainScroll::fixture(const QByteArray &bytes)
 {
-    openWith(window, offsetBytes(256));
-    placeBar(window, barValue);
-    window.lTopOffset = topOffset;
+    return writeFixture(folder, QStringLiteral("page.bin"), bytes);
+}
+
+bool TestFrmMainScroll::openWithBarAt(frmMain &window, int barValue)
+{
+    if (!showActive(window))
+        return false;
+    dragBarTo(window, barValue);
+    typeMark(window);
+    return VScroll1(window)->value() == barValue && textColorOf(txtByte(window)[0]) == kBlue;
 }
 
 void TestFrmMainScroll::rowBack_data()
 {
+    QTest::addColumn<QString>("answer"); // typed into the go-to box
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("offset");
-    QTest::addColumn<QString>("cell0");
     QTest::addColumn<QString>("row0");
     QTest::addColumn<int>("firstGreyCell");
-    QTest::newRow("at 0 stays 0") << 0 << 0 << "00" << "0000" << 40;
-    QTest::newRow("at 5 lands on 0") << 5 << 0 << "00" << "0000" << 40;
-    QTest::newRow("at 16") << 16 << 0 << "00" << "0000" << 40;
-    QTest::newRow("at 21 gives 5") << 21 << 5 << "05" << "0005" << 35;
-    QTest::newRow("negative start gives 0") << -8 << 0 << "00" << "0000" << 40;
+    QTest::newRow("at 0 stays 0") << "0" << 0 << 0 << "0000" << 40;
+    QTest::newRow("at 5 lands on 0") << "5" << 5 << 0 << "0000" << 40;
+    QTest::newRow("at 16") << "10" << 16 << 0 << "0000" << 40;
+    QTest::newRow("at 21 gives 5") << "15" << 21 << 5 << "0005" << 35;
+    QTest::newRow("negative start gives 0") << "FFFEFFF8" << -8 << 0 << "0000" << 40;
 }
 
 void TestFrmMainScroll::rowBack()
 {
+    QFETCH(QString, answer);
     QFETCH(int, start);
     QFETCH(int, offset);
-    QFETCH(QString, cell0);
     QFETCH(QString, row0);
     QFETCH(int, firstGreyCell);
-    frmMain window(QString{});
-    openWith(window, offsetBytes(40));
-    window.lTopOffset = start;
-    // Marks a render and the colour pass must clear.
-    window.txtByte[0]->setText(QStringLiteral("XX"));
-    korvan::setTextColor(window.txtByte[0], kBlue);
-    korvan::setTextColor(window.txtByte[1], kRed);
-    korvan::setTextColor(window.txtByte[50], kBlue);
+    const QString path = fixture(offsetBytes(40));
+    frmMain window(path, withoutReRead());
+    QVERIFY(showActive(window));
+    QVERIFY(goTo(window, answer));
+    QCOMPARE(window.page().topOffset(), start);
+    // Another program changes the byte that cell 0 shows after the move; with
+    // no re-read, only the move's render can show it, also when the page stays.
+    QByteArray changed = offsetBytes(40);
+    changed[offset] = '\xEE';
+    QVERIFY(writeBytes(path, changed));
+    // A mark the colour pass must clear.
+    clickCell(window, 9);
+    typeMark(window);
+    QCOMPARE(textColorOf(txtByte(window)[9]), kBlue);
+    QVERIFY(txtByte(window)[0]->text() != QStringLiteral("EE"));
 
-    window.cmdPrev_Click();
+    VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepSub);
 
-    QCOMPARE(window.lTopOffset, offset);
-    QCOMPARE(window.txtByte[0]->text(), cell0);
-    QCOMPARE(window.lblOFFSET[0]->text(), row0);
+    QCOMPARE(window.page().topOffset(), offset);
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("EE"));
+    QCOMPARE(lblOFFSET(window)[0]->text(), row0);
     QCOMPARE(cellColours(window), blackThenGrey(firstGreyCell));
 }
 
 void TestFrmMainScroll::rowOn_data()
 {
+    QTest::addColumn<QString>("answer"); // typed into the go-to box
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("offset");
-    QTest::newRow("0 gives 16") << 0 << 16;
-    QTest::newRow("not a multiple of 16") << 5 << 21;
-    QTest::newRow("negative start") << -8 << 8;
-    QTest::newRow("last full step") << 2147483631 << 2147483647;
-    QTest::newRow("one past the last full step") << 2147483632 << 2147483632;
-    QTest::newRow("2147483640 unchanged") << 2147483640 << 2147483640;
+    QTest::newRow("0 gives 16") << "0" << 0 << 16;
+    QTest::newRow("not a multiple of 16") << "5" << 5 << 21;
+    QTest::newRow("negative start") << "FFFEFFF8" << -8 << 8;
+    QTest::newRow("last full step") << "7FFFFFEF" << 2147483631 << 2147483647;
+    QTest::newRow("one past the last full step") << "7FFFFFF0" << 2147483632 << 2147483632;
+    QTest::newRow("2147483640 unchanged") << "7FFFFFF8" << 2147483640 << 2147483640;
 }
 
 void TestFrmMainScroll::rowOn()
 {
+    QFETCH(QString, answer);
     QFETCH(int, start);
     QFETCH(int, offset);
-    frmMain window(QString{});
-    openWith(window, offsetBytes(40));
-    window.lTopOffset = start;
-    window.cmdNext_Click();
-    QCOMPARE(window.lTopOffset, offset);
+    frmMain window(fixture(offsetBytes(40)), withoutReRead());
+    QVERIFY(showActive(window));
+    QVERIFY(goTo(window, answer));
+    QCOMPARE(window.page().topOffset(), start);
+    VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(window.page().topOffset(), offset);
 }
 
 void TestFrmMainScroll::rowOnPastTheEndOfATenByteFile()
 {
-    frmMain window(QString{});
-    openWith(window, offsetBytes(10));
-    korvan::setTextColor(window.txtByte[3], kBlue);
-    korvan::setTextColor(window.txtByte[12], kRed);
+    frmMain window(fixture(offsetBytes(10)), withoutReRead());
+    QVERIFY(showActive(window));
+    clickCell(window, 3);
+    typeMark(window);
+    QCOMPARE(textColorOf(txtByte(window)[3]), kBlue);
+    clickCell(window, 0);
 
-    window.cmdNext_Click();
+    VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
 
-    QCOMPARE(window.lTopOffset, 16);
+    QCOMPARE(window.page().topOffset(), 16);
     QCOMPARE(cellTexts(window), QStringList(64, QStringLiteral("00")));
     QCOMPARE(cellColours(window), QList<QColor>(64, kGrey));
     QCOMPARE(rowLabels(window), (QStringList{"0010", "0020", "0030", "0040"}));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: 0010    file size: 10 bytes"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0010    file size: 10 bytes"));
 }
 
 void TestFrmMainScroll::barAction_data()
 {
-    QTest::addColumn<int>("action");
-    QTest::addColumn<int>("startValue");
+    QTest::addColumn<int>("openedAt");
+    QTest::addColumn<int>("barValue"); // dragged there after the open: a row move, unless it is 2
     QTest::addColumn<int>("startOffset");
+    QTest::addColumn<int>("action");
     QTest::addColumn<int>("value");
-    QTest::addColumn<QString>("tag");
     QTest::addColumn<int>("offset");
     QTest::addColumn<QString>("cell0");
-    QTest::addColumn<QColor>("colour0"); // blue before: a row move resets it
+    QTest::addColumn<QColor>("colour0"); // marked blue before: a row move resets it
     using A = QAbstractSlider;
-    QTest::newRow("down arrow at 2") << int(A::SliderSingleStepAdd) << 2 << 32 << 3 << "3" << 48 << "30" << kBlack;
-    QTest::newRow("lower trough at 2") << int(A::SliderPageStepAdd) << 2 << 32 << 3 << "3" << 48 << "30" << kBlack;
-    QTest::newRow("up arrow at 2") << int(A::SliderSingleStepSub) << 2 << 32 << 1 << "1" << 16 << "10" << kBlack;
-    QTest::newRow("upper trough at 2") << int(A::SliderPageStepSub) << 2 << 32 << 1 << "1" << 16 << "10" << kBlack;
-    QTest::newRow("up arrow at 2 with the page at 0") << int(A::SliderSingleStepSub) << 2 << 0 << 1 << "1" << 0 << "00" << kBlack;
-    QTest::newRow("up arrow at 1 reaches the top end") << int(A::SliderSingleStepSub) << 1 << 32 << 2 << "2" << 32 << "20" << kBlue;
-    QTest::newRow("upper trough at 1 reaches the top end") << int(A::SliderPageStepSub) << 1 << 32 << 2 << "2" << 32 << "20" << kBlue;
-    QTest::newRow("down arrow at 1") << int(A::SliderSingleStepAdd) << 1 << 32 << 2 << "2" << 48 << "30" << kBlack;
-    QTest::newRow("down arrow at 32765") << int(A::SliderSingleStepAdd) << 32765 << 32 << 32766 << "32766" << 48 << "30" << kBlack;
-    QTest::newRow("down arrow at 32766 reaches the bottom end") << int(A::SliderSingleStepAdd) << 32766 << 32 << 32765 << "32765" << 32 << "20" << kBlue;
-    QTest::newRow("up arrow at 32766") << int(A::SliderSingleStepSub) << 32766 << 32 << 32765 << "32765" << 16 << "10" << kBlack;
-    QTest::newRow("jump to the top") << int(A::SliderToMinimum) << 500 << 32 << 2 << "2" << 32 << "20" << kBlue;
-    QTest::newRow("jump to the bottom") << int(A::SliderToMaximum) << 2 << 32 << 32765 << "32765" << 32 << "20" << kBlue;
+    QTest::newRow("down arrow at 2") << 32 << 2 << 32 << int(A::SliderSingleStepAdd) << 3 << 48 << "30" << kBlack;
+    QTest::newRow("lower trough at 2") << 32 << 2 << 32 << int(A::SliderPageStepAdd) << 3 << 48 << "30" << kBlack;
+    QTest::newRow("up arrow at 2") << 32 << 2 << 32 << int(A::SliderSingleStepSub) << 1 << 16 << "10" << kBlack;
+    QTest::newRow("upper trough at 2") << 32 << 2 << 32 << int(A::SliderPageStepSub) << 1 << 16 << "10" << kBlack;
+    QTest::newRow("up arrow at 2 with the page at 0") << 0 << 2 << 0 << int(A::SliderSingleStepSub) << 1 << 0 << "42" << kBlack;
+    QTest::newRow("up arrow at 1 reaches the top end") << 48 << 1 << 32 << int(A::SliderSingleStepSub) << 2 << 32 << "42" << kBlue;
+    QTest::newRow("upper trough at 1 reaches the top end") << 48 << 1 << 32 << int(A::SliderPageStepSub) << 2 << 32 << "42" << kBlue;
+    QTest::newRow("down arrow at 1") << 48 << 1 << 32 << int(A::SliderSingleStepAdd) << 2 << 48 << "30" << kBlack;
+    QTest::newRow("down arrow at 32765") << 16 << 32765 << 32 << int(A::SliderSingleStepAdd) << 32766 << 48 << "30" << kBlack;
+    QTest::newRow("down arrow at 32766 reaches the bottom end") << 16 << 32766 << 32 << int(A::SliderSingleStepAdd) << 32765 << 32 << "42" << kBlue;
+    QTest::newRow("up arrow at 32766") << 16 << 32766 << 32 << int(A::SliderSingleStepSub) << 32765 << 16 << "10" << kBlack;
+    QTest::newRow("jump to the top") << 16 << 500 << 32 << int(A::SliderToMinimum) << 2 << 32 << "42" << kBlue;
+    QTest::newRow("jump to the bottom") << 32 << 2 << 32 << int(A::SliderToMaximum) << 32765 << 32 << "42" << kBlue;
 }
 
 void TestFrmMainScroll::barAction()
 {
-    QFETCH(int, action);
-    QFETCH(int, startValue);
+    QFETCH(int, openedAt);
+    QFETCH(int, barValue);
     QFETCH(int, startOffset);
+    QFETCH(int, action);
     QFETCH(int, value);
-    QFETCH(QString, tag);
     QFETCH(int, offset);
     QFETCH(QString, cell0);
     QFETCH(QColor, colour0);
-    frmMain window(QString{});
-    openWithBarAt(window, startValue, startOffset);
-    window.showHex();
-    korvan::setTextColor(window.txtByte[0], kBlue);
+    frmMain window(fixture(offsetBytes(256)), startingAt(openedAt));
+    QVERIFY(openWithBarAt(window, barValue));
+    QCOMPARE(window.page().topOffset(), startOffset);
 
-    QCOMPARE(click(window, static_cast<QAbstractSlider::SliderAction>(action)), (BarState{value, tag, offset}));
-    QCOMPARE(window.txtByte[0]->text(), cell0);
-    QVERIFY(!window.bScrollBusy);
-    QCOMPARE(textColorOf(window.txtByte[0]), colour0);
+    QCOMPARE(click(window, static_cast<QAbstractSlider::SliderAction>(action)), (BarState{value, offset}));
+    QCOMPARE(txtByte(window)[0]->text(), cell0);
+    QCOMPARE(textColorOf(txtByte(window)[0]), colour0);
 }
 
 void TestFrmMainScroll::topEndThenNextUpClickMovesUp()
 {
-    frmMain window(QString{});
-    openWithBarAt(window, 1, 32);
+    frmMain window(fixture(offsetBytes(256)), startingAt(48));
+    QVERIFY(openWithBarAt(window, 1));
+    QCOMPARE(window.page().topOffset(), 32);
 
-    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepSub), (BarState{2, "2", 32}));
-    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepSub), (BarState{1, "1", 16}));
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepSub), (BarState{2, 32}));
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepSub), (BarState{1, 16}));
 }
 
 void TestFrmMainScroll::bottomEndThenNextDownClickMovesDown()
 {
-    frmMain window(QString{});
-    openWithBarAt(window, 32766, 32);
+    frmMain window(fixture(offsetBytes(256)), startingAt(16));
+    QVERIFY(openWithBarAt(window, 32766));
+    QCOMPARE(window.page().topOffset(), 32);
 
-    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepAdd), (BarState{32765, "32765", 32}));
-    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepAdd), (BarState{32766, "32766", 48}));
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepAdd), (BarState{32765, 32}));
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepAdd), (BarState{32766, 48}));
 }
 
 void TestFrmMainScroll::setValueNotifiesAtOnceAndTheNestedCallIsSwallowed_data()
@@ -262,14 +303,13 @@ void TestFrmMainScroll::setValueNotifiesAtOnceAndTheNestedCallIsSwallowed_data()
     QTest::addColumn<int>("newValue");
     QTest::addColumn<QList<int>>("notified");
     QTest::addColumn<int>("value");
-    QTest::addColumn<QString>("tag");
     QTest::addColumn<int>("offset");
     // The spy is connected after the window's handler, so a nested
     // notification reaches it before the one that caused it.
-    QTest::newRow("top end") << 0 << QList<int>{2, 0} << 2 << "2" << 32;
-    QTest::newRow("bottom end") << 32767 << QList<int>{32765, 32767} << 32765 << "32765" << 32;
-    QTest::newRow("a jump of five moves one row") << 7 << QList<int>{7} << 7 << "7" << 48;
-    QTest::newRow("the same value") << 2 << QList<int>{} << 2 << "2" << 32;
+    QTest::newRow("top end") << 0 << QList<int>{2, 0} << 2 << 32;
+    QTest::newRow("bottom end") << 32767 << QList<int>{32765, 32767} << 32765 << 32;
+    QTest::newRow("a jump of five moves one row") << 7 << QList<int>{7} << 7 << 48;
+    QTest::newRow("the same value") << 2 << QList<int>{} << 2 << 32;
 }
 
 void TestFrmMainScroll::setValueNotifiesAtOnceAndTheNestedCallIsSwallowed()
@@ -277,134 +317,133 @@ void TestFrmMainScroll::setValueNotifiesAtOnceAndTheNestedCallIsSwallowed()
     QFETCH(int, newValue);
     QFETCH(QList<int>, notified);
     QFETCH(int, value);
-    QFETCH(QString, tag);
     QFETCH(int, offset);
-    frmMain window(QString{});
-    openWith(window, offsetBytes(256));
-    window.lTopOffset = 32;
-    QSignalSpy changes(window.VScroll1, &QScrollBar::valueChanged);
+    frmMain window(fixture(offsetBytes(256)), startingAt(32));
+    QVERIFY(showActive(window));
+    QScrollBar *bar = VScroll1(window);
+    QSignalSpy changes(bar, &QScrollBar::valueChanged);
 
-    window.VScroll1->setValue(newValue);
+    bar->setValue(newValue);
 
     QList<int> seen;
     for (const QList<QVariant> &change : changes)
         seen.append(change.at(0).toInt());
     QCOMPARE(seen, notified);
-    QCOMPARE(window.VScroll1->value(), value);
-    QCOMPARE(tagOf(window.VScroll1), tag);
-    QCOMPARE(window.lTopOffset, offset);
-    QVERIFY(!window.bScrollBusy);
+    QCOMPARE(bar->value(), value);
+    // The bar put back to its rest did not count as a move of the user's.
+    QCOMPARE(window.page().topOffset(), offset);
 
     // Nothing is left to swallow: the next click moves the page.
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QCOMPARE(window.lTopOffset, offset - 16);
-}
-
-void TestFrmMainScroll::busyFlagSwallowsExactlyOneNotification()
-{
-    frmMain window(QString{});
-    openWith(window, offsetBytes(256));
-    window.lTopOffset = 32;
-    window.bScrollBusy = true;
-
-    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepAdd), (BarState{3, "2", 32}));
-    QVERIFY(!window.bScrollBusy);
-    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepAdd), (BarState{4, "4", 48}));
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(window.page().topOffset(), offset - 16);
 }
 
 void TestFrmMainScroll::thumbDragMovesOneRowPerStep()
 {
-    frmMain window(QString{});
-    openWith(window, offsetBytes(256));
-    QScrollBar *bar = window.VScroll1;
+    frmMain window(fixture(offsetBytes(256)), withoutReRead());
+    QVERIFY(showActive(window));
+    QScrollBar *bar = VScroll1(window);
     QSignalSpy scrolled(bar, &QScrollBar::sliderMoved);
 
     bar->setSliderDown(true);
     bar->setSliderPosition(40); // a long way down is still one row
-    QCOMPARE(window.lTopOffset, 16);
+    QCOMPARE(window.page().topOffset(), 16);
     bar->setSliderPosition(41);
-    QCOMPARE(window.lTopOffset, 32);
+    QCOMPARE(window.page().topOffset(), 32);
     bar->setSliderPosition(900);
-    QCOMPARE(window.lTopOffset, 48);
+    QCOMPARE(window.page().topOffset(), 48);
     bar->setSliderPosition(899);
-    QCOMPARE(window.lTopOffset, 32);
-    QCOMPARE(tagOf(bar), QStringLiteral("899"));
+    QCOMPARE(window.page().topOffset(), 32);
+    QCOMPARE(bar->value(), 899);
     QCOMPARE(scrolled.count(), 4);
 
+    // Letting go finds the value already seen: no further move.
     bar->setSliderDown(false);
-    QCOMPARE(window.lTopOffset, 32);
+    QCOMPARE(window.page().topOffset(), 32);
     QCOMPARE(bar->value(), 899);
-    QCOMPARE(tagOf(bar), QStringLiteral("899"));
-    QCOMPARE(window.txtByte[0]->text(), QStringLiteral("20"));
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("20"));
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepSub), (BarState{898, 16}));
 }
 
 void TestFrmMainScroll::mouseDragOnTheHandleMovesOneRowPerStep()
 {
-    frmMain window(QString{});
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    openWith(window, offsetBytes(256));
-    QScrollBar *bar = window.VScroll1;
+    frmMain window(fixture(offsetBytes(256)), withoutReRead());
+    QVERIFY(showActive(window));
+    QScrollBar *bar = VScroll1(window);
     const QRect handle = handleRect(bar);
     QVERIFY(handle.isValid());
     const QPoint grip = handle.center();
 
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
     QVERIFY(bar->isSliderDown());
-    QCOMPARE(window.lTopOffset, 0);
+    QCOMPARE(window.page().topOffset(), 0);
     QTest::mouseMove(bar, grip + QPoint(0, 4));
-    QCOMPARE(window.lTopOffset, 16);
+    QCOMPARE(window.page().topOffset(), 16);
     QTest::mouseMove(bar, grip + QPoint(0, 8));
-    QCOMPARE(window.lTopOffset, 32);
+    QCOMPARE(window.page().topOffset(), 32);
     QTest::mouseMove(bar, grip + QPoint(0, 6));
-    QCOMPARE(window.lTopOffset, 16);
+    QCOMPARE(window.page().topOffset(), 16);
     const int heldValue = bar->value();
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, 6));
     QVERIFY(!bar->isSliderDown());
-    QCOMPARE(window.lTopOffset, 16);
+    QCOMPARE(window.page().topOffset(), 16);
     QCOMPARE(bar->value(), heldValue);
-    QCOMPARE(tagOf(bar), QString::number(heldValue));
 }
 
 void TestFrmMainScroll::openingResetsBarAndPage()
 {
-    frmMain window(QString{});
-    openWith(window, offsetBytes(256));
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(window.VScroll1->value(), 4);
-    QCOMPARE(window.lTopOffset, 32);
-    QSignalSpy changes(window.VScroll1, &QScrollBar::valueChanged);
+    frmMain window(fixture(offsetBytes(256)), withoutReRead());
+    QVERIFY(showActive(window));
+    QScrollBar *bar = VScroll1(window);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(bar->value(), 4);
+    QCOMPARE(window.page().topOffset(), 32);
+    QSignalSpy changes(bar, &QScrollBar::valueChanged);
 
-    openWith(window, offsetBytes(100));
+    openFixture(window, folder, QStringLiteral("other.bin"), offsetBytes(100));
 
-    QCOMPARE(window.VScroll1->value(), 2);
-    QCOMPARE(tagOf(window.VScroll1), QStringLiteral("2"));
-    QCOMPARE(window.lTopOffset, 0);
-    QVERIFY(!window.bScrollBusy);
+    QCOMPARE(bar->value(), 2);
+    QCOMPARE(window.page().topOffset(), 0);
     QCOMPARE(changes.count(), 2); // to 0, then back to the rest position
-    QCOMPARE(window.txtByte[63]->text(), QStringLiteral("3F"));
+    QCOMPARE(txtByte(window)[63]->text(), QStringLiteral("3F"));
+    // The rest is the value seen last, and no notification is left to swallow:
+    // up from 2 is a row back, down again a row on.
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepSub), (BarState{1, 0}));
+    QCOMPARE(click(window, QAbstractSlider::SliderSingleStepAdd), (BarState{2, 16}));
+}
+
+void TestFrmMainScroll::barMovesThePageBeforeAnyFile_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("offset");
+    // The bar starts at its rest, 2, as the value seen last.
+    QTest::newRow("down arrow") << int(QAbstractSlider::SliderSingleStepAdd) << 3 << 16;
+    QTest::newRow("up arrow") << int(QAbstractSlider::SliderSingleStepSub) << 1 << 0;
 }
 
 void TestFrmMainScroll::barMovesThePageBeforeAnyFile()
 {
-    frmMain window(QString{});
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(window.lTopOffset, 16);
-    QCOMPARE(window.VScroll1->value(), 3);
-    QCOMPARE(textColorOf(window.lblInfo), kRed);
-    QVERIFY(!window.picInfo->isHidden());
+    QFETCH(int, action);
+    QFETCH(int, value);
+    QFETCH(int, offset);
+    // Not shown: a focus arrival would fill the status line.
+    frmMain window(QString{}, withoutReRead());
+    QCOMPARE(click(window, static_cast<QAbstractSlider::SliderAction>(action)), (BarState{value, offset}));
+    QCOMPARE(textColorOf(lblInfo(window)), kRed);
+    QVERIFY(!picInfo(window)->isHidden());
     // The render stops at the hint: texts stay as built; the colour pass
     // finds no file and greys every cell.
     QCOMPARE(cellTexts(window), QStringList(64, QStringLiteral("00")));
     QCOMPARE(cellColours(window), QList<QColor>(64, kGrey));
     QCOMPARE(rowLabels(window), (QStringList{"0000", "0010", "0020", "0030"}));
-    QCOMPARE(window.lblStatus1->text(), QStringLiteral("selected: [off]    file size: [size] bytes"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: [off]    file size: [size] bytes"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Korvan"));
 
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    window.VScroll1->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    QCOMPARE(window.lTopOffset, 0);
+    VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(window.page().topOffset(), 0);
 }
 
 QTEST_MAIN(TestFrmMainScroll)

@@ -5,7 +5,9 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -277,6 +279,36 @@ QList<QColor> blackThenGrey(int blackCells)
     for (int index = 0; index < blackCells; ++index)
         colours[index] = kBlack;
     return colours;
+}
+
+bool goTo(frmMain &window, const QString &answer)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused == nullptr)
+        return false;
+    bool answered = false;
+    // The box runs its own event loop inside the key's release: it is
+    // answered from there.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        auto *edit = box != nullptr ? box->findChild<QLineEdit *>() : nullptr;
+        if (edit == nullptr)
+            return;
+        poll.stop();
+        edit->selectAll();
+        QTest::keyClicks(edit, answer);
+        QTest::keyClick(edit, Qt::Key_Return);
+        answered = !box->isVisible();
+        // Never leave a box open: the test would hang in its event loop.
+        if (!answered)
+            box->reject();
+        window.activateWindow();
+    });
+    poll.start(10);
+    QTest::keyClick(focused, Qt::Key_G, Qt::ControlModifier);
+    poll.stop();
+    return answered && QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
 }
 
 QStringList asNobody(const QString &program, const QStringList &arguments)

@@ -106,6 +106,12 @@ QStringList pageTexts(const QByteArray &bytes);
 // the file, the rest past its end.
 QList<QColor> blackThenGrey(int blackCells);
 
+// Ctrl+G in the control that has the focus, `answer` typed into the go-to box
+// and Enter pressed, as a user does; the main window is then made active
+// again, as a window manager does once the box is gone. False when no box
+// came up, it did not close on Enter, or the window did not come back.
+[[nodiscard]] bool goTo(frmMain &window, const QString &answer);
+
 // setpriv's arguments that run `program` as nobody.
 QStringList asNobody(const QString &program, const QStringList &arguments);
 [[nodiscard]] bool runningAsRoot();
