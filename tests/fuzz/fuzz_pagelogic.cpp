@@ -240,50 +240,6 @@ void checkAddBackSlash(const std::string &input)
                                       + printable(expected));
 }
 
-// The sign of value minus the tag's number, compared as decimal digit strings.
-// The tag is read like a decimal number from its start: white space, a sign,
-// digits up to the first other character. No digits, or a number beyond the
-// signed 64-bit range, is unreadable and counts 0.
-int referenceScrollDirection(int value, const std::string &tag)
-{
-    std::size_t i = 0;
-    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
-        ++i;
-    bool tagNegative = false;
-    if (i < tag.size() && (tag[i] == '+' || tag[i] == '-')) {
-        tagNegative = tag[i] == '-';
-        ++i;
-    }
-    std::string tagDigits;
-    while (i < tag.size() && std::isdigit(static_cast<unsigned char>(tag[i])))
-        tagDigits += tag[i++];
-    tagDigits.erase(0, tagDigits.find_first_not_of('0'));
-    const std::string limit = tagNegative ? "9223372036854775808" : "9223372036854775807";
-    const bool fits = tagDigits.size() < limit.size() || (tagDigits.size() == limit.size() && tagDigits <= limit);
-    if (!fits || tagDigits.empty()) {
-        tagDigits.clear();
-        tagNegative = false;
-    }
-
-    const bool valueNegative = value < 0;
-    std::string valueDigits = std::to_string(value);
-    if (valueNegative)
-        valueDigits.erase(0, 1);
-    if (valueDigits == "0")
-        valueDigits.clear();
-
-    // Compare magnitudes, then turn the answer round for two negative numbers.
-    auto magnitudeOrder = [](const std::string &a, const std::string &b) {
-        if (a.size() != b.size())
-            return a.size() < b.size() ? -1 : 1;
-        return a == b ? 0 : (a < b ? -1 : 1);
-    };
-    if (valueNegative != tagNegative)
-        return valueNegative ? -1 : 1;
-    const int order = magnitudeOrder(valueDigits, tagDigits);
-    return valueNegative ? -order : order;
-}
-
 const char *moveName(RowMove move)
 {
     switch (move) {
@@ -300,29 +256,30 @@ const char *moveName(RowMove move)
 void checkDecideScroll(const std::string &input)
 {
     const int value = int32From(input);
-    const std::string tag = input.size() > 4 ? input.substr(4) : std::string();
+    const int seenLast = int32From(input.size() > 4 ? input.substr(4) : std::string());
 
     RowMove expectedMove = RowMove::None;
     std::optional<int> expectedRest;
-    char expectedTag[16];
+    int expectedSeen = value;
     if (value == 0) {
         expectedRest = 2;
-        std::snprintf(expectedTag, sizeof expectedTag, "2");
+        expectedSeen = 2;
     } else if (value == 32767) {
         expectedRest = 32765;
-        std::snprintf(expectedTag, sizeof expectedTag, "32765");
-    } else {
-        const int direction = referenceScrollDirection(value, tag);
-        expectedMove = direction < 0 ? RowMove::Back : (direction > 0 ? RowMove::On : RowMove::None);
-        std::snprintf(expectedTag, sizeof expectedTag, "%d", value);
+        expectedSeen = 32765;
+    } else if (value < seenLast) {
+        expectedMove = RowMove::Back;
+    } else if (value > seenLast) {
+        expectedMove = RowMove::On;
     }
 
-    const ScrollDecision actual = decideScroll(value, tag);
-    if (actual.rowMove != expectedMove || actual.restValue != expectedRest || actual.tag != expectedTag)
+    const ScrollDecision actual = decideScroll(value, seenLast);
+    if (actual.rowMove != expectedMove || actual.restValue != expectedRest || actual.seen != expectedSeen)
         mismatch("decideScroll",
-                 "value " + std::to_string(value) + ", tag '" + tag + "' gave " + moveName(actual.rowMove)
-                     + "/" + optionalText(actual.restValue) + "/'" + actual.tag + "', expected "
-                     + moveName(expectedMove) + "/" + optionalText(expectedRest) + "/'" + expectedTag + "'");
+                 "value " + std::to_string(value) + ", seen last " + std::to_string(seenLast) + " gave "
+                     + moveName(actual.rowMove) + "/" + optionalText(actual.restValue) + "/"
+                     + std::to_string(actual.seen) + ", expected " + moveName(expectedMove) + "/"
+                     + optionalText(expectedRest) + "/" + std::to_string(expectedSeen));
 }
 
 }
