@@ -29,6 +29,8 @@ signals:
     // A move of the focus to this cell (not the window coming back).
     void focusArrived(std::int16_t index);
     void typedInto(std::int16_t index, const QString &text);
+    // Any other change of the text than the window's showing it.
+    void changedByUser(std::int16_t index, const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -44,4 +46,5 @@ private:
 
     std::int16_t cellIndex;
     bool leftWithWindow = false;
+    bool showingText = false;
 };
