@@ -220,6 +220,7 @@ private slots:
     void reRead_data();
     void reRead();
     void noReReadWhileKeyBusy();
+    void reReadComparesWithTheUndoneText();
     void typedByteGoesToTheReplacingFile();
     void colourReset_data();
     void colourReset();
@@ -722,6 +723,22 @@ void TestPage::noReReadWhileKeyBusy()
     QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().cells({3, 7}).status().caption()));
     QCOMPARE(opened.page.cell(3).colour, CellColour::Red);
     QCOMPARE(opened.page.cell(7).text, std::string("BB"));
+}
+
+void TestPage::reReadComparesWithTheUndoneText()
+{
+    Opened opened(twentyBytes());
+    // Ctrl+V puts AB into cell 5 and writes nothing; an undo brings 45 back.
+    QVERIFY(opened.page.startKey());
+    opened.page.txtByte_Edited(5, "AB");
+    opened.page.txtByte_KeyDown(5, CellKey{86, 2, U'v'}, "AB");
+    opened.page.endKey();
+    opened.page.txtByte_Change(5, "45");
+
+    QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().status()));
+    QCOMPARE(opened.page.cell(5).text, std::string("45"));
+    QCOMPARE(opened.page.cell(5).colour, CellColour::Black);
+    QCOMPARE(opened.file.writes(), Writes{});
 }
 
 void TestPage::typedByteGoesToTheReplacingFile()
