@@ -234,7 +234,10 @@ private slots:
     void scrollChangeAfterARestIsTheProgramsOwn();
     void status_data();
     void status();
+    void firstCellSelectedWithoutAFocusArrival();
     void beforeAnyFileOnlyTheHintTurnsRed();
+    void openAtAStartOffset_data();
+    void openAtAStartOffset();
 };
 
 // ---- A digit typed into a cell ----
@@ -1001,6 +1004,15 @@ void TestPage::status()
     QCOMPARE(QString::fromStdString(opened.page.statusText()), status);
 }
 
+void TestPage::firstCellSelectedWithoutAFocusArrival()
+{
+    Opened opened(twentyBytes());
+    opened.page.txtByte_GotFocus(9);
+    QCOMPARE(opened.page.showFirstCellSelected(), PageChanges(expect().status()));
+    QCOMPARE(int(opened.page.selectedCell()), 0);
+    QCOMPARE(opened.page.statusText(), std::string("selected: 0000    file size: 20 bytes"));
+}
+
 void TestPage::beforeAnyFileOnlyTheHintTurnsRed()
 {
     MemoryBytes file;
@@ -1012,6 +1024,43 @@ void TestPage::beforeAnyFileOnlyTheHintTurnsRed()
     QCOMPARE(page.cell(0).colour, CellColour::Grey);
     QCOMPARE(page.rowLabel(0), std::string("0000"));
     QCOMPARE(page.statusText(), std::string(kStatusTemplate));
+}
+
+// ---- Opening ----
+
+void TestPage::openAtAStartOffset_data()
+{
+    QTest::addColumn<bool>("secondOpen");
+    QTest::addColumn<PageChanges>("changes");
+
+    QTest::newRow("the first open: the hint's render, then the page")
+        << false << PageChanges(expect().cellRange(0, 63).labels().status().infoRed());
+    QTest::newRow("a later open: the page only")
+        << true << PageChanges(expect().cellRange(0, 63).labels().status());
+}
+
+void TestPage::openAtAStartOffset()
+{
+    QFETCH(bool, secondOpen);
+    QFETCH(PageChanges, changes);
+
+    MemoryBytes file(countingFile(0x200));
+    Page page(file, kCells, kRows);
+    if (secondOpen) {
+        page.openFile(0x80);
+        page.VScroll1_Change(3);
+        file.otherProgramWrites(0x91, 0xEE);
+        page.timerReReadFile_Timer();
+    }
+    QCOMPARE(page.openFile(0x1F0), changes);
+    QCOMPARE(page.topOffset(), 0x1F0);
+    QCOMPARE(page.rowLabel(0), std::string("01F0"));
+    QCOMPARE(page.rowLabel(3), std::string("0220"));
+    QCOMPARE(page.cell(0).text, std::string("F0"));
+    QCOMPARE(page.cell(15).text, std::string("FF"));
+    QCOMPARE(page.cell(16).text, std::string("00"));
+    for (std::int16_t index = 0; index < kCells; ++index)
+        QCOMPARE(page.cell(index).colour, index < 16 ? CellColour::Black : CellColour::Grey);
 }
 
 QTEST_APPLESS_MAIN(TestPage)
