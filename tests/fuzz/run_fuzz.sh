@@ -16,8 +16,12 @@ mkdir -p "$work"
 fuzzer="$work/fuzz_pagelogic"
 clang++ -std=c++17 -g -O1 -Wall -Wextra \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
-    -I"$src" \
+    -I"$src" -I"$root/tests" \
     "$here/fuzz_pagelogic.cpp" \
+    "$root/tests/support/memorybytes.cpp" \
+    "$src/mainwindow/page.cpp" \
+    "$src/mainwindow/pagemath.cpp" \
+    "$src/mainwindow/keyrules.cpp" \
     "$src/mainwindow/hextext.cpp" \
     "$src/mainwindow/gotoanswer.cpp" \
     "$src/mainwindow/pathtext.cpp" \

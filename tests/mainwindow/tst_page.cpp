@@ -1,0 +1,1067 @@
+// The page object's rules over a file in memory: what a key writes, where the
+// focus goes, how the page moves, what a re-read paints, what a go to shows.
+#include <QtTest>
+
+#include <cctype>
+#include <stdexcept>
+
+#include "mainwindow/page.h"
+#include "support/memorybytes.h"
+
+using namespace korvan;
+using testkit::MemoryBytes;
+
+using Bytes = std::vector<std::uint8_t>;
+using Writes = std::vector<std::pair<std::int32_t, std::uint8_t>>;
+
+Q_DECLARE_METATYPE(korvan::PageChanges)
+Q_DECLARE_METATYPE(korvan::CellColour)
+Q_DECLARE_METATYPE(Writes)
+
+namespace korvan {
+
+char *toString(CellColour colour)
+{
+    static const char *const names[] = {"design", "black", "grey", "red", "blue"};
+    return qstrdup(names[static_cast<int>(colour)]);
+}
+
+char *toString(const PageChanges &c)
+{
+    QStringList parts;
+    QStringList cells;
+    for (const std::int16_t index : c.cells)
+        cells << QString::number(index);
+    parts << QStringLiteral("cells{%1}").arg(cells.join(QLatin1Char(',')));
+    if (c.bRowLabels)
+        parts << QStringLiteral("labels");
+    if (c.bStatus)
+        parts << QStringLiteral("status");
+    if (c.bCaption)
+        parts << QStringLiteral("caption");
+    if (c.bInfoRed)
+        parts << QStringLiteral("info red");
+    if (c.scrollValue)
+        parts << QStringLiteral("scroll %1").arg(*c.scrollValue);
+    if (c.bPauseReRead)
+        parts << QStringLiteral("pause");
+    if (c.bBounceFocus)
+        parts << QStringLiteral("bounce");
+    if (c.focusTarget)
+        parts << QStringLiteral("focus %1").arg(*c.focusTarget);
+    if (c.bPumpAfterFocus)
+        parts << QStringLiteral("pump");
+    return qstrdup(parts.join(QLatin1Char(' ')).toUtf8().constData());
+}
+
+}
+
+namespace QTest {
+
+template <>
+char *toString(const Writes &writes)
+{
+    QStringList parts;
+    for (const auto &[offset, value] : writes)
+        parts << QStringLiteral("%1=%2").arg(offset).arg(value, 2, 16, QLatin1Char('0'));
+    return qstrdup(parts.join(QLatin1Char(' ')).toUtf8().constData());
+}
+
+}
+
+namespace {
+
+constexpr std::int16_t kCells = 64;
+constexpr std::int16_t kRows = 4;
+
+// Byte n of the file is n's low byte, so a cell's text names its offset.
+Bytes countingFile(std::size_t size)
+{
+    Bytes bytes(size);
+    for (std::size_t n = 0; n < size; ++n)
+        bytes[n] = static_cast<std::uint8_t>(n);
+    return bytes;
+}
+
+// Byte n is 0x40 + n: a 20-byte file whose every byte differs from 00.
+Bytes twentyBytes()
+{
+    Bytes bytes(20);
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+        bytes[n] = static_cast<std::uint8_t>(0x40 + n);
+    return bytes;
+}
+
+// What the window expects of a change set, written out field by field.
+struct Expect {
+    PageChanges c;
+
+    Expect &cells(std::initializer_list<std::int16_t> indices)
+    {
+        c.cells.insert(c.cells.end(), indices);
+        return *this;
+    }
+    Expect &cellRange(std::int16_t first, std::int16_t last)
+    {
+        for (std::int16_t index = first; index <= last; ++index)
+            c.cells.push_back(index);
+        return *this;
+    }
+    Expect &labels() { c.bRowLabels = true; return *this; }
+    Expect &infoRed() { c.bInfoRed = true; return *this; }
+    Expect &status() { c.bStatus = true; return *this; }
+    Expect &caption() { c.bCaption = true; return *this; }
+    Expect &pause() { c.bPauseReRead = true; return *this; }
+    Expect &bounce() { c.bBounceFocus = true; return *this; }
+    Expect &focus(std::int16_t index) { c.focusTarget = index; return *this; }
+    Expect &pump() { c.bPumpAfterFocus = true; return *this; }
+    Expect &scroll(int value) { c.scrollValue = value; return *this; }
+    operator PageChanges() const { return c; }
+};
+
+Expect expect()
+{
+    return {};
+}
+
+std::int16_t keyCodeOfCharacter(char character)
+{
+    return static_cast<std::int16_t>(std::toupper(static_cast<unsigned char>(character)));
+}
+
+// A file in memory, opened at 0 with the focus on cell 0, as a drop leaves it.
+struct Opened {
+    MemoryBytes file;
+    Page page;
+
+    explicit Opened(const Bytes &bytes) : file(bytes), page(file, kCells, kRows)
+    {
+        page.openFile(0);
+        page.setupScroll();
+        page.VScroll1_Change(0);
+        page.VScroll1_Change(2);
+        page.txtByte_GotFocus(0);
+    }
+
+    // The go-to box answered, and the focus back on cell 0.
+    void goTo(const QString &answer)
+    {
+        if (answer.isEmpty())
+            return;
+        page.goToAnswer(answer.toStdString());
+        page.txtByte_GotFocus(1);
+        page.txtByte_GotFocus(0);
+    }
+
+    // A key whose character the cell took: the cell reports the new text,
+    // then the key is handled with it.
+    PageChanges type(std::int16_t index, char character, const std::string &textAfter)
+    {
+        start();
+        page.txtByte_Edited(index, textAfter);
+        const PageChanges changes = page.txtByte_KeyDown(
+            index, CellKey{keyCodeOfCharacter(character), 0, static_cast<char32_t>(character)}, textAfter);
+        page.endKey();
+        return changes;
+    }
+
+    // A key that leaves the cell's text as it is while it is handled.
+    PageChanges press(std::int16_t index, std::int16_t keyCode, std::int16_t shiftState = 0,
+                      char32_t character = 0)
+    {
+        start();
+        const PageChanges changes =
+            page.txtByte_KeyDown(index, CellKey{keyCode, shiftState, character}, page.cell(index).text);
+        page.endKey();
+        return changes;
+    }
+
+    // Another program writes every byte of the file, and a re-read shows it.
+    void markEveryByteRed()
+    {
+        const auto size = static_cast<std::int32_t>(file.get_IO_file_size());
+        for (std::int32_t offset = 0; offset < size; ++offset)
+            file.otherProgramWrites(offset, 0xEE);
+        page.timerReReadFile_Timer();
+    }
+
+private:
+    void start()
+    {
+        if (!page.startKey())
+            throw std::logic_error("an earlier key is still being handled");
+    }
+};
+
+Writes writesSince(const MemoryBytes &file, std::size_t mark)
+{
+    const Writes &all = file.writes();
+    return Writes(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end());
+}
+
+}
+
+class TestPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typedDigit_data();
+    void typedDigit();
+    void lastCellShowsTheNextPage();
+    void rewriteKeys_data();
+    void rewriteKeys();
+    void nonHexText_data();
+    void nonHexText();
+    void refusedWrite_data();
+    void refusedWrite();
+    void movementKeys_data();
+    void movementKeys();
+    void reRead_data();
+    void reRead();
+    void noReReadWhileKeyBusy();
+    void reReadComparesWithTheUndoneText();
+    void typedByteGoesToTheReplacingFile();
+    void colourReset_data();
+    void colourReset();
+    void goToAnswer_data();
+    void goToAnswer();
+    void rowMoves_data();
+    void rowMoves();
+    void cellsPastThe32BitEdgeStayAsTheyWere();
+    void scrollBar_data();
+    void scrollBar();
+    void scrollChangeAfterARestIsTheProgramsOwn();
+    void status_data();
+    void status();
+    void firstCellSelectedWithoutAFocusArrival();
+    void beforeAnyFileOnlyTheHintTurnsRed();
+    void openAtAStartOffset_data();
+    void openAtAStartOffset();
+};
+
+// ---- A digit typed into a cell ----
+
+void TestPage::typedDigit_data()
+{
+    QTest::addColumn<QString>("goTo");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<bool>("halfTyped"); // the cell already holds a first digit 4
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<Writes>("written");
+    QTest::addColumn<QString>("cellText");
+    QTest::addColumn<CellColour>("colour");
+    QTest::addColumn<PageChanges>("changes");
+    QTest::addColumn<qint64>("topAfter");
+
+    const auto blue = CellColour::Blue;
+    const auto black = CellColour::Black;
+    const auto grey = CellColour::Grey;
+    const Writes none;
+
+    QTest::newRow("page 0, first cell, first digit")
+        << "" << 0 << false << "7" << Writes{{0, 0x07}} << "7" << blue
+        << PageChanges(expect().cells({0}).status().pause()) << qint64(0);
+    QTest::newRow("page 0, first cell completed, lower case shown upper")
+        << "" << 0 << true << "4f" << Writes{{0, 0x4F}} << "4F" << blue
+        << PageChanges(expect().cells({0}).focus(1)) << qint64(0);
+    QTest::newRow("page 0, middle cell, first digit")
+        << "" << 21 << false << "a" << Writes{{21, 0x0A}} << "a" << blue
+        << PageChanges(expect().cells({21}).status().pause()) << qint64(0);
+    QTest::newRow("page 0, middle cell completed")
+        << "" << 21 << true << "4C" << Writes{{21, 0x4C}} << "4C" << blue
+        << PageChanges(expect().focus(22)) << qint64(0);
+    QTest::newRow("page 0, row end completed: focus to the next row")
+        << "" << 31 << true << "49" << Writes{{31, 0x49}} << "49" << blue
+        << PageChanges(expect().focus(32)) << qint64(0);
+    QTest::newRow("page 0, last cell, first digit stays")
+        << "" << 63 << false << "5" << Writes{{63, 0x05}} << "5" << blue
+        << PageChanges(expect().cells({63}).status().pause()) << qint64(0);
+    QTest::newRow("page 0, last cell completed: next page")
+        << "" << 63 << true << "41" << Writes{{63, 0x41}} << "7F" << black
+        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(64);
+
+    QTest::newRow("mid-file, middle cell, first digit")
+        << "1000" << 21 << false << "b" << Writes{{4117, 0x0B}} << "b" << blue
+        << PageChanges(expect().cells({21}).status().pause()) << qint64(4096);
+    QTest::newRow("mid-file, row end completed")
+        << "1000" << 15 << true << "4D" << Writes{{4111, 0x4D}} << "4D" << blue
+        << PageChanges(expect().focus(16)) << qint64(4096);
+    QTest::newRow("mid-file, last cell completed: next page")
+        << "1000" << 63 << true << "42" << Writes{{4159, 0x42}} << "7F" << black
+        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(4160);
+
+    QTest::newRow("7FFFFFC0, first cell past the end, first digit")
+        << "7FFFFFC0" << 0 << false << "3" << Writes{{2147483584, 0x03}} << "3" << blue
+        << PageChanges(expect().cells({0}).status().pause()) << qint64(2147483584);
+    QTest::newRow("7FFFFFC0, cell 62 completed at the last offset a file holds")
+        << "7FFFFFC0" << 62 << true << "4E" << Writes{{2147483646, 0x4E}} << "4E" << blue
+        << PageChanges(expect().focus(63)) << qint64(2147483584);
+    QTest::newRow("7FFFFFC0, last cell: offset 7FFFFFFF takes no byte")
+        << "7FFFFFC0" << 63 << false << "6" << none << "00" << grey
+        << PageChanges(expect().cells({63}).status().pause()) << qint64(2147483584);
+    // The renders stop at the first cell past the edge: no row label or
+    // status is refreshed on the way.
+    QTest::newRow("7FFFFFC0, last cell, two digits at once: three rows on, then the edge")
+        << "7FFFFFC0" << 63 << false << "4E" << none << "00" << grey
+        << PageChanges(expect().cells({63}).focus(0).pump()) << qint64(2147483632);
+
+    QTest::newRow("7FFFFFF0, cell 5 written past the end")
+        << "7FFFFFF0" << 5 << false << "c" << Writes{{2147483637, 0x0C}} << "c" << blue
+        << PageChanges(expect().cells({5}).status().pause()) << qint64(2147483632);
+    QTest::newRow("7FFFFFF0, row end at 7FFFFFFF takes no byte")
+        << "7FFFFFF0" << 15 << false << "8" << none << "00" << grey
+        << PageChanges(expect().cells({15}).status().pause()) << qint64(2147483632);
+    QTest::newRow("7FFFFFF0, a cell past the 32-bit edge writes nothing")
+        << "7FFFFFF0" << 40 << false << "8" << none << "00" << black
+        << PageChanges(expect().cells({40}).status().pause()) << qint64(2147483632);
+    QTest::newRow("7FFFFFF0, last cell completed: the page cannot move on")
+        << "7FFFFFF0" << 63 << false << "4E" << none << "00" << black
+        << PageChanges(expect().cells({63}).focus(0).pump()) << qint64(2147483632);
+
+    QTest::newRow("negative start, first cell writes nothing")
+        << "80000000" << 0 << false << "1" << none << "00" << grey
+        << PageChanges(expect().cells({0}).status().pause()) << qint64(-2147418112);
+    QTest::newRow("negative start, last cell completed: next page")
+        << "80000000" << 63 << false << "4E" << none << "00" << grey
+        << PageChanges(expect().cells({63}).labels().status().focus(0).pump()) << qint64(-2147418048);
+}
+
+void TestPage::typedDigit()
+{
+    QFETCH(QString, goTo);
+    QFETCH(int, cell);
+    QFETCH(bool, halfTyped);
+    QFETCH(QString, textAfter);
+    QFETCH(Writes, written);
+    QFETCH(QString, cellText);
+    QFETCH(CellColour, colour);
+    QFETCH(PageChanges, changes);
+    QFETCH(qint64, topAfter);
+
+    Opened opened(countingFile(0x2000));
+    opened.goTo(goTo);
+    const auto index = static_cast<std::int16_t>(cell);
+    opened.page.txtByte_GotFocus(index);
+    if (halfTyped)
+        opened.type(index, '4', "4");
+    const std::size_t mark = opened.file.writes().size();
+
+    const std::string typed = textAfter.toStdString();
+    QCOMPARE(opened.type(index, typed.back(), typed), changes);
+    QCOMPARE(writesSince(opened.file, mark), written);
+    for (const auto &[offset, value] : written)
+        QCOMPARE(opened.file.READ_IO_BYTE(offset), value);
+    QCOMPARE(QString::fromStdString(opened.page.cell(index).text), cellText);
+    QCOMPARE(opened.page.cell(index).colour, colour);
+    QCOMPARE(qint64(opened.page.topOffset()), topAfter);
+    QVERIFY(!opened.page.isKeyBusy());
+}
+
+void TestPage::lastCellShowsTheNextPage()
+{
+    Opened opened(countingFile(0x2000));
+    opened.page.txtByte_GotFocus(63);
+    opened.type(63, '9', "9");
+    opened.type(63, 'A', "9A");
+
+    QCOMPARE(opened.file.READ_IO_BYTE(63), std::uint8_t(0x9A));
+    QCOMPARE(opened.page.topOffset(), 64);
+    QCOMPARE(opened.page.cell(0).text, std::string("40"));
+    QCOMPARE(opened.page.cell(63).text, std::string("7F"));
+    QCOMPARE(opened.page.rowLabel(0), std::string("0040"));
+    QCOMPARE(opened.page.rowLabel(3), std::string("0070"));
+    for (std::int16_t index = 0; index < kCells; ++index)
+        QCOMPARE(opened.page.cell(index).colour, CellColour::Black);
+}
+
+// ---- Keys that rewrite the cell's byte ----
+
+void TestPage::rewriteKeys_data()
+{
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<uint>("character");
+    QTest::addColumn<QString>("before"); // "untyped", "half-typed" or "pasted"
+    QTest::addColumn<Writes>("written");
+    QTest::addColumn<QString>("cellText");
+    QTest::addColumn<CellColour>("colour");
+    QTest::addColumn<PageChanges>("changes");
+
+    const struct { int code; char32_t character; const char *name; } keys[] = {
+        {13, U'\r', "Enter"}, {27, U'\x1b', "Escape"}, {113, 0, "F2"}, {45, 0, "Insert"},
+        {32, U' ', "Space"}, {20, 0, "Caps Lock"}, {9, U'\t', "Tab"}, {112, 0, "F1"}};
+    for (const auto &key : keys) {
+        QTest::addRow("%s on a cell showing its byte writes nothing and moves on", key.name)
+            << key.code << uint(key.character) << "untyped" << Writes{} << "05" << CellColour::Black
+            << PageChanges(expect().focus(6));
+        QTest::addRow("%s on a half-typed cell writes it again", key.name)
+            << key.code << uint(key.character) << "half-typed" << Writes{{5, 0x04}} << "4" << CellColour::Blue
+            << PageChanges(expect().status().pause());
+        QTest::addRow("%s on pasted text writes it", key.name)
+            << key.code << uint(key.character) << "pasted" << Writes{{5, 0xAB}} << "AB" << CellColour::Blue
+            << PageChanges(expect().cells({5}).focus(6));
+    }
+}
+
+void TestPage::rewriteKeys()
+{
+    QFETCH(int, keyCode);
+    QFETCH(uint, character);
+    QFETCH(QString, before);
+    QFETCH(Writes, written);
+    QFETCH(QString, cellText);
+    QFETCH(CellColour, colour);
+    QFETCH(PageChanges, changes);
+
+    Opened opened(countingFile(0x100));
+    opened.page.txtByte_GotFocus(5);
+    if (before == QLatin1String("half-typed")) {
+        opened.type(5, '4', "4");
+    } else if (before == QLatin1String("pasted")) {
+        // Ctrl+V: the text changes, the key itself writes nothing.
+        QVERIFY(opened.page.startKey());
+        opened.page.txtByte_Edited(5, "AB");
+        QCOMPARE(opened.page.txtByte_KeyDown(5, CellKey{86, 2, U'v'}, "AB"), PageChanges(expect().focus(5)));
+        opened.page.endKey();
+        QCOMPARE(opened.file.READ_IO_BYTE(5), std::uint8_t(0x05));
+    }
+    const std::size_t mark = opened.file.writes().size();
+
+    QCOMPARE(opened.press(5, static_cast<std::int16_t>(keyCode), 0, static_cast<char32_t>(character)), changes);
+    QCOMPARE(writesSince(opened.file, mark), written);
+    QCOMPARE(QString::fromStdString(opened.page.cell(5).text), cellText);
+    QCOMPARE(opened.page.cell(5).colour, colour);
+}
+
+// ---- Text that is not a hexadecimal number ----
+
+void TestPage::nonHexText_data()
+{
+    QTest::addColumn<QStringList>("texts"); // the cell's text after each key
+    QTest::addColumn<Writes>("written");
+    QTest::addColumn<QString>("cellText");
+    QTest::addColumn<PageChanges>("lastChanges");
+
+    QTest::newRow("G alone writes 0")
+        << QStringList{"G"} << Writes{{5, 0x00}} << "G" << PageChanges(expect().cells({5}).status().pause());
+    QTest::newRow("4 then G writes 04 and moves on")
+        << QStringList{"4", "4G"} << Writes{{5, 0x04}, {5, 0x04}} << "04"
+        << PageChanges(expect().cells({5}).focus(6));
+    QTest::newRow("G then 4 writes 00 and moves on")
+        << QStringList{"G", "G4"} << Writes{{5, 0x00}, {5, 0x00}} << "00"
+        << PageChanges(expect().cells({5}).focus(6));
+    QTest::newRow("Backspace empties the cell and writes 0")
+        << QStringList{""} << Writes{{5, 0x00}} << "" << PageChanges(expect().cells({5}).status().pause());
+    QTest::newRow("lower-case digits are written as the byte")
+        << QStringList{"a", "ab"} << Writes{{5, 0x0A}, {5, 0xAB}} << "AB"
+        << PageChanges(expect().cells({5}).focus(6));
+}
+
+void TestPage::nonHexText()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(Writes, written);
+    QFETCH(QString, cellText);
+    QFETCH(PageChanges, lastChanges);
+
+    Opened opened(countingFile(0x100));
+    opened.page.txtByte_GotFocus(5);
+    PageChanges changes;
+    for (const QString &text : texts) {
+        const std::string typed = text.toStdString();
+        changes = typed.empty() ? opened.type(5, '\b', typed) : opened.type(5, typed.back(), typed);
+    }
+    QCOMPARE(changes, lastChanges);
+    QCOMPARE(opened.file.writes(), written);
+    QCOMPARE(QString::fromStdString(opened.page.cell(5).text), cellText);
+    QCOMPARE(opened.page.cell(5).colour, CellColour::Blue);
+}
+
+// ---- A write that does not reach the file ----
+
+void TestPage::refusedWrite_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("cellText");
+    QTest::addColumn<CellColour>("colour");
+    QTest::addColumn<PageChanges>("changes");
+    QTest::addColumn<qint64>("topAfter");
+
+    QTest::newRow("first digit: the file's byte comes back")
+        << 5 << "7" << "45" << CellColour::Black << PageChanges(expect().cells({5}).status().pause()) << qint64(0);
+    QTest::newRow("two digits: the file's byte, focus on")
+        << 5 << "7F" << "45" << CellColour::Black << PageChanges(expect().cells({5}).focus(6)) << qint64(0);
+    QTest::newRow("past the end: 00 stays grey")
+        << 30 << "7" << "00" << CellColour::Grey << PageChanges(expect().cells({30}).status().pause()) << qint64(0);
+    QTest::newRow("last cell, two digits: the page still moves on")
+        << 63 << "7F" << "00" << CellColour::Grey
+        << PageChanges(expect().cellRange(0, 19).cells({63}).labels().status().focus(0).pump()) << qint64(64);
+}
+
+void TestPage::refusedWrite()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, textAfter);
+    QFETCH(QString, cellText);
+    QFETCH(CellColour, colour);
+    QFETCH(PageChanges, changes);
+    QFETCH(qint64, topAfter);
+
+    Opened opened(twentyBytes());
+    opened.file.refuseWrites(true);
+    const auto index = static_cast<std::int16_t>(cell);
+    opened.page.txtByte_GotFocus(index);
+    const std::string typed = textAfter.toStdString();
+
+    QCOMPARE(opened.type(index, typed.back(), typed), changes);
+    QCOMPARE(opened.file.contents(), twentyBytes());
+    QCOMPARE(QString::fromStdString(opened.page.cell(index).text), cellText);
+    QCOMPARE(opened.page.cell(index).colour, colour);
+    QCOMPARE(qint64(opened.page.topOffset()), topAfter);
+    QVERIFY(!opened.page.cell(index).bTypedInto);
+
+    // Nothing typed stands in the cell any more: a rewrite key writes nothing.
+    opened.file.refuseWrites(false);
+    opened.press(index, 13, 0, U'\r');
+    QCOMPARE(opened.file.writes(), Writes{});
+}
+
+// ---- Movement keys ----
+
+void TestPage::movementKeys_data()
+{
+    QTest::addColumn<QString>("goTo");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<int>("shiftState");
+    QTest::addColumn<qint64>("topAfter");
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<bool>("bounce");
+    QTest::addColumn<QString>("firstRowLabel");
+    QTest::addColumn<CellColour>("colour"); // of the cell the key came from, marked red before
+
+    const auto red = CellColour::Red;
+    const auto black = CellColour::Black;
+    constexpr int Left = 37, Up = 38, Right = 39, Down = 40, PageUp = 33, PageDown = 34;
+    constexpr int Home = 36, End = 35, Delete = 46;
+
+    QTest::newRow("Left in cell 0 at 0: nothing moves, nothing rendered")
+        << "" << 0 << Left << 0 << qint64(0) << 0 << false << "0000" << red;
+    QTest::newRow("Left in cell 1 moves inside the page") << "" << 1 << Left << 0 << qint64(0) << 0 << false << "0000" << red;
+    QTest::newRow("Left in cell 0 at 20: a row back, cell 15")
+        << "20" << 0 << Left << 0 << qint64(16) << 15 << false << "0010" << black;
+    QTest::newRow("Left in cell 0 at 5: to 0, cell 15") << "5" << 0 << Left << 0 << qint64(0) << 15 << false << "0000" << black;
+    QTest::newRow("Right in cell 62 moves inside the page") << "" << 62 << Right << 0 << qint64(0) << 63 << false << "0000" << red;
+    QTest::newRow("Right in the last cell: a row on, first cell of the last row")
+        << "" << 63 << Right << 0 << qint64(16) << 48 << false << "0010" << black;
+    QTest::newRow("Shift+Right in the last cell moves as Right")
+        << "" << 63 << Right << 1 << qint64(16) << 48 << false << "0010" << black;
+    QTest::newRow("Up in row 1 moves inside the page") << "" << 19 << Up << 0 << qint64(0) << 3 << false << "0000" << red;
+    QTest::newRow("Up in row 0 at 0: page stays, rendered, colours reset, bounce")
+        << "" << 3 << Up << 0 << qint64(0) << 3 << true << "0000" << black;
+    QTest::newRow("Page Up in row 0 at 40: a row back, bounce")
+        << "40" << 3 << PageUp << 0 << qint64(48) << 3 << true << "0030" << black;
+    QTest::newRow("Page Down in row 0 moves one row inside the page")
+        << "" << 2 << PageDown << 0 << qint64(0) << 18 << false << "0000" << red;
+    QTest::newRow("Down in the last row: a row on, bounce")
+        << "" << 50 << Down << 0 << qint64(16) << 50 << true << "0010" << black;
+    QTest::newRow("Ctrl+Down in the last row moves as Down")
+        << "" << 60 << Down << 2 << qint64(16) << 60 << true << "0010" << black;
+    QTest::newRow("Home keeps the focus") << "" << 7 << Home << 0 << qint64(0) << 7 << false << "0000" << red;
+    QTest::newRow("End keeps the focus") << "" << 7 << End << 0 << qint64(0) << 7 << false << "0000" << red;
+    QTest::newRow("Delete keeps the focus") << "" << 7 << Delete << 0 << qint64(0) << 7 << false << "0000" << red;
+    QTest::newRow("Ctrl+Home keeps the focus") << "" << 7 << Home << 2 << qint64(0) << 7 << false << "0000" << red;
+    QTest::newRow("Left in cell 0 at a negative start: to 0, cell 15")
+        << "80000000" << 0 << Left << 0 << qint64(0) << 15 << false << "0000" << black;
+    QTest::newRow("Up in row 0 at a negative start: to 0, bounce")
+        << "80000000" << 9 << Up << 0 << qint64(0) << 9 << true << "0000" << black;
+    QTest::newRow("Right in the last cell at a negative start: a row on")
+        << "80000000" << 63 << Right << 0 << qint64(-2147418096) << 48 << false << "80010010" << CellColour::Grey;
+    // Row labels stand where the page's render stopped, at the 32-bit edge.
+    QTest::newRow("Right in the last cell at 7FFFFFF0: the page cannot move on")
+        << "7FFFFFF0" << 63 << Right << 0 << qint64(2147483632) << 48 << false << "0000" << black;
+    QTest::newRow("Down in the last row at 7FFFFFF0: page stays, bounce")
+        << "7FFFFFF0" << 55 << Down << 0 << qint64(2147483632) << 55 << true << "0000" << black;
+    QTest::newRow("Up in row 0 at 7FFFFFF0: a row back, bounce")
+        << "7FFFFFF0" << 4 << Up << 0 << qint64(2147483616) << 4 << true << "0000" << CellColour::Grey;
+}
+
+void TestPage::movementKeys()
+{
+    QFETCH(QString, goTo);
+    QFETCH(int, cell);
+    QFETCH(int, keyCode);
+    QFETCH(int, shiftState);
+    QFETCH(qint64, topAfter);
+    QFETCH(int, focus);
+    QFETCH(bool, bounce);
+    QFETCH(QString, firstRowLabel);
+    QFETCH(CellColour, colour);
+
+    Opened opened(countingFile(0x2000));
+    opened.goTo(goTo);
+    opened.markEveryByteRed();
+    const auto index = static_cast<std::int16_t>(cell);
+    opened.page.txtByte_GotFocus(index);
+
+    const PageChanges changes = opened.press(index, static_cast<std::int16_t>(keyCode),
+                                             static_cast<std::int16_t>(shiftState));
+    QCOMPARE(qint64(opened.page.topOffset()), topAfter);
+    QCOMPARE(changes.focusTarget, std::optional<std::int16_t>(static_cast<std::int16_t>(focus)));
+    QCOMPARE(changes.bBounceFocus, bounce);
+    QCOMPARE(changes.bPauseReRead, false);
+    QCOMPARE(changes.bPumpAfterFocus, false);
+    QCOMPARE(QString::fromStdString(opened.page.rowLabel(0)), firstRowLabel);
+    QCOMPARE(opened.page.cell(index).colour, colour);
+    QCOMPARE(opened.file.writes(), Writes{});
+}
+
+// ---- The re-read ----
+
+void TestPage::reRead_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<PageChanges>("changes");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("cellText");
+    QTest::addColumn<CellColour>("colour");
+    QTest::addColumn<QString>("status");
+
+    const QString size20 = QStringLiteral("selected: 0000    file size: 20 bytes");
+    QTest::newRow("another program writes byte 3: red")
+        << "other writes 3" << PageChanges(expect().cells({3}).status()) << 3 << "A5" << CellColour::Red << size20;
+    QTest::newRow("the byte's own value written again: no mark")
+        << "other writes same" << PageChanges(expect().status()) << 3 << "43" << CellColour::Black << size20;
+    QTest::newRow("changed back: stays red")
+        << "other writes 3 and back" << PageChanges(expect().cells({3}).status()) << 3 << "43" << CellColour::Red
+        << size20;
+    QTest::newRow("growth: a grey cell that gets a byte turns red")
+        << "other appends" << PageChanges(expect().cells({22}).status()) << 22 << "77" << CellColour::Red
+        << "selected: 0000    file size: 23 bytes";
+    QTest::newRow("growth: a grey cell that keeps 00 stays grey")
+        << "other appends" << PageChanges(expect().cells({22}).status()) << 21 << "00" << CellColour::Grey
+        << "selected: 0000    file size: 23 bytes";
+    QTest::newRow("shrinkage: bytes that are gone show 00 in red")
+        << "other truncates" << PageChanges(expect().cellRange(10, 19).status()) << 10 << "00" << CellColour::Red
+        << "selected: 0000    file size: 10 bytes";
+    QTest::newRow("shrinkage: a byte that stays keeps black")
+        << "other truncates" << PageChanges(expect().cellRange(10, 19).status()) << 9 << "49" << CellColour::Black
+        << "selected: 0000    file size: 10 bytes";
+    QTest::newRow("a half-typed cell shows the file's byte in red")
+        << "half-typed 5" << PageChanges(expect().cells({5}).status()) << 5 << "07" << CellColour::Red << size20;
+    QTest::newRow("a written cell that nobody changed stays blue")
+        << "typed 5" << PageChanges(expect().status()) << 5 << "48" << CellColour::Blue << size20;
+    QTest::newRow("a written cell that another program changed turns red")
+        << "typed 5, other writes 5" << PageChanges(expect().cells({5}).status()) << 5 << "99" << CellColour::Red
+        << size20;
+    QTest::newRow("a replaced file: caption, and its different bytes red")
+        << "replaced" << PageChanges(expect().cells({7}).status().caption()) << 7 << "BB" << CellColour::Red
+        << size20;
+}
+
+void TestPage::reRead()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(PageChanges, changes);
+    QFETCH(int, cell);
+    QFETCH(QString, cellText);
+    QFETCH(CellColour, colour);
+    QFETCH(QString, status);
+
+    Opened opened(twentyBytes());
+    MemoryBytes &file = opened.file;
+    if (meanwhile == QLatin1String("other writes 3")) {
+        file.otherProgramWrites(3, 0xA5);
+    } else if (meanwhile == QLatin1String("other writes same")) {
+        file.otherProgramWrites(3, 0x43);
+    } else if (meanwhile == QLatin1String("other writes 3 and back")) {
+        file.otherProgramWrites(3, 0xA5);
+        opened.page.timerReReadFile_Timer();
+        file.otherProgramWrites(3, 0x43);
+    } else if (meanwhile == QLatin1String("other appends")) {
+        file.otherProgramWrites(22, 0x77);
+    } else if (meanwhile == QLatin1String("other truncates")) {
+        file.otherProgramTruncates(10);
+    } else if (meanwhile == QLatin1String("half-typed 5")) {
+        opened.type(5, '7', "7");
+    } else if (meanwhile.startsWith(QLatin1String("typed 5"))) {
+        opened.type(5, '4', "4");
+        opened.type(5, '8', "48");
+        opened.page.txtByte_GotFocus(0);
+        if (meanwhile.endsWith(QLatin1String("other writes 5")))
+            file.otherProgramWrites(5, 0x99);
+    } else if (meanwhile == QLatin1String("replaced")) {
+        Bytes replacement = twentyBytes();
+        replacement[7] = 0xBB;
+        file.replaceWith(replacement);
+    } else {
+        QFAIL("no such doing");
+    }
+
+    QCOMPARE(opened.page.timerReReadFile_Timer(), changes);
+    QCOMPARE(QString::fromStdString(opened.page.cell(static_cast<std::int16_t>(cell)).text), cellText);
+    QCOMPARE(opened.page.cell(static_cast<std::int16_t>(cell)).colour, colour);
+    QCOMPARE(QString::fromStdString(opened.page.statusText()), status);
+    QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().status()));
+}
+
+void TestPage::noReReadWhileKeyBusy()
+{
+    Opened opened(twentyBytes());
+    opened.file.otherProgramWrites(3, 0xA5);
+    Bytes replacement = twentyBytes();
+    replacement[3] = 0xA5;
+    replacement[7] = 0xBB;
+    opened.file.replaceWith(replacement);
+
+    QVERIFY(opened.page.startKey());
+    QVERIFY(!opened.page.startKey()); // a key arriving meanwhile is not handled
+    QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges{});
+    QCOMPARE(opened.page.cell(3).text, std::string("43"));
+    QCOMPARE(opened.page.cell(3).colour, CellColour::Black);
+    QCOMPARE(opened.file.READ_IO_BYTE(7), std::uint8_t(0x47)); // the replacement not taken yet
+    opened.page.endKey();
+
+    QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().cells({3, 7}).status().caption()));
+    QCOMPARE(opened.page.cell(3).colour, CellColour::Red);
+    QCOMPARE(opened.page.cell(7).text, std::string("BB"));
+}
+
+void TestPage::reReadComparesWithTheUndoneText()
+{
+    Opened opened(twentyBytes());
+    // Ctrl+V puts AB into cell 5 and writes nothing; an undo brings 45 back.
+    QVERIFY(opened.page.startKey());
+    opened.page.txtByte_Edited(5, "AB");
+    opened.page.txtByte_KeyDown(5, CellKey{86, 2, U'v'}, "AB");
+    opened.page.endKey();
+    opened.page.txtByte_Change(5, "45");
+
+    QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().status()));
+    QCOMPARE(opened.page.cell(5).text, std::string("45"));
+    QCOMPARE(opened.page.cell(5).colour, CellColour::Black);
+    QCOMPARE(opened.file.writes(), Writes{});
+}
+
+void TestPage::typedByteGoesToTheReplacingFile()
+{
+    Opened opened(twentyBytes());
+    opened.file.replaceWith(Bytes(8, 0x11));
+    opened.page.txtByte_GotFocus(2);
+    QCOMPARE(opened.type(2, '6', "6"), PageChanges(expect().cells({2}).status().caption().pause()));
+    QCOMPARE(opened.file.contents(), (Bytes{0x11, 0x11, 0x06, 0x11, 0x11, 0x11, 0x11, 0x11}));
+}
+
+// ---- Colours after a page move, a go to, an open ----
+
+void TestPage::colourReset_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("lastBlack"); // cells up to this one black, the rest grey
+
+    QTest::newRow("opened at 0") << "open" << 19;
+    QTest::newRow("a row on and back clears red and blue") << "next, prev" << 19;
+    QTest::newRow("a row back at 0 clears red and blue") << "prev" << 19;
+    QTest::newRow("a go to 0 clears red and blue") << "go to 0" << 19;
+    QTest::newRow("a go to 5: fifteen bytes left on the page") << "go to 5" << 14;
+    QTest::newRow("a go to past the end: all grey") << "go to 100" << -1;
+    QTest::newRow("a negative page start: all grey") << "go to 80000000" << -1;
+}
+
+void TestPage::colourReset()
+{
+    QFETCH(QString, move);
+    QFETCH(int, lastBlack);
+
+    Opened opened(twentyBytes());
+    opened.file.otherProgramWrites(3, 0xA5);
+    opened.page.timerReReadFile_Timer();
+    opened.page.txtByte_GotFocus(5);
+    opened.type(5, '4', "4");
+    opened.type(5, '8', "48");
+    QCOMPARE(opened.page.cell(3).colour, CellColour::Red);
+    QCOMPARE(opened.page.cell(5).colour, CellColour::Blue);
+
+    if (move == QLatin1String("open")) {
+        opened.page.openFile(0);
+    } else if (move == QLatin1String("next, prev")) {
+        opened.page.cmdNext_Click();
+        opened.page.cmdPrev_Click();
+    } else if (move == QLatin1String("prev")) {
+        opened.page.cmdPrev_Click();
+    } else {
+        opened.page.goToAnswer(move.mid(6).toStdString());
+    }
+
+    for (std::int16_t index = 0; index < kCells; ++index)
+        QCOMPARE(opened.page.cell(index).colour, index <= lastBlack ? CellColour::Black : CellColour::Grey);
+}
+
+// ---- Go to ----
+
+void TestPage::goToAnswer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<qint64>("topAfter");
+    QTest::addColumn<QString>("firstRowLabel");
+    QTest::addColumn<QString>("lastRowLabel");
+    QTest::addColumn<QString>("firstCell");
+    QTest::addColumn<CellColour>("firstCellColour");
+
+    QTest::newRow("1A") << "1A" << qint64(26) << "001A" << "004A" << "1A" << CellColour::Black;
+    QTest::newRow("the default 0000") << "0000" << qint64(0) << "0000" << "0030" << "00" << CellColour::Black;
+    QTest::newRow("xyz gives 0") << "xyz" << qint64(0) << "0000" << "0030" << "00" << CellColour::Black;
+    QTest::newRow("FFFF gives 65535, past the end") << "FFFF" << qint64(65535) << "FFFF" << "1002F" << "00" << CellColour::Grey;
+    QTest::newRow("FFFFFFFF gives 65535") << "FFFFFFFF" << qint64(65535) << "FFFF" << "1002F" << "00" << CellColour::Grey;
+    QTest::newRow("80000000 gives a negative start")
+        << "80000000" << qint64(-2147418112) << "80010000" << "80010030" << "00" << CellColour::Grey;
+    QTest::newRow("more than eight digits keeps the page, rendered again")
+        << "100000000" << qint64(48) << "0030" << "0060" << "EE" << CellColour::Black;
+    QTest::newRow("7FFFFFF0: the labels stand where the render stopped")
+        << "7FFFFFF0" << qint64(2147483632) << "0030" << "0060" << "00" << CellColour::Grey;
+}
+
+void TestPage::goToAnswer()
+{
+    QFETCH(QString, answer);
+    QFETCH(qint64, topAfter);
+    QFETCH(QString, firstRowLabel);
+    QFETCH(QString, lastRowLabel);
+    QFETCH(QString, firstCell);
+    QFETCH(CellColour, firstCellColour);
+
+    Opened opened(countingFile(0x2000));
+    opened.goTo(QStringLiteral("30"));
+    opened.file.otherProgramWrites(0x30, 0xEE);
+    opened.page.timerReReadFile_Timer();
+    QCOMPARE(opened.page.cell(0).colour, CellColour::Red);
+
+    opened.page.goToAnswer(answer.toStdString());
+    QCOMPARE(qint64(opened.page.topOffset()), topAfter);
+    QCOMPARE(QString::fromStdString(opened.page.rowLabel(0)), firstRowLabel);
+    QCOMPARE(QString::fromStdString(opened.page.rowLabel(3)), lastRowLabel);
+    QCOMPARE(QString::fromStdString(opened.page.cell(0).text), firstCell);
+    QCOMPARE(opened.page.cell(0).colour, firstCellColour);
+}
+
+// ---- Row moves ----
+
+void TestPage::rowMoves_data()
+{
+    QTest::addColumn<QString>("goTo");
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<qint64>("topAfter");
+
+    QTest::newRow("back at 0 stays 0") << "" << false << qint64(0);
+    QTest::newRow("back at 5 goes to 0") << "5" << false << qint64(0);
+    QTest::newRow("back at 21 goes to 5") << "15" << false << qint64(5);
+    QTest::newRow("back at a negative start goes to 0") << "80000000" << false << qint64(0);
+    QTest::newRow("back at 7FFFFFF0") << "7FFFFFF0" << false << qint64(2147483616);
+    QTest::newRow("on at 0") << "" << true << qint64(16);
+    QTest::newRow("on past the end") << "3000" << true << qint64(12304);
+    QTest::newRow("on at 7FFFFFE0 reaches 7FFFFFF0") << "7FFFFFE0" << true << qint64(2147483632);
+    QTest::newRow("on at 7FFFFFF0 stays") << "7FFFFFF0" << true << qint64(2147483632);
+    QTest::newRow("on at 7FFFFFF8 stays") << "7FFFFFF8" << true << qint64(2147483640);
+}
+
+void TestPage::rowMoves()
+{
+    QFETCH(QString, goTo);
+    QFETCH(bool, next);
+    QFETCH(qint64, topAfter);
+
+    Opened opened(countingFile(0x2000));
+    opened.goTo(goTo);
+    opened.markEveryByteRed();
+    opened.page.txtByte_GotFocus(1);
+
+    const PageChanges changes = next ? opened.page.cmdNext_Click() : opened.page.cmdPrev_Click();
+    QCOMPARE(qint64(opened.page.topOffset()), topAfter);
+    QVERIFY(!changes.focusTarget);
+    // Rendered again and the colours reset, even where the page stayed.
+    for (std::int16_t index = 0; index < kCells; ++index)
+        QVERIFY2(opened.page.cell(index).colour != CellColour::Red, qPrintable(QString::number(index)));
+}
+
+void TestPage::cellsPastThe32BitEdgeStayAsTheyWere()
+{
+    Opened opened(countingFile(0x2000));
+    opened.page.txtByte_GotFocus(3);
+    opened.type(3, '4', "4");
+    opened.type(3, '4', "44");
+    QCOMPARE(opened.page.cell(20).text, std::string("14"));
+
+    opened.page.goToAnswer("7FFFFFF0");
+    // Cells 0 to 15 reach 7FFFFFFF; the sums of the others overflow.
+    QCOMPARE(opened.page.cell(3).text, std::string("00"));
+    QCOMPARE(opened.page.cell(3).colour, CellColour::Grey);
+    QCOMPARE(opened.page.cell(15).colour, CellColour::Grey);
+    QCOMPARE(opened.page.cell(16).text, std::string("10"));
+    QCOMPARE(opened.page.cell(16).colour, CellColour::Black);
+    QCOMPARE(opened.page.cell(63).text, std::string("3F"));
+
+    opened.file.otherProgramWrites(0x20, 0xEE);
+    opened.page.cmdNext_Click();
+    opened.page.timerReReadFile_Timer();
+    QCOMPARE(opened.page.topOffset(), 2147483632);
+    QCOMPARE(opened.page.cell(32).text, std::string("20"));
+    QCOMPARE(opened.page.cell(32).colour, CellColour::Black);
+}
+
+// ---- The scroll bar ----
+
+void TestPage::scrollBar_data()
+{
+    QTest::addColumn<QString>("goTo");
+    QTest::addColumn<QList<int>>("values"); // set one after the other, as clicks do
+    QTest::addColumn<qint64>("topAfter");
+    QTest::addColumn<QList<int>>("restValues"); // where the program put the bar back
+
+    QTest::newRow("down arrow from the rest: a row on") << "" << QList<int>{3} << qint64(16) << QList<int>{};
+    QTest::newRow("two clicks: two rows") << "" << QList<int>{3, 4} << qint64(32) << QList<int>{};
+    QTest::newRow("a big step is still one row") << "" << QList<int>{100} << qint64(16) << QList<int>{};
+    QTest::newRow("up from the rest: a row back") << "40" << QList<int>{1} << qint64(48) << QList<int>{};
+    QTest::newRow("the top end rests at 2 and moves nothing")
+        << "40" << QList<int>{1, 0} << qint64(48) << QList<int>{2};
+    QTest::newRow("after the top end's rest, up again moves back")
+        << "40" << QList<int>{1, 0, 1} << qint64(32) << QList<int>{2};
+    QTest::newRow("the bottom end rests at 32765 and moves nothing")
+        << "" << QList<int>{32766, 32767} << qint64(16) << QList<int>{32765};
+    QTest::newRow("after the bottom end's rest, down again moves on")
+        << "" << QList<int>{32766, 32767, 32766} << qint64(32) << QList<int>{32765};
+    QTest::newRow("up at 0 stays 0") << "" << QList<int>{1} << qint64(0) << QList<int>{};
+    QTest::newRow("the same value again moves nothing") << "" << QList<int>{3, 3} << qint64(16) << QList<int>{};
+}
+
+void TestPage::scrollBar()
+{
+    QFETCH(QString, goTo);
+    QFETCH(QList<int>, values);
+    QFETCH(qint64, topAfter);
+    QFETCH(QList<int>, restValues);
+
+    Opened opened(countingFile(0x2000));
+    opened.goTo(goTo);
+    QList<int> rests;
+    for (const int value : values) {
+        const PageChanges changes = opened.page.VScroll1_Change(value);
+        if (changes.scrollValue) {
+            rests << *changes.scrollValue;
+            // The bar's notification of the program's own setting moves nothing.
+            QCOMPARE(opened.page.VScroll1_Change(*changes.scrollValue), PageChanges{});
+        }
+    }
+    QCOMPARE(qint64(opened.page.topOffset()), topAfter);
+    QCOMPARE(rests, restValues);
+}
+
+void TestPage::scrollChangeAfterARestIsTheProgramsOwn()
+{
+    MemoryBytes file(countingFile(0x100));
+    Page page(file, kCells, kRows);
+    page.openFile(0);
+    QCOMPARE(page.setupScroll(), PageChanges(expect().scroll(0)));
+    QCOMPARE(page.VScroll1_Change(0), PageChanges(expect().scroll(2)));
+    // Whatever value that notification carries, it is the program's.
+    QCOMPARE(page.VScroll1_Change(5), PageChanges{});
+    QCOMPARE(page.topOffset(), 0);
+    const PageChanges moved = page.VScroll1_Change(6);
+    QCOMPARE(page.topOffset(), 16);
+    QVERIFY(moved.bRowLabels);
+}
+
+// ---- The status line ----
+
+void TestPage::status_data()
+{
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<QString>("goTo");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("page 32, cell 3, a million bytes")
+        << 1000000 << "20" << 3 << "selected: 0023    file size: 1000000 bytes";
+    QTest::newRow("page 0, cell 17") << 20 << "" << 17 << "selected: 0011    file size: 20 bytes";
+    QTest::newRow("an empty file") << 0 << "" << 0 << "selected: 0000    file size: 0 bytes";
+    QTest::newRow("seven digits") << 20 << "1000000" << 0 << "selected: 1000000    file size: 20 bytes";
+    QTest::newRow("a negative start") << 20 << "80000000" << 0 << "selected: 80010000    file size: 20 bytes";
+    QTest::newRow("past the 32-bit edge the offset stays unfilled")
+        << 20 << "7FFFFFF0" << 20 << "selected: [off]    file size: 20 bytes";
+}
+
+void TestPage::status()
+{
+    QFETCH(int, fileSize);
+    QFETCH(QString, goTo);
+    QFETCH(int, cell);
+    QFETCH(QString, status);
+
+    Opened opened(Bytes(static_cast<std::size_t>(fileSize)));
+    opened.goTo(goTo);
+    QCOMPARE(opened.page.txtByte_GotFocus(static_cast<std::int16_t>(cell)), PageChanges(expect().status()));
+    QCOMPARE(int(opened.page.selectedCell()), cell);
+    QCOMPARE(QString::fromStdString(opened.page.statusText()), status);
+}
+
+void TestPage::firstCellSelectedWithoutAFocusArrival()
+{
+    Opened opened(twentyBytes());
+    opened.page.txtByte_GotFocus(9);
+    QCOMPARE(opened.page.showFirstCellSelected(), PageChanges(expect().status()));
+    QCOMPARE(int(opened.page.selectedCell()), 0);
+    QCOMPARE(opened.page.statusText(), std::string("selected: 0000    file size: 20 bytes"));
+}
+
+void TestPage::beforeAnyFileOnlyTheHintTurnsRed()
+{
+    MemoryBytes file;
+    Page page(file, kCells, kRows);
+    // Grey everywhere, the length being 0; texts, labels and status stay.
+    QCOMPARE(page.cmdNext_Click(), PageChanges(expect().cellRange(0, 63).infoRed()));
+    QCOMPARE(page.topOffset(), 16);
+    QCOMPARE(page.cell(0).text, std::string("00"));
+    QCOMPARE(page.cell(0).colour, CellColour::Grey);
+    QCOMPARE(page.rowLabel(0), std::string("0000"));
+    QCOMPARE(page.statusText(), std::string(kStatusTemplate));
+}
+
+// ---- Opening ----
+
+void TestPage::openAtAStartOffset_data()
+{
+    QTest::addColumn<bool>("secondOpen");
+    QTest::addColumn<PageChanges>("changes");
+
+    QTest::newRow("the first open: the hint's render, then the page")
+        << false << PageChanges(expect().cellRange(0, 63).labels().status().infoRed());
+    QTest::newRow("a later open: the page only")
+        << true << PageChanges(expect().cellRange(0, 63).labels().status());
+}
+
+void TestPage::openAtAStartOffset()
+{
+    QFETCH(bool, secondOpen);
+    QFETCH(PageChanges, changes);
+
+    MemoryBytes file(countingFile(0x200));
+    Page page(file, kCells, kRows);
+    if (secondOpen) {
+        page.openFile(0x80);
+        page.VScroll1_Change(3);
+        file.otherProgramWrites(0x91, 0xEE);
+        page.timerReReadFile_Timer();
+    }
+    QCOMPARE(page.openFile(0x1F0), changes);
+    QCOMPARE(page.topOffset(), 0x1F0);
+    QCOMPARE(page.rowLabel(0), std::string("01F0"));
+    QCOMPARE(page.rowLabel(3), std::string("0220"));
+    QCOMPARE(page.cell(0).text, std::string("F0"));
+    QCOMPARE(page.cell(15).text, std::string("FF"));
+    QCOMPARE(page.cell(16).text, std::string("00"));
+    for (std::int16_t index = 0; index < kCells; ++index)
+        QCOMPARE(page.cell(index).colour, index < 16 ? CellColour::Black : CellColour::Grey);
+}
+
+QTEST_APPLESS_MAIN(TestPage)
+#include "tst_page.moc"
