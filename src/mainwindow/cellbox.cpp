@@ -8,11 +8,6 @@ CellBox::CellBox(std::int16_t index, QWidget *parent)
     : QLineEdit(parent), cellIndex(index)
 {
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { emit typedInto(cellIndex, text); });
-    // Undo and redo from the context menu change the text without counting as typing.
-    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!showingText)
-            emit changedByUser(cellIndex, text);
-    });
 }
 
 void CellBox::showText(const QString &text)
@@ -23,9 +18,7 @@ void CellBox::showText(const QString &text)
     if (this->text() == text)
         return;
     const bool wholeTextSelected = hasSelectedText() && selectedText() == this->text();
-    showingText = true;
     setText(text);
-    showingText = false;
     if (wholeTextSelected)
         selectAll();
 }

@@ -28,9 +28,8 @@ signals:
     void keyReleased(std::int16_t index);
     // A move of the focus to this cell (not the window coming back).
     void focusArrived(std::int16_t index);
+    // The user changed the text: typing, pasting, an undo from the menu.
     void typedInto(std::int16_t index, const QString &text);
-    // Any other change of the text than the window's showing it.
-    void changedByUser(std::int16_t index, const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -46,5 +45,4 @@ private:
 
     std::int16_t cellIndex;
     bool leftWithWindow = false;
-    bool showingText = false;
 };

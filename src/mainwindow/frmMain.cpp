@@ -262,7 +262,6 @@ CellBox *frmMain::newCell(std::int16_t index)
     connect(cell, &CellBox::keyReleased, this, &frmMain::txtByte_KeyUp);
     connect(cell, &CellBox::focusArrived, this, &frmMain::txtByte_GotFocus);
     connect(cell, &CellBox::typedInto, this, &frmMain::txtByte_Edited);
-    connect(cell, &CellBox::changedByUser, this, &frmMain::txtByte_Change);
     cell->hide();
     return cell;
 }
@@ -522,11 +521,6 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
 void frmMain::txtByte_Edited(std::int16_t index, const QString &text)
 {
     pageShown->txtByte_Edited(index, text.toStdString());
-}
-
-void frmMain::txtByte_Change(std::int16_t index, const QString &text)
-{
-    pageShown->txtByte_Change(index, text.toStdString());
 }
 
 void frmMain::pauseReReadForHalfTypedByte()

@@ -83,7 +83,6 @@ private:
     void txtByte_KeyDown(CellBox *cell, QKeyEvent *event);
     void txtByte_KeyUp(std::int16_t index);
     void txtByte_Edited(std::int16_t index, const QString &text);
-    void txtByte_Change(std::int16_t index, const QString &text);
     void pauseReReadForHalfTypedByte();
 
     // Live re-read.

@@ -206,11 +206,6 @@ void Page::txtByte_Edited(std::int16_t index, const std::string &text)
     shown.bTypedInto = true;
 }
 
-void Page::txtByte_Change(std::int16_t index, const std::string &text)
-{
-    cells.at(static_cast<std::size_t>(index)).text = text;
-}
-
 bool Page::startKey()
 {
     if (bKeyBusy)

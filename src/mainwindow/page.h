@@ -83,10 +83,8 @@ public:
     PageChanges setupScroll();
 
     PageChanges txtByte_GotFocus(std::int16_t index);
-    // The user typed into the cell (typing, pasting, deleting).
+    // The user changed the cell's text (typing, pasting, deleting, an undo).
     void txtByte_Edited(std::int16_t index, const std::string &text);
-    // The cell's text changed otherwise (an undo): the page shows what it shows.
-    void txtByte_Change(std::int16_t index, const std::string &text);
     // A key down in a cell is handled in three steps: false from startKey
     // while another key's handling is under way (the cell then takes the key
     // as a text box does); txtByte_KeyDown with the cell's text once the key's

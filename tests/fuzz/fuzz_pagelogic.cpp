@@ -418,9 +418,13 @@ private:
         case 11:
             tickWhileKeyBusy();
             break;
-        case 12:
-            page.txtByte_Change(nextCell(), nextText());
+        case 12: {
+            // An edit outside a key: a paste or an undo from the cell's menu.
+            const std::int16_t cell = nextCell();
+            page.txtByte_Edited(cell, nextText());
+            typedInto.insert(cell);
             break;
+        }
         }
         checkWrites(writesBefore, topBefore, keyCell, keyText, operation);
         forgetTypingAfterRender(operation, keyCell, keyText, writesBefore);

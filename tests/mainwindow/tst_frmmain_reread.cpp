@@ -86,6 +86,7 @@ private slots:
     void pageMoveClearsMarks();
     void growthOnThePageShowsRed();
     void userWrittenCellsKeepBlueUnlessTheirTextChanges();
+    void undoneTypingIsReadAgain();
     void tickWhileAKeyIsHandledRendersNothing();
     void keyPressPausesReRead_data();
     void keyPressPausesReRead();
@@ -240,6 +241,29 @@ void TestFrmMainReRead::userWrittenCellsKeepBlueUnlessTheirTextChanges()
     QCOMPARE(txtByte(window)[7]->text(), QStringLiteral("04"));
     QCOMPARE(textColorOf(txtByte(window)[7]), kRed);
     QCOMPARE(textColorOf(txtByte(window)[6]), kBlack);
+}
+
+void TestFrmMainReRead::undoneTypingIsReadAgain()
+{
+    // An undo from the cell's menu brings back text that the file no longer
+    // holds: the next reading shows the file's byte again, in red.
+    frmMain window(QString{}, withQuickReRead());
+    QVERIFY(showWithCopy(window));
+    clickCell(window, 5);
+    QTest::keyClick(window.windowHandle(), '4');
+    QTest::keyClick(window.windowHandle(), '2');
+    CellBox *cell = txtByte(window)[5];
+    QCOMPARE(byteOnDisk(path, 5), '\x42');
+    QCOMPARE(cell->text(), QStringLiteral("42"));
+    QVERIFY(cell->isUndoAvailable());
+
+    cell->undo();
+    QVERIFY2(cell->text() != QStringLiteral("42"), qPrintable(cell->text()));
+    QVERIFY(reReadAfterWhatWasWritten(window));
+
+    QCOMPARE(cell->text(), QStringLiteral("42"));
+    QCOMPARE(textColorOf(cell), kRed);
+    QCOMPARE(byteOnDisk(path, 5), '\x42');
 }
 
 void TestFrmMainReRead::tickWhileAKeyIsHandledRendersNothing()

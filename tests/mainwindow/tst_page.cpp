@@ -731,12 +731,13 @@ void TestPage::noReReadWhileKeyBusy()
 void TestPage::reReadComparesWithTheUndoneText()
 {
     Opened opened(twentyBytes());
-    // Ctrl+V puts AB into cell 5 and writes nothing; an undo brings 45 back.
+    // Ctrl+V puts AB into cell 5 and writes nothing; an undo brings 45 back,
+    // which the cell tells as an edit.
     QVERIFY(opened.page.startKey());
     opened.page.txtByte_Edited(5, "AB");
     opened.page.txtByte_KeyDown(5, CellKey{86, 2, U'v'}, "AB");
     opened.page.endKey();
-    opened.page.txtByte_Change(5, "45");
+    opened.page.txtByte_Edited(5, "45");
 
     QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().status()));
     QCOMPARE(opened.page.cell(5).text, std::string("45"));
