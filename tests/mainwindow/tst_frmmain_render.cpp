@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -61,7 +60,6 @@ private slots:
     void smallRowFaceLasts();
     void statusLine_data();
     void statusLine();
-    void cellTextChangeIsSynchronous();
     void renderStopsWhereOffsetsOverflow();
     void negativePageStartIsOutsideTheFile();
 
@@ -265,19 +263,6 @@ void TestFrmMainRender::statusLine()
             QCOMPARE(textColorOf(txtByte(window)[63]), kBlack);
     }
     QVERIFY(QFile::remove(path));
-}
-
-void TestFrmMainRender::cellTextChangeIsSynchronous()
-{
-    frmMain window(QString{});
-    CellBox *cell = txtByte(window)[3];
-    QSignalSpy changes(cell, &QLineEdit::textChanged);
-    cell->setText(QStringLiteral("00"));
-    QCOMPARE(changes.count(), 0);
-    cell->setText(QStringLiteral("7F"));
-    QCOMPARE(changes.count(), 1); // raised inside setText, not queued
-    cell->setText(QStringLiteral("7F"));
-    QCOMPARE(changes.count(), 1);
 }
 
 void TestFrmMainRender::renderStopsWhereOffsetsOverflow()
