@@ -54,6 +54,11 @@ constexpr int headerLefts[16] = {57, 79, 100, 122, 143, 165, 187, 208, 230, 251,
 constexpr int enableReReadInterval = 2000;
 }
 
+// How long the window holds the keyboard after a go to has moved the page:
+// the window manager gives it the focus back only some time after the box
+// closed, later under load, and a key typed meanwhile would reach no window.
+constexpr int kKeyboardHoldMs = 500;
+
 const QColor kBlack(0, 0, 0);
 const QColor kGrey(177, 177, 177);
 const QColor kLightGrey(224, 224, 224);
@@ -237,6 +242,10 @@ void frmMain::createDesignControls()
     timerEnableReReadTimer = new QTimer(this);
     timerEnableReReadTimer->setObjectName(QStringLiteral("timerEnableReReadTimer"));
     timerEnableReReadTimer->setInterval(design::enableReReadInterval);
+    keyboardHold = new QTimer(this);
+    keyboardHold->setSingleShot(true);
+    keyboardHold->setInterval(kKeyboardHoldMs);
+    connect(keyboardHold, &QTimer::timeout, this, &frmMain::releaseHeldKeyboard);
     connect(timerReReadFile, &QTimer::timeout, this, &frmMain::timerReReadFile_Timer);
     connect(timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
 }
@@ -583,21 +592,19 @@ namespace {
 
 // The go-to box. The moment it closes, the X server has no window to give
 // the keys to until the window manager focuses the main window again: a key
-// typed then would be lost. The cell that gets the focus after a go to holds
-// the keyboard from just before the box closes until the page has moved.
+// typed then would be lost. The main window holds the keyboard from just
+// before the box closes until a while after the page has moved. The hold is
+// the window system's alone: Qt still hands each key to the focused control.
 class GoToBox : public QInputDialog
 {
 public:
-    GoToBox(QWidget *parent, QWidget &firstCell) : QInputDialog(parent), firstCell(firstCell) {}
+    explicit GoToBox(QWidget *parent) : QInputDialog(parent) {}
 
     void done(int result) override
     {
-        firstCell.grabKeyboard();
+        parentWidget()->windowHandle()->setKeyboardGrabEnabled(true);
         QInputDialog::done(result);
     }
-
-private:
-    QWidget &firstCell;
 };
 
 }
@@ -606,7 +613,7 @@ QInputDialog &frmMain::goToBox()
 {
     if (goToBoxDialog != nullptr)
         return *goToBoxDialog;
-    goToBoxDialog = new GoToBox(this, *txtByte[0]);
+    goToBoxDialog = new GoToBox(this);
     goToBoxDialog->setInputMode(QInputDialog::TextInput);
     goToBoxDialog->setWindowTitle(QStringLiteral("Go To Offset"));
     goToBoxDialog->setLabelText(QStringLiteral("Enter Hexadecimal Offset"));
@@ -619,6 +626,8 @@ QInputDialog &frmMain::goToBox()
 
 QString frmMain::askOffset()
 {
+    // The box takes the keys a hold would keep from it.
+    releaseHeldKeyboard();
     QInputDialog &box = goToBox();
     box.setTextValue(QStringLiteral("0000"));
     box.adjustSize();
@@ -631,9 +640,15 @@ void frmMain::goToOffset()
     bGoingTo = true;
     showChanges(pageShown->goToAnswer(askOffset().toStdString()));
     focusFirstCellAfterPump();
-    txtByte[0]->releaseKeyboard();
+    keyboardHold->start();
     bGoingTo = false;
     handOnKeysAfterGoTo();
+}
+
+void frmMain::releaseHeldKeyboard()
+{
+    keyboardHold->stop();
+    windowHandle()->setKeyboardGrabEnabled(false);
 }
 
 void frmMain::handOnKeysAfterGoTo()

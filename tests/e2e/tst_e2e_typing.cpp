@@ -43,6 +43,7 @@ class tst_e2e_typing : public QObject
 private slots:
     void fastTypingWritesExactlyTheTypedBytes();
     void digitRightAfterGoToLandsOnNewPage();
+    void digitAfterGoToWhileWindowManagerIsSlow();
     void digitQueuedBeforeWheelStepLandsWhereTyped();
     void windowSwitchInTheMiddleOfAByteKeepsTheDigit();
     void secondClickInACellSelectsItAgain();
@@ -106,6 +107,35 @@ void tst_e2e_typing::digitRightAfterGoToLandsOnNewPage()
         QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
     }
     QCOMPARE(KorvanWindow::fileBytes(path), expected);
+}
+
+void tst_e2e_typing::digitAfterGoToWhileWindowManagerIsSlow()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    const QByteArray original = numberedPages(2);
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, original), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")}), qPrintable(session.failure()));
+    QVERIFY2(!korvan.waitForOwnWindow(QStringLiteral("Go To Offset")).isEmpty(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("40")), qPrintable(session.failure()));
+    // The pointer where no window is: a key that no window holds goes nowhere.
+    QVERIFY2(xdotool(session, {QStringLiteral("mousemove"), QStringLiteral("1000"), QStringLiteral("750")}),
+             qPrintable(session.failure()));
+
+    // The window manager gives the main window the focus back only later;
+    // the digit comes meanwhile.
+    QVERIFY2(session.holdWindowManager(), qPrintable(session.failure()));
+    const bool typed = xdotool(session, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
+                                         QStringLiteral("Return"), QStringLiteral("7")});
+    QVERIFY2(session.releaseWindowManager(), qPrintable(session.failure()));
+    QVERIFY2(typed, qPrintable(session.failure()));
+
+    QByteArray expected = original;
+    expected[0x40] = '\x07';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
 void tst_e2e_typing::digitQueuedBeforeWheelStepLandsWhereTyped()

@@ -108,6 +108,7 @@ XSession::XSession()
 
 XSession::~XSession()
 {
+    releaseWindowManager();
     if (QTest::currentTestFailed())
         keepEvidence();
     for (auto it = started.rbegin(); it != started.rend(); ++it)
@@ -520,6 +521,16 @@ bool XSession::pressKeysHolding(const QString &modifier, const QStringList &keys
     return run(QStringLiteral("xdotool"), QStringList{QStringLiteral("keydown"), modifier, QStringLiteral("key"),
                                                       QStringLiteral("--delay"), QStringLiteral("40")}
                                               + keys + QStringList{QStringLiteral("keyup"), modifier});
+}
+
+bool XSession::holdWindowManager()
+{
+    return manager != nullptr && manager->state() == QProcess::Running && ::kill(manager->processId(), SIGSTOP) == 0;
+}
+
+bool XSession::releaseWindowManager()
+{
+    return manager != nullptr && manager->state() == QProcess::Running && ::kill(manager->processId(), SIGCONT) == 0;
 }
 
 bool XSession::clickAt(const QString &window, const QPoint &point)

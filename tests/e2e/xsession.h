@@ -71,6 +71,10 @@ public:
     // The keys one after another with the modifier held down all the while.
     // A chord such as `xdotool key ctrl+g` lets go of the modifier before the key.
     bool pressKeysHolding(const QString &modifier, const QStringList &keys);
+    // Stops openbox where it is, or lets it go on: a window manager that is
+    // slow to answer, as under load. A stopped one is let go at the end.
+    bool holdWindowManager();
+    bool releaseWindowManager();
     // A left click at a point of the window's client area.
     bool clickAt(const QString &window, const QPoint &point);
     // Asks the window manager to close the window, as its close box does.
