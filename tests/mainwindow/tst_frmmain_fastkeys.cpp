@@ -102,13 +102,7 @@ void TestFrmMainFastKeys::initTestCase()
 std::unique_ptr<frmMain> TestFrmMainFastKeys::showWithFixture(int startTop)
 {
     path = writeFixture(folder, QStringLiteral("fast.bin"), fixtureBytes(20));
-    korvan::StartOptions options = withoutReRead();
-    options.lStartOffset = startTop;
-    auto window = std::make_unique<frmMain>(path, options);
-    // The first activation opens the command line's file.
-    if (!showActive(*window) || !QTest::qWaitFor([&] { return picInfo(*window)->isHidden(); }))
-        return nullptr;
-    return window;
+    return showOnCommandLineFile(path, startTop);
 }
 
 void TestFrmMainFastKeys::twoQueuedKeysWriteOneCompleteByte()

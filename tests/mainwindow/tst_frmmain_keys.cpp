@@ -64,13 +64,7 @@ private:
 std::unique_ptr<frmMain> TestFrmMainKeys::showWithFile(int startTop)
 {
     path = writeFixture(folder, QStringLiteral("page.bin"), offsetBytes());
-    korvan::StartOptions options = withoutReRead();
-    options.lStartOffset = startTop;
-    auto window = std::make_unique<frmMain>(path, options);
-    // The first activation opens the command line's file.
-    if (!showActive(*window) || !QTest::qWaitFor([&] { return picInfo(*window)->isHidden(); }))
-        return nullptr;
-    return window;
+    return showOnCommandLineFile(path, startTop);
 }
 
 bool TestFrmMainKeys::markEveryCell(const frmMain &window)

@@ -216,6 +216,16 @@ korvan::StartOptions withoutReRead()
     return options;
 }
 
+std::unique_ptr<frmMain> showOnCommandLineFile(const QString &path, std::int32_t startTop)
+{
+    korvan::StartOptions options = withoutReRead();
+    options.lStartOffset = startTop;
+    auto window = std::make_unique<frmMain>(path, options);
+    if (!showActive(*window) || !QTest::qWaitFor([&] { return picInfo(*window)->isHidden(); }))
+        return nullptr;
+    return window;
+}
+
 void dropFile(frmMain &window, const QString &path)
 {
     // Through the window system's window, as a drag from another program

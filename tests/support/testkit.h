@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class CellBox;
@@ -89,6 +91,11 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override;
 };
+
+// A window started on `path` as the command line names it, from `startTop`,
+// its re-read held off: shown, active and showing the file (its first
+// activation opens it). Empty when it does not come up so.
+std::unique_ptr<frmMain> showOnCommandLineFile(const QString &path, std::int32_t startTop);
 
 // Drops the file at `path` onto the shown window, over cell 0, as a file
 // manager does: the window opens it and cell 0 gets the focus.
