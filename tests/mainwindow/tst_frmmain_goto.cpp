@@ -1,17 +1,13 @@
 // Ctrl+G in a cell: the answer typed into the real input box becomes the page start.
 #include <QApplication>
 #include <QDir>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpontaneKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <chrono>
 
 #include "mainwindow/cellbox.h"
 #include "support/controls.h"
@@ -108,60 +104,6 @@ private:
     Qt::KeyboardModifiers held;
 };
 
-// Answers every modal box that comes up while it lives: types the answer into
-// the box's edit field and presses Return, or Escape to cancel. Then it gives
-// the activation back to the main window, as a window manager does once the
-// box is gone (offscreen leaves no window active).
-class BoxAnswerer : public QObject {
-public:
-    BoxAnswerer(QWidget *owner, const QString &typed, bool cancelled)
-        : mainWindow(owner), answer(typed), cancel(cancelled)
-    {
-        connect(&poll, &QTimer::timeout, this, &BoxAnswerer::answerBox);
-        poll.start(std::chrono::milliseconds(10));
-    }
-
-    int boxesSeen = 0;
-    bool closedByForce = false;
-    QString title;
-    QString prompt;
-    QString defaultAnswer;
-    QPoint place;
-
-private:
-    void answerBox()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal == nullptr)
-            return;
-        ++boxesSeen;
-        auto *box = qobject_cast<QInputDialog *>(modal);
-        QLineEdit *edit = box != nullptr ? box->findChild<QLineEdit *>() : nullptr;
-        if (edit != nullptr) {
-            title = box->windowTitle();
-            prompt = box->labelText();
-            defaultAnswer = box->textValue();
-            place = box->pos();
-            edit->selectAll();
-            if (answer.isEmpty())
-                QTest::keyClick(edit, Qt::Key_Backspace);
-            else
-                QTest::keyClicks(edit, answer);
-            QTest::keyClick(edit, cancel ? Qt::Key_Escape : Qt::Key_Return);
-        }
-        // Never leave a box open: the test would hang in its event loop.
-        if (modal->isVisible()) {
-            closedByForce = true;
-            modal->close();
-        }
-        mainWindow->activateWindow();
-    }
-
-    QWidget *mainWindow;
-    QString answer;
-    bool cancel;
-    QTimer poll;
-};
 
 }
 

@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include "mainwindow/cellbox.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/startoptions.h"
@@ -291,34 +293,52 @@ QList<QColor> blackThenGrey(int blackCells)
     return colours;
 }
 
+BoxAnswerer::BoxAnswerer(QWidget *owner, const QString &typed, bool cancelled)
+    : mainWindow(owner), answer(typed), cancel(cancelled)
+{
+    connect(&poll, &QTimer::timeout, this, &BoxAnswerer::answerBox);
+    poll.start(std::chrono::milliseconds(10));
+}
+
+void BoxAnswerer::answerBox()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal == nullptr)
+        return;
+    ++boxesSeen;
+    auto *box = qobject_cast<QInputDialog *>(modal);
+    QLineEdit *edit = box != nullptr ? box->findChild<QLineEdit *>() : nullptr;
+    if (edit != nullptr) {
+        title = box->windowTitle();
+        prompt = box->labelText();
+        defaultAnswer = box->textValue();
+        place = box->pos();
+        edit->selectAll();
+        if (answer.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, answer);
+        QTest::keyClick(edit, cancel ? Qt::Key_Escape : Qt::Key_Return);
+    }
+    // Never leave a box open: the test would hang in its event loop.
+    if (modal->isVisible()) {
+        closedByForce = true;
+        modal->close();
+    }
+    mainWindow->activateWindow();
+}
+
 bool goTo(frmMain &window, const QString &answer)
 {
     QWidget *focused = QApplication::focusWidget();
     if (focused == nullptr)
         return false;
-    bool answered = false;
     // The box runs its own event loop inside the key's release: it is
     // answered from there.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        auto *edit = box != nullptr ? box->findChild<QLineEdit *>() : nullptr;
-        if (edit == nullptr)
-            return;
-        poll.stop();
-        edit->selectAll();
-        QTest::keyClicks(edit, answer);
-        QTest::keyClick(edit, Qt::Key_Return);
-        answered = !box->isVisible();
-        // Never leave a box open: the test would hang in its event loop.
-        if (!answered)
-            box->reject();
-        window.activateWindow();
-    });
-    poll.start(10);
+    const BoxAnswerer answerer(&window, answer, false);
     QTest::keyClick(focused, Qt::Key_G, Qt::ControlModifier);
-    poll.stop();
-    return answered && QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
+    return answerer.boxesSeen == 1 && !answerer.closedByForce
+           && QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
 }
 
 QStringList asNobody(const QString &program, const QStringList &arguments)

@@ -8,8 +8,10 @@
 #include <QEvent>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -112,6 +114,30 @@ QStringList pageTexts(const QByteArray &bytes);
 // The colours of a page after a colour reset: cells 0 to blackCells - 1 inside
 // the file, the rest past its end.
 QList<QColor> blackThenGrey(int blackCells);
+
+// Answers every modal box that comes up while it lives: types the answer into
+// the box's edit field and presses Return, or Escape to cancel. Then it gives
+// the activation back to the main window, as a window manager does once the
+// box is gone (offscreen leaves no window active).
+class BoxAnswerer : public QObject {
+public:
+    BoxAnswerer(QWidget *owner, const QString &typed, bool cancelled);
+
+    int boxesSeen = 0;
+    bool closedByForce = false;
+    QString title;
+    QString prompt;
+    QString defaultAnswer;
+    QPoint place;
+
+private:
+    void answerBox();
+
+    QWidget *mainWindow;
+    QString answer;
+    bool cancel;
+    QTimer poll;
+};
 
 // Ctrl+G in the control that has the focus, `answer` typed into the go-to box
 // and Enter pressed, as a user does; the main window is then made active
