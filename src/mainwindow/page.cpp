@@ -69,8 +69,11 @@ std::uint8_t Page::byteShownBy(std::int16_t index)
 void Page::showFileByte(std::int16_t index)
 {
     CellView &shown = cells[static_cast<std::size_t>(index)];
+    const std::string text = byteToHex(byteShownBy(index));
+    // Red is what another program changed since the last reading.
+    const CellColour colour = bReReading && text != shown.text ? CellColour::Red : shown.colour;
     shown.bTypedInto = false;
-    showCell(index, byteToHex(byteShownBy(index)), shown.colour);
+    showCell(index, text, colour);
 }
 
 void Page::showHex()
@@ -80,15 +83,9 @@ void Page::showHex()
         return;
     }
     for (std::size_t index = 0; index < cells.size(); ++index) {
-        const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(index));
-        if (!offset)
+        if (!cellOffset(lTopOffset, static_cast<std::int32_t>(index)))
             return;
-        CellView &shown = cells[index];
-        const std::string text = byteToHex(file.READ_IO_BYTE(*offset));
-        // Red is what another program changed since the last reading.
-        const CellColour colour = bReReading && text != shown.text ? CellColour::Red : shown.colour;
-        shown.bTypedInto = false;
-        showCell(static_cast<std::int16_t>(index), text, colour);
+        showFileByte(static_cast<std::int16_t>(index));
     }
     for (std::size_t row = 0; row < rowLabels.size(); ++row) {
         const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(row) * kRowLength);
