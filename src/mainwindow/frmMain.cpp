@@ -206,7 +206,7 @@ void frmMain::createDesignControls()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(QPixmap(QStringLiteral(":/korvan/mascot.xpm")));
     Image1->setGeometry(design::Image1);
-    lblInfo = new QLabel(QStringLiteral("Drag a file onto Zib to open it..."), picInfo);
+    lblInfo = new QLabel(QStringLiteral("Drag a file onto Korvan to open it..."), picInfo);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setFont(verdanaFont(9.75, true));
     setTextColor(lblInfo, kHintColor);

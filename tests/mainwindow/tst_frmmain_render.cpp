@@ -82,7 +82,7 @@ void TestFrmMainRender::designWindow()
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(window.palette().color(QPalette::Window), QColor(255, 255, 255));
     QVERIFY(!picInfo(window)->isHidden());
-    QCOMPARE(lblInfo(window)->text(), QStringLiteral("Drag a file onto Zib to open it..."));
+    QCOMPARE(lblInfo(window)->text(), QStringLiteral("Drag a file onto Korvan to open it..."));
     QCOMPARE(textColorOf(lblInfo(window)), kHint);
     QVERIFY(!Image1(window)->pixmap().isNull());
     QCOMPARE(Image1(window)->pixmap().size(), QSize(19, 16));
