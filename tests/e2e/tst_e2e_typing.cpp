@@ -50,6 +50,7 @@ private slots:
     void rewriteKeysWriteNothingUntyped_data();
     void rewriteKeysWriteNothingUntyped();
     void enterAlongRowKeepsAnotherProgramsByte();
+    void enterAfterAReReadKeepsAnotherProgramsByte();
     void hexDigitsOnAnyLayout_data();
     void hexDigitsOnAnyLayout();
     void characterOutsideAsciiKeepsTheCell();
@@ -297,6 +298,29 @@ void tst_e2e_typing::enterAlongRowKeepsAnotherProgramsByte()
     // The re-read then shows the other program's byte, red.
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isRed), QList<int>{5},
                               e2e::kWaitDeadlineMs);
+}
+
+void tst_e2e_typing::enterAfterAReReadKeepsAnotherProgramsByte()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+
+    // A half-typed 4; once the pause is over, the re-read shows the file's 04
+    // in red, and the cell holds nothing typed any more.
+    QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isRed), QList<int>{0},
+                              e2e::kWaitDeadlineMs);
+    // Another program writes while the cell still shows 04 (the re-read
+    // comes once a second); Enter passes over the cell and writes nothing.
+    QVERIFY(writeBytesFromOutside(path, {0}, QByteArray("\x99", 1)));
+    QVERIFY2(korvan.pressKeys({QStringLiteral("Return")}), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
+    QByteArray expected = numberedPage();
+    expected[0] = '\x99';
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
 }
 
 void tst_e2e_typing::hexDigitsOnAnyLayout_data()
