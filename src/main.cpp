@@ -144,7 +144,7 @@ CommandLine commandLineFrom(int argc, char *argv[])
 
 // The words before "--" are offered to Qt; those after it are file names,
 // even when they look like Qt's own options.
-int wordsForToolkit(int argc, char *argv[])
+int wordsForQt(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0)
@@ -160,9 +160,9 @@ bool isSet(const char *name)
 }
 
 // The platform Qt would use: "-platform NAME" before "--", else QT_QPA_PLATFORM.
-QString chosenPlatform(int toolkitArgc, char *argv[])
+QString chosenPlatform(int qtArgc, char *argv[])
 {
-    for (int i = 1; i + 1 < toolkitArgc; ++i) {
+    for (int i = 1; i + 1 < qtArgc; ++i) {
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             return QString::fromLocal8Bit(argv[i + 1]);
     }
@@ -171,11 +171,11 @@ QString chosenPlatform(int toolkitArgc, char *argv[])
 
 // Qt aborts with a core dump when its desktop platforms find no display; the
 // platforms that need none (offscreen, minimal, vnc) are left to Qt.
-void requireDisplay(int toolkitArgc, char *argv[])
+void requireDisplay(int qtArgc, char *argv[])
 {
     if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
         return;
-    const QString platform = chosenPlatform(toolkitArgc, argv);
+    const QString platform = chosenPlatform(qtArgc, argv);
     if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) && !platform.startsWith(QLatin1String("wayland")))
         return;
     std::fputs("korvan: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
@@ -189,9 +189,9 @@ int main(int argc, char *argv[])
     // First of all: a signal from now on ends Korvan as its close box does.
     EndSignals::catchEndingSignals();
     const CommandLine commandLine = commandLineFrom(argc, argv);
-    int toolkitArgc = wordsForToolkit(argc, argv);
-    requireDisplay(toolkitArgc, argv);
-    QApplication app(toolkitArgc, argv);
+    int qtArgc = wordsForQt(argc, argv);
+    requireDisplay(qtArgc, argv);
+    QApplication app(qtArgc, argv);
     QApplication::setOrganizationName(QStringLiteral("Korvan"));
     QApplication::setApplicationName(QStringLiteral("Korvan"));
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
@@ -204,7 +204,8 @@ int main(int argc, char *argv[])
         window.show();
         status = app.exec();
     }
-    if (endSignals.arrived())
+    // A window never shown has nothing to close; one closed already stays so.
+    if (endSignals.arrived() && window.isVisible())
         endSignals.closeAfterQueuedInput(window);
     return status;
 }

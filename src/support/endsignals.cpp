@@ -97,7 +97,7 @@ void EndSignals::closeAfterQueuedInput(QWidget &window)
 {
     // Keys typed before the signal may still wait in the connection to the X
     // server: a mark sent through the server comes back behind them.
-    if (window.isVisible() && sendInputMark(window)) {
+    if (sendInputMark(window)) {
         QCoreApplication::instance()->installNativeEventFilter(this);
         QTimer wake;
         wake.start(kMarkPollMs);

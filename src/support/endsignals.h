@@ -27,8 +27,9 @@ public:
 
     // Whether an ending signal came.
     bool arrived() const;
-    // Outside the event loop: hands on the keys and clicks that reached the
-    // program before the signal, then closes the window as its close box does.
+    // Outside the event loop, for a shown window: hands on the keys and clicks
+    // that reached the program before the signal, then closes the window as
+    // its close box does.
     void closeAfterQueuedInput(QWidget &window);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
