@@ -20,7 +20,8 @@ constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
 // How long the close waits for the X server to send back the mark behind the
 // queued input; only a broken connection takes that long.
 constexpr int kMarkDeadlineMs = 5000;
-constexpr int kMarkPollMs = 100;
+// How often the waiting loop wakes, with no event, to look at the deadline.
+constexpr int kMarkWakeMs = 100;
 
 // The handler writes a byte, which the event loop reads, and notes the signal
 // for the start-up, which runs before there is an event loop.
@@ -100,7 +101,7 @@ void EndSignals::closeAfterQueuedInput(QWidget &window)
     if (sendInputMark(window)) {
         QCoreApplication::instance()->installNativeEventFilter(this);
         QTimer wake;
-        wake.start(kMarkPollMs);
+        wake.start(kMarkWakeMs);
         const QDeadlineTimer deadline(kMarkDeadlineMs);
         while (!markSeen && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
