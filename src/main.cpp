@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "mainwindow/frmMain.h"
 #include "mainwindow/startoptions.h"
@@ -61,25 +63,6 @@ QString usageText(const QCommandLineParser &parser)
     return parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("korvan"));
 }
 
-// Asked before the application exists, which needs a display.
-void answerHelpAndVersion(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    QCommandLineParser parser;
-    describeOptions(parser);
-    parser.parse(arguments);
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
-        std::fputs(qPrintable(usageText(parser)), stdout);
-        std::exit(0);
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        std::printf("Korvan %s\n", KORVAN_VERSION);
-        std::exit(0);
-    }
-}
-
 [[noreturn]] void refuseCommandLine(const QCommandLineParser &parser, const QString &reason)
 {
     std::fprintf(stderr, "korvan: %s\n%s", qPrintable(reason), qPrintable(usageText(parser)));
@@ -91,8 +74,18 @@ struct CommandLine {
     korvan::StartOptions options;
 };
 
+// An option given twice is refused as a value it does not take is.
+void refuseRepeatedOptions(const QCommandLineParser &parser)
+{
+    for (const QString &name : {kOffsetOption, kIntervalOption, kReadOnlyOption}) {
+        if (parser.optionNames().count(name) > 1)
+            refuseCommandLine(parser, QStringLiteral("--%1 is given more than once.").arg(name));
+    }
+}
+
 korvan::StartOptions optionsFrom(const QCommandLineParser &parser)
 {
+    refuseRepeatedOptions(parser);
     korvan::StartOptions options;
     if (parser.isSet(kOffsetOption)) {
         const QString text = parser.value(kOffsetOption);
@@ -114,11 +107,31 @@ korvan::StartOptions optionsFrom(const QCommandLineParser &parser)
     return options;
 }
 
-CommandLine commandLineFrom(const QStringList &arguments)
+void answerHelpAndVersion(const QCommandLineParser &parser)
 {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(qPrintable(usageText(parser)), stdout);
+        std::exit(0);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("Korvan %s\n", KORVAN_VERSION);
+        std::exit(0);
+    }
+}
+
+// Answered or refused before the application exists: that needs a display,
+// and makes the runtime folder.
+CommandLine commandLineFrom(int argc, char *argv[])
+{
+    std::vector<std::string> words(argv + 1, argv + argc);
+    QStringList arguments{QStringLiteral("korvan")};
+    for (const std::string &word : korvan::wordsWithoutToolkitOptions(words))
+        arguments << QString::fromLocal8Bit(word.c_str());
     QCommandLineParser parser;
     describeOptions(parser);
-    if (!parser.parse(arguments))
+    const bool parsed = parser.parse(arguments);
+    answerHelpAndVersion(parser);
+    if (!parsed)
         refuseCommandLine(parser, parser.errorText());
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
@@ -138,14 +151,6 @@ int wordsForQt(int argc, char *argv[])
             return i;
     }
     return argc;
-}
-
-QStringList wordsFrom(int first, int argc, char *argv[])
-{
-    QStringList words;
-    for (int i = first; i < argc; ++i)
-        words << QString::fromLocal8Bit(argv[i]);
-    return words;
 }
 
 bool isSet(const char *name)
@@ -181,19 +186,26 @@ void requireDisplay(int qtArgc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    answerHelpAndVersion(argc, argv);
+    // First of all: a signal from now on ends Korvan as its close box does.
+    EndSignals::catchEndingSignals();
+    const CommandLine commandLine = commandLineFrom(argc, argv);
     int qtArgc = wordsForQt(argc, argv);
     requireDisplay(qtArgc, argv);
-    const QStringList afterDoubleDash = wordsFrom(qtArgc, argc, argv);
     QApplication app(qtArgc, argv);
     QApplication::setOrganizationName(QStringLiteral("Korvan"));
     QApplication::setApplicationName(QStringLiteral("Korvan"));
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
     // A steady caret: its blink was most of what an idle Korvan costs.
     QApplication::setCursorFlashTime(0);
-    const CommandLine commandLine = commandLineFrom(QApplication::arguments() + afterDoubleDash);
     frmMain window(commandLine.path, commandLine.options);
-    const EndSignals endSignals(window);
-    window.show();
-    return app.exec();
+    EndSignals endSignals;
+    int status = 0;
+    if (!endSignals.arrived()) {
+        window.show();
+        status = app.exec();
+    }
+    // A window never shown has nothing to close; one closed already stays so.
+    if (endSignals.arrived() && window.isVisible())
+        endSignals.closeAfterQueuedInput(window);
+    return status;
 }

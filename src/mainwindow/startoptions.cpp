@@ -2,6 +2,9 @@
 
 #include "mainwindow/hextext.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace korvan {
 
 namespace {
@@ -31,6 +34,38 @@ std::string withoutHexPrefix(const std::string &text)
     return prefixed ? text.substr(2) : text;
 }
 
+// The options that Qt 6.4 takes from the command line (its QGuiApplication,
+// QApplication and xcb platform), seen with one dash; the xcb ones are taken
+// on X11 only, and elsewhere are set aside all the same.
+const char *const kToolkitOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+    "geometry", "title", "icon", "session", "style", "stylesheet", "display", "name", "visual",
+};
+const char *const kToolkitOptionsAlone[] = {
+    "reverse", "testability", "widgetcount", "qdevel", "qdebug", "nograb", "dograb",
+};
+const char *const kToolkitOptionsJoined[] = {"style=", "stylesheet=", "qmljsdebugger="};
+
+template <std::size_t N>
+bool isAmong(const std::string &name, const char *const (&names)[N])
+{
+    return std::any_of(std::begin(names), std::end(names), [&](const char *known) { return name == known; });
+}
+
+// The option's name without its one or two dashes; empty for a word that is no option.
+std::string toolkitName(const std::string &word)
+{
+    if (word.size() < 2 || word[0] != '-')
+        return {};
+    return word.substr(word[1] == '-' ? 2 : 1);
+}
+
+bool isJoinedToolkitOption(const std::string &name)
+{
+    return std::any_of(std::begin(kToolkitOptionsJoined), std::end(kToolkitOptionsJoined),
+                       [&](const char *prefix) { return name.rfind(prefix, 0) == 0; });
+}
+
 }
 
 std::optional<std::int32_t> startOffsetFrom(const std::string &text)
@@ -47,6 +82,26 @@ std::optional<int> reReadIntervalFrom(const std::string &text)
     if (!value || *value < kShortestReReadIntervalMs)
         return std::nullopt;
     return static_cast<int>(*value);
+}
+
+std::vector<std::string> wordsWithoutToolkitOptions(const std::vector<std::string> &words)
+{
+    std::vector<std::string> own;
+    for (auto word = words.begin(); word != words.end(); ++word) {
+        if (*word == "--") {
+            own.insert(own.end(), word, words.end());
+            break;
+        }
+        const std::string name = toolkitName(*word);
+        if (isAmong(name, kToolkitOptionsWithValue)) {
+            // The toolkit sees none of the words from "--" on, so its value is never "--".
+            if (std::next(word) != words.end() && *std::next(word) != "--")
+                ++word;
+        } else if (!isAmong(name, kToolkitOptionsAlone) && !isJoinedToolkitOption(name)) {
+            own.push_back(*word);
+        }
+    }
+    return own;
 }
 
 }

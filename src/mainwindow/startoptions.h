@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvan {
 
@@ -28,5 +29,11 @@ std::optional<std::int32_t> startOffsetFrom(const std::string &text);
 
 // Decimal digits spelling kShortestReReadIntervalMs .. kLongestReReadIntervalMs.
 std::optional<int> reReadIntervalFrom(const std::string &text);
+
+// The words after the program's name that are Korvan's own: those before "--"
+// without the toolkit's options (-platform NAME, -style=NAME, -reverse...,
+// with one dash or two) and their values, then "--" and every word after it.
+// The toolkit is given the words before "--" and takes its options itself.
+std::vector<std::string> wordsWithoutToolkitOptions(const std::vector<std::string> &words);
 
 }

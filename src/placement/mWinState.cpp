@@ -46,13 +46,20 @@ std::optional<int> restoredPixels(const QSettings &store, const QString &key, in
 void SaveWindowState(QWidget &window)
 {
     // A full-screen window's place is the screen's, not one to come back to.
-    if (window.isMinimized() || window.isMaximized() || window.isFullScreen())
+    const bool inNormalState = !window.isMinimized() && !window.isMaximized() && !window.isFullScreen();
+    // Mapped once the window system has shown the window, and with that placed it.
+    const bool shown = window.testAttribute(Qt::WA_Mapped);
+    const bool reportsPosition = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const korvan::StoredPlacement stored = korvan::placementToStore(shown, inNormalState, reportsPosition);
+    if (stored == korvan::StoredPlacement::Nothing)
         return;
     const QSize frame = window.frameGeometry().size();
     QSettings store(kApplication, kApplication);
     store.beginGroup(kSection);
-    writeTwips(store, keyOf(window, "_LEFT"), window.pos().x());
-    writeTwips(store, keyOf(window, "_TOP"), window.pos().y());
+    if (stored == korvan::StoredPlacement::PositionAndSize) {
+        writeTwips(store, keyOf(window, "_LEFT"), window.pos().x());
+        writeTwips(store, keyOf(window, "_TOP"), window.pos().y());
+    }
     writeTwips(store, keyOf(window, "_WIDTH"), frame.width());
     writeTwips(store, keyOf(window, "_HEIGHT"), frame.height());
 }

@@ -6,7 +6,9 @@ class QWidget;
 
 namespace mWinState {
 
-// Stores the frame's position and size; nothing while minimized or maximized.
+// Stores the frame's position and size: nothing before the window system has
+// shown the window or while it is minimized, maximized or full screen; only the
+// size where the platform reports no window positions.
 void SaveWindowState(QWidget &window);
 
 // Moves the window to its stored position, pulled back onto the primary screen.

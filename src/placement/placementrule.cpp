@@ -9,6 +9,13 @@ long long pixelsToTwips(int pixels)
     return static_cast<long long>(pixels) * kTwipsPerPixel;
 }
 
+StoredPlacement placementToStore(bool shownByWindowSystem, bool inNormalState, bool platformReportsPosition)
+{
+    if (!shownByWindowSystem || !inNormalState)
+        return StoredPlacement::Nothing;
+    return platformReportsPosition ? StoredPlacement::PositionAndSize : StoredPlacement::SizeOnly;
+}
+
 int twipsToPixels(float twips)
 {
     return static_cast<int>(std::lround(twips / kTwipsPerPixel));

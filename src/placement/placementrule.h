@@ -11,6 +11,15 @@ constexpr float kOnScreenTwips = 1500.0f;
 
 long long pixelsToTwips(int pixels);
 
+// What a close stores of the window's placement.
+enum class StoredPlacement { Nothing, SizeOnly, PositionAndSize };
+
+// Only a placement the window really had: nothing before the window system
+// has shown it (its position is then the one asked for, or none), nothing while
+// it is minimized, maximized or full screen; where the platform never reports
+// a window's position (native Wayland) the stored position stays as it is.
+StoredPlacement placementToStore(bool shownByWindowSystem, bool inNormalState, bool platformReportsPosition);
+
 // Nearest pixel of an on-screen coordinate in twips.
 int twipsToPixels(float twips);
 

@@ -572,8 +572,8 @@ void tst_e2e_badinput::unknownOptionEndsWithUsage()
     QVERIFY2(korvan.waitForExit(), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.exitedNormally(), qPrintable(korvan.diagnostics()));
     QCOMPARE(korvan.exitCode(), 2);
-    // The usage names the program as it was called.
-    const QByteArray usage = "Usage: " + QFile::encodeName(KorvanWindow::builtProgram()) + " [options] FILE\n";
+    // The usage names the program korvan, as --help does, whatever path started it.
+    const QByteArray usage = "Usage: korvan [options] FILE\n";
     const QByteArray errors = logOf(session, QStringLiteral("korvan.err"));
     QVERIFY2(errors.startsWith(error + usage), errors.constData());
     QCOMPARE(logOf(session, QStringLiteral("korvan.out")), QByteArray());

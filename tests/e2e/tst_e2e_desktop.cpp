@@ -1,10 +1,14 @@
 // The real program under Xvfb and openbox set up as desktops differ: a window
 // manager that maps new windows without activating them, one that centres
-// the windows it places, a window at the top of the screen, full screen.
+// the windows it places (also after a run that a signal ended at its start),
+// a window at the top of the screen, full screen.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 #include "korvanwindow.h"
 #include "xsession.h"
@@ -54,6 +58,46 @@ QString pointText(const QPoint &point)
     return QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
 }
 
+// Whether the process has a handler of its own for the signal (SigCgt in /proc).
+bool catches(qint64 pid, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool isNumber = false;
+            const qulonglong caught = line.mid(7).trimmed().toULongLong(&isNumber, 16);
+            return isNumber && (caught & (1ULL << (signalNumber - 1))) != 0;
+        }
+    }
+    return false;
+}
+
+// Openbox set to centre a window that it places.
+bool startCentringSession(XSession &session)
+{
+    return configureOpenbox(session, QStringLiteral("<placement><policy>Smart</policy><center>yes</center></placement>"))
+           && session.start();
+}
+
+// Waits until the window's frame stands at the screen's centre.
+bool isCentred(XSession &session, KorvanWindow &korvan)
+{
+    const QPoint screenCentre(kScreen.width() / 2, kScreen.height() / 2);
+    QPoint centre;
+    const bool centred = QTest::qWaitFor(
+        [&] {
+            centre = session.frameGeometry(korvan.mainWindow()).center();
+            return (centre - screenCentre).manhattanLength() <= 2 * kTolerancePx;
+        },
+        e2e::kWaitDeadlineMs);
+    if (!centred)
+        qWarning("frame centred at %s, the screen's centre is %s", qPrintable(pointText(centre)),
+                 qPrintable(pointText(screenCentre)));
+    return centred;
+}
+
 }
 
 class tst_e2e_desktop : public QObject
@@ -63,6 +107,8 @@ class tst_e2e_desktop : public QObject
 private slots:
     void commandLineFileOpensInWindowNotActivated();
     void firstRunLeavesPlacementToWindowManager();
+    void endingSignalAtStartStoresNoPlaceNeverHad_data();
+    void endingSignalAtStartStoresNoPlaceNeverHad();
     void aboutStaysOnScreenOverWindowAtTop();
     void fullScreenCloseStoresNothing();
 };
@@ -107,23 +153,56 @@ void tst_e2e_desktop::firstRunLeavesPlacementToWindowManager()
     // Openbox centres a window that it places on the empty screen; a window
     // that asks for a place of its own keeps it.
     XSession session;
-    QVERIFY(configureOpenbox(session, QStringLiteral("<placement><policy>Smart</policy><center>yes</center></placement>")));
-    QVERIFY2(session.start(), qPrintable(session.failure()));
+    QVERIFY2(startCentringSession(session), qPrintable(session.failure()));
     KorvanWindow korvan(session);
     QVERIFY2(korvan.start({}), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-
-    const QPoint screenCentre(kScreen.width() / 2, kScreen.height() / 2);
-    QPoint centre;
-    const bool centred = QTest::qWaitFor(
-        [&] {
-            centre = session.frameGeometry(korvan.mainWindow()).center();
-            return (centre - screenCentre).manhattanLength() <= 2 * kTolerancePx;
-        },
-        e2e::kWaitDeadlineMs);
-    QVERIFY2(centred, qPrintable(QStringLiteral("frame centred at %1, the screen's centre is %2")
-                                     .arg(pointText(centre), pointText(screenCentre))));
+    QVERIFY(isCentred(session, korvan));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_desktop::endingSignalAtStartStoresNoPlaceNeverHad_data()
+{
+    // Before its handlers exist no program can catch a signal; from then on
+    // Korvan closes cleanly whenever it comes.
+    QTest::addColumn<int>("afterStartMs");
+    QTest::newRow("as soon as the handlers exist") << 0;
+    QTest::newRow("50 ms after the start") << 50;
+}
+
+void tst_e2e_desktop::endingSignalAtStartStoresNoPlaceNeverHad()
+{
+    QFETCH(int, afterStartMs);
+
+    XSession session;
+    QVERIFY2(startCentringSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(writeFile(path, numberedPage()));
+    KorvanWindow signalled(session);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QVERIFY2(signalled.start({path}), qPrintable(signalled.diagnostics()));
+    const qint64 pid = signalled.processId();
+    // Looked at every millisecond: the signal comes as soon as it can.
+    while (!catches(pid, SIGTERM) && signalled.isRunning() && sinceStart.elapsed() < e2e::kStartDeadlineMs)
+        QTest::qSleep(1);
+    QVERIFY2(catches(pid, SIGTERM), qPrintable(signalled.diagnostics()));
+    while (sinceStart.elapsed() < afterStartMs)
+        QTest::qSleep(1);
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    QVERIFY2(signalled.waitForExit(), qPrintable(signalled.diagnostics()));
+    QVERIFY2(signalled.exitedNormally() && signalled.exitCode() == 0, qPrintable(signalled.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), numberedPage());
+
+    // Nothing is stored, unless the window was placed before the signal came:
+    // then its place. The next start comes up where openbox puts a new window.
+    const QStringList stored = storedPlacement(session);
+    qInfo("stored: %s", qPrintable(stored.join(QStringLiteral(", "))));
+    KorvanWindow next(session);
+    QVERIFY2(next.start({}), qPrintable(next.diagnostics()));
+    QVERIFY2(next.waitForWindow(), qPrintable(next.diagnostics()));
+    QVERIFY(isCentred(session, next));
+    QVERIFY2(next.closesCleanly(), qPrintable(next.diagnostics()));
 }
 
 void tst_e2e_desktop::aboutStaysOnScreenOverWindowAtTop()

@@ -1,9 +1,12 @@
-// The real program under Xvfb and openbox: its caption and its closing.
+// The real program under Xvfb and openbox: its caption and its closing, also
+// by a signal that comes while typed keys still wait for it.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 #include "korvanwindow.h"
 #include "xsession.h"
@@ -14,6 +17,16 @@ using e2e::writeFile;
 using e2e::XSession;
 
 namespace {
+
+// Whether the process is stopped (state T in /proc).
+bool isStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "T";
+}
 
 // A user who sees no effect presses Alt+F4 again; three presses are plenty.
 constexpr int kMostAltF4Presses = 3;
@@ -81,6 +94,8 @@ private slots:
     void captionIsShortenedPath();
     void closingThroughWindowManagerEndsProgram_data();
     void closingThroughWindowManagerEndsProgram();
+    void keysTypedBeforeEndingSignalAreWritten_data();
+    void keysTypedBeforeEndingSignalAreWritten();
 };
 
 void tst_e2e_window::captionIsShortenedPath_data()
@@ -181,6 +196,42 @@ void tst_e2e_window::closingThroughWindowManagerEndsProgram()
     QVERIFY2(korvan.exitedNormally(), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.exitCode() == 0, qPrintable(korvan.diagnostics()));
     QCOMPARE(KorvanWindow::fileBytes(path), numberedPage());
+}
+
+void tst_e2e_window::keysTypedBeforeEndingSignalAreWritten_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// The keys reach the program while it is stopped, and the signal too: when
+// it goes on, the keys wait in its connection to the X server while the
+// signal is already there. They are written, then the window closes.
+void tst_e2e_window::keysTypedBeforeEndingSignalAreWritten()
+{
+    QFETCH(int, signalNumber);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    const auto pid = static_cast<pid_t>(korvan.processId());
+
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(isStopped(pid), e2e::kWaitDeadlineMs);
+    // xdotool returns once the X server has taken the keys.
+    QVERIFY2(korvan.typeText(QStringLiteral("123456")), qPrintable(session.failure()));
+    QCOMPARE(::kill(pid, signalNumber), 0);
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+
+    QVERIFY2(korvan.waitForExit(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.exitedNormally() && korvan.exitCode() == 0, qPrintable(korvan.diagnostics()));
+    QByteArray expected = numberedPage();
+    expected.replace(0, 3, QByteArray("\x12\x34\x56", 3));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_window)

@@ -1,4 +1,5 @@
-// The values of the command line's --offset and --interval.
+// The values of the command line's --offset and --interval, and which of its
+// words are the toolkit's.
 #include <QtTest>
 
 #include "mainwindow/startoptions.h"
@@ -14,6 +15,8 @@ private slots:
     void startOffsetFrom();
     void reReadIntervalFrom_data();
     void reReadIntervalFrom();
+    void wordsWithoutToolkitOptions_data();
+    void wordsWithoutToolkitOptions();
 };
 
 // A refused value is -1 in the tables: no accepted value is negative.
@@ -93,6 +96,47 @@ void TestStartOptions::reReadIntervalFrom()
     QFETCH(int, interval);
     const auto read = korvan::reReadIntervalFrom(text.toStdString());
     QCOMPARE(read.value_or(-1), interval);
+}
+
+void TestStartOptions::wordsWithoutToolkitOptions_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("own");
+
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("Korvan's own") << QStringList{"--offset", "10", "--read-only", "f.bin"}
+                                  << QStringList{"--offset", "10", "--read-only", "f.bin"};
+    // Read as compacted short options, -reverse would hold -v, the version.
+    QTest::newRow("alone") << QStringList{"-reverse", "f.bin", "--testability", "-widgetcount"}
+                           << QStringList{"f.bin"};
+    QTest::newRow("with a value") << QStringList{"-platform", "xcb", "--style", "Fusion", "f.bin", "-display", ":1"}
+                                  << QStringList{"f.bin"};
+    QTest::newRow("value joined by =") << QStringList{"-style=Fusion", "--stylesheet=a.qss", "f.bin"}
+                                       << QStringList{"f.bin"};
+    QTest::newRow("a value that looks like an option") << QStringList{"-title", "--offset", "f.bin"}
+                                                       << QStringList{"f.bin"};
+    QTest::newRow("value missing at the end") << QStringList{"f.bin", "-platform"} << QStringList{"f.bin"};
+    QTest::newRow("after -- every word stays")
+        << QStringList{"-reverse", "--", "-reverse", "-platform", "xcb", "--offset"}
+        << QStringList{"--", "-reverse", "-platform", "xcb", "--offset"};
+    // The toolkit is given the words before the first "--" alone.
+    QTest::newRow("-- is never a value") << QStringList{"-platform", "--", "--", "-title"}
+                                         << QStringList{"--", "--", "-title"};
+    QTest::newRow("near misses stay") << QStringList{"-platforms", "-rev", "-style-x", "---style", "x", "-", "=style"}
+                                      << QStringList{"-platforms", "-rev", "-style-x", "---style", "x", "-", "=style"};
+}
+
+void TestStartOptions::wordsWithoutToolkitOptions()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, own);
+    std::vector<std::string> given;
+    for (const QString &word : words)
+        given.push_back(word.toStdString());
+    QStringList kept;
+    for (const std::string &word : korvan::wordsWithoutToolkitOptions(given))
+        kept << QString::fromStdString(word);
+    QCOMPARE(kept, own);
 }
 
 QTEST_APPLESS_MAIN(TestStartOptions)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The command-line rules of the real program: help and version answer and exit
 # without a display, anything else without one ends with one line and status 1,
-# an unknown option or a second file is refused with status 2, and after "--"
-# an option-like word, also one of Qt's own, is a file name. The values of
-# --offset and --interval are taken or refused with status 2 before anything is
-# opened, and --read-only holds the file for reading alone.
+# an unknown option, a second file, an option given twice or a value that
+# --offset or --interval does not take is refused with status 2 before anything
+# else happens (with or without a display), Qt's own options before "--" are
+# the toolkit's, and after "--" an option-like word, also one of Qt's own, is a
+# file name. --read-only holds the file for reading alone.
 # Usage: check_command_line.sh KORVAN VERSION
 set -uo pipefail
 korvan="$1"
@@ -28,13 +29,6 @@ export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" XDG_DATA_H
 # Runs korvan with no display at all; fills $out, $err and $status.
 run_without_display() {
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err"
-    status=$?
-    out="$(cat "$work/out")"
-    err="$(cat "$work/err")"
-}
-
-run_offscreen() {
-    QT_QPA_PLATFORM=offscreen "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err"
     status=$?
     out="$(cat "$work/out")"
     err="$(cat "$work/err")"
@@ -73,14 +67,44 @@ check_version() {
     done
 }
 
+# A refusal is decided before anything else: with a display or without one,
+# korvan WORDS in an empty folder writes one line naming the fault, then the
+# usage (naming the program korvan), to stderr alone, exits with 2, and creates
+# nothing, neither a file it was given nor the missing runtime folder. Leaves
+# the error output in $err.
+check_refusal() {
+    local folder="$work/refused" runtime="$work/missing-runtime" how first second
+    for how in "no display" offscreen; do
+        mkdir "$folder"
+        if [ "$how" = offscreen ]; then
+            (cd "$folder" && exec timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+                XDG_RUNTIME_DIR="$runtime" "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err")
+        else
+            (cd "$folder" && exec timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+                XDG_RUNTIME_DIR="$runtime" "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err")
+        fi
+        status=$?
+        out="$(cat "$work/out")"
+        err="$(cat "$work/err")"
+        first="${err%%$'\n'*}"
+        second="${err#*$'\n'}"
+        second="${second%%$'\n'*}"
+        [ "$status" -eq 2 ] || fail "korvan $* ($how) exited $status: $err"
+        [ -z "$out" ] || fail "korvan $* ($how) wrote to stdout: $out"
+        [[ $first == "korvan: "* ]] || fail "korvan $* ($how) did not start with a one-line error: $err"
+        [ "$second" = "Usage: korvan [options] FILE" ] || fail "korvan $* ($how) gave no usage of korvan right after the error line: $err"
+        has_usage_and_keys "$err" || fail "korvan $* ($how) gave no usage on stderr: $err"
+        [ -z "$(ls -A "$folder")" ] || fail "korvan $* ($how) created: $(ls -A "$folder")"
+        [ ! -e "$runtime" ] || fail "korvan $* ($how) created the runtime folder"
+        rm -rf "$folder" "$runtime"
+    done
+}
+
 check_unknown_option() {
     local option name
     while read -r option name; do
-        run_offscreen "$option"
-        [ "$status" -eq 2 ] || fail "korvan $option exited $status"
-        [ -z "$out" ] || fail "korvan $option wrote to stdout: $out"
+        check_refusal "$option"
         [[ $err == *"Unknown option '$name'"* ]] || fail "korvan $option named no unknown option: $err"
-        has_usage_and_keys "$err" || fail "korvan $option gave no usage on stderr: $err"
     done <<'ROWS'
 --bogus bogus
 -x x
@@ -112,36 +136,15 @@ check_name_after_double_dash() {
 
 # Korvan shows one file: a second name is refused, and neither file is made.
 check_more_than_one_file() {
-    local folder="$work/twofiles"
-    mkdir "$folder"
-    # A program that took the words as one file would keep running with its window.
-    (cd "$folder" && exec timeout 60 env QT_QPA_PLATFORM=offscreen "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err")
-    status=$?
-    err="$(cat "$work/err")"
-    [ "$status" -eq 2 ] || fail "korvan $* exited $status"
+    check_refusal "$@"
     grep -qF "one FILE" <<<"$err" || fail "korvan $* did not say that it takes one FILE: $err"
-    has_usage_and_keys "$err" || fail "korvan $* gave no usage on stderr: $err"
-    [ -z "$(ls -A "$folder")" ] || fail "korvan $* created: $(ls -A "$folder")"
-    rm -rf "$folder"
 }
 
-# A refused value: one line naming the option, then the usage, status 2, and
-# no file made although one is named.
+# A refused value names the option in its error line.
 check_refused_value() {
-    local folder="$work/refused" first
-    mkdir "$folder"
-    (cd "$folder" && exec timeout 60 env QT_QPA_PLATFORM=offscreen "$korvan" "$@" </dev/null >"$work/out" 2>"$work/err")
-    status=$?
-    out="$(cat "$work/out")"
-    err="$(grep -v "^QStandardPaths: " "$work/err")"
-    first="${err%%$'\n'*}"
-    [ "$status" -eq 2 ] || fail "korvan $* exited $status"
-    [ -z "$out" ] || fail "korvan $* wrote to stdout: $out"
-    [[ $first == "korvan: "*"--"* ]] || fail "korvan $* did not start with a one-line error: $err"
-    [[ ${err#*$'\n'} == "Usage: "* ]] || fail "korvan $* gave no usage right after the error line: $err"
-    has_usage_and_keys "$err" || fail "korvan $* gave no usage on stderr: $err"
-    [ -z "$(ls -A "$folder")" ] || fail "korvan $* created: $(ls -A "$folder")"
-    rm -rf "$folder"
+    check_refusal "$@"
+    local option="${1%%=*}"
+    [[ ${err%%$'\n'*} == *"$option"* ]] || fail "korvan $* did not name $option: $err"
 }
 
 check_refused_values() {
@@ -170,6 +173,24 @@ ROWS
     check_refused_value --offset 1230
     check_refused_value --offset
     check_refused_value --interval
+}
+
+# An option given twice is refused, whichever of its values would be taken.
+check_repeated_options() {
+    local words
+    while read -r -a words; do
+        check_refused_value "${words[@]}" f.bin
+        grep -qF "more than once" <<<"$err" || fail "korvan ${words[*]} f.bin did not say that ${words[0]} came twice: $err"
+    done <<'ROWS'
+--offset zz --offset 10
+--offset 10 --offset zz
+--interval x --interval 50
+--interval 50 --interval x
+--offset 10 --offset 10
+--offset=10 --offset 20
+--interval 50 --read-only --interval=60
+--read-only --read-only
+ROWS
 }
 
 # Starts korvan with the words in an empty folder and waits, at most two
@@ -224,6 +245,12 @@ check_accepted_values() {
 --interval 60000
 --interval=50
 --offset 10 --interval 1000
+-reverse
+-style Fusion
+--style=Fusion
+-platform offscreen
+-qwindowtitle T
+-reverse --offset 10 -style Fusion --interval 50
 ROWS
 }
 
@@ -272,6 +299,7 @@ check_unknown_option
 check_more_than_one_file a.bin b.bin
 check_more_than_one_file -- a.bin b.bin
 check_refused_values
+check_repeated_options
 check_accepted_values
 check_read_only
 check_no_display

@@ -42,6 +42,14 @@ void place(QWidget &window, const QString &name, QPoint pos, QSize size = QSize(
     window.move(pos);
 }
 
+// Shown, and shown by the window system too: only then has it a place to store.
+// Offscreen draws a 2 px frame around it.
+[[nodiscard]] bool showOnScreen(QWidget &window)
+{
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 void addNonNumberRows()
 {
     QTest::addColumn<QString>("text");
@@ -64,6 +72,7 @@ private slots:
     void saveWritesFrameInTwips_data();
     void saveWritesFrameInTwips();
     void saveOfShownWindowTakesTheOuterFrame();
+    void windowNotYetShownStoresNothing();
     void roundTrip();
     void restoreClampsToScreen_data();
     void restoreClampsToScreen();
@@ -96,6 +105,7 @@ void TestMWinState::storeLivesInTheTestsConfigFolder()
 
     QWidget window;
     place(window, QStringLiteral("frmMain"), QPoint(80, 40));
+    QVERIFY(showOnScreen(window));
     mWinState::SaveWindowState(window);
 
     QFile file(path);
@@ -104,8 +114,8 @@ void TestMWinState::storeLivesInTheTestsConfigFolder()
     QVERIFY2(text.contains("[WinStates]\n"), text.constData());
     QVERIFY2(text.contains("\nfrmMain_LEFT=1200\n"), text.constData());
     QVERIFY2(text.contains("\nfrmMain_TOP=600\n"), text.constData());
-    QVERIFY2(text.contains("\nfrmMain_WIDTH=3000\n"), text.constData());
-    QVERIFY2(text.contains("\nfrmMain_HEIGHT=1500\n"), text.constData());
+    QVERIFY2(text.contains("\nfrmMain_WIDTH=3060\n"), text.constData());
+    QVERIFY2(text.contains("\nfrmMain_HEIGHT=1560\n"), text.constData());
 }
 
 void TestMWinState::saveWritesFrameInTwips_data()
@@ -114,12 +124,13 @@ void TestMWinState::saveWritesFrameInTwips_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QStringList>("expected"); // left, top, width, height
 
+    // The frame is 4 px wider and higher than the window.
     QTest::newRow("on screen") << QPoint(80, 40) << QSize(200, 100)
-                               << QStringList{"1200", "600", "3000", "1500"};
+                               << QStringList{"1200", "600", "3060", "1560"};
     QTest::newRow("left of the screen") << QPoint(-3, 10) << QSize(427, 121)
-                                        << QStringList{"-45", "150", "6405", "1815"};
+                                        << QStringList{"-45", "150", "6465", "1875"};
     QTest::newRow("below the screen") << QPoint(0, 1000) << QSize(1, 1)
-                                      << QStringList{"0", "15000", "15", "15"};
+                                      << QStringList{"0", "15000", "75", "75"};
 }
 
 void TestMWinState::saveWritesFrameInTwips()
@@ -129,6 +140,7 @@ void TestMWinState::saveWritesFrameInTwips()
     QFETCH(QStringList, expected);
     QWidget window;
     place(window, QStringLiteral("frmMain"), pos, size);
+    QVERIFY(showOnScreen(window));
 
     mWinState::SaveWindowState(window);
 
@@ -141,8 +153,7 @@ void TestMWinState::saveOfShownWindowTakesTheOuterFrame()
 {
     QWidget window;
     place(window, QStringLiteral("frmMain"), QPoint(30, 20));
-    window.show();
-    // Offscreen draws a 2 px frame around a shown window.
+    QVERIFY(showOnScreen(window));
     QCOMPARE(window.frameGeometry(), QRect(30, 20, 204, 104));
 
     mWinState::SaveWindowState(window);
@@ -153,12 +164,34 @@ void TestMWinState::saveOfShownWindowTakesTheOuterFrame()
     QCOMPARE(storedText("frmMain_HEIGHT"), QStringLiteral("1560"));
 }
 
+// Shown by the program but not yet by the window system, a window's position
+// is the one it asked for, or none: nothing of it is stored.
+void TestMWinState::windowNotYetShownStoresNothing()
+{
+    storeText("frmMain_LEFT", "1500");
+    storeText("frmMain_TOP", "1515");
+    QWidget window;
+    place(window, QStringLiteral("frmMain"), QPoint(300, 400));
+    mWinState::SaveWindowState(window);
+    window.show();
+    mWinState::SaveWindowState(window);
+
+    QCOMPARE(storedKeys(), (QStringList{"WinStates/frmMain_LEFT", "WinStates/frmMain_TOP"}));
+    QCOMPARE(storedText("frmMain_LEFT"), QStringLiteral("1500"));
+    QCOMPARE(storedText("frmMain_TOP"), QStringLiteral("1515"));
+
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    mWinState::SaveWindowState(window);
+    QCOMPARE(storedText("frmMain_LEFT"), QStringLiteral("4500"));
+    QCOMPARE(storedText("frmMain_TOP"), QStringLiteral("6000"));
+}
+
 void TestMWinState::roundTrip()
 {
     {
         QWidget closing;
         place(closing, QStringLiteral("frmMain"), QPoint(120, 200));
-        closing.show();
+        QVERIFY(showOnScreen(closing));
         mWinState::SaveWindowState(closing);
     }
     QWidget next;
@@ -258,7 +291,7 @@ void TestMWinState::minimizedOrMaximizedCloseWritesNothing()
     storeText("frmMain_HEIGHT", "1815");
     QWidget window;
     place(window, QStringLiteral("frmMain"), QPoint(300, 400), QSize(250, 90));
-    window.show();
+    QVERIFY(showOnScreen(window));
     window.setWindowState(state);
 
     mWinState::SaveWindowState(window);
@@ -270,6 +303,7 @@ void TestMWinState::minimizedOrMaximizedCloseWritesNothing()
 
     // Back in the normal state the same window is stored again.
     window.setWindowState(Qt::WindowNoState);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     mWinState::SaveWindowState(window);
     QCOMPARE(storedText("frmMain_LEFT"), QStringLiteral("4500"));
     QCOMPARE(storedText("frmMain_TOP"), QStringLiteral("6000"));
@@ -325,7 +359,7 @@ void TestMWinState::fullScreenCloseWritesNothing()
     storeText("frmMain_TOP", "1515");
     QWidget window;
     place(window, QStringLiteral("frmMain"), QPoint(300, 400), QSize(250, 90));
-    window.show();
+    QVERIFY(showOnScreen(window));
     window.setWindowState(Qt::WindowFullScreen);
     QVERIFY(window.isFullScreen());
 
@@ -340,6 +374,7 @@ void TestMWinState::windowsAreToldApartByName()
 {
     QWidget main;
     place(main, QStringLiteral("frmMain"), QPoint(100, 100));
+    QVERIFY(showOnScreen(main));
     mWinState::SaveWindowState(main);
     QWidget other;
     place(other, QStringLiteral("frmOther"), QPoint(10, 20));
@@ -348,6 +383,7 @@ void TestMWinState::windowsAreToldApartByName()
     QCOMPARE(other.pos(), QPoint(10, 20));
 
     other.move(40, 60);
+    QVERIFY(showOnScreen(other));
     mWinState::SaveWindowState(other);
     QCOMPARE(storedText("frmOther_LEFT"), QStringLiteral("600"));
     QCOMPARE(storedText("frmOther_TOP"), QStringLiteral("900"));

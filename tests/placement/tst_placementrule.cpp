@@ -1,4 +1,5 @@
-// The toolkit-free placement rules: twips, the on-screen clamp, what counts as a number.
+// The toolkit-free placement rules: twips, the on-screen clamp, what counts as a
+// number, what a close stores.
 #include <climits>
 #include <limits>
 
@@ -20,6 +21,8 @@ private slots:
     void pixelsToTwips();
     void keepInside_data();
     void keepInside();
+    void placementToStore_data();
+    void placementToStore();
 };
 
 void TestPlacementRule::clampToScreen_data()
@@ -140,6 +143,35 @@ void TestPlacementRule::keepInside()
     QFETCH(int, areaLength);
     QFETCH(int, expected);
     QCOMPARE(korvan::keepInside(start, length, areaStart, areaLength), expected);
+}
+
+Q_DECLARE_METATYPE(korvan::StoredPlacement)
+
+void TestPlacementRule::placementToStore_data()
+{
+    QTest::addColumn<bool>("shownByWindowSystem");
+    QTest::addColumn<bool>("inNormalState");
+    QTest::addColumn<bool>("platformReportsPosition");
+    QTest::addColumn<korvan::StoredPlacement>("expected");
+
+    using korvan::StoredPlacement;
+    QTest::newRow("shown, normal") << true << true << true << StoredPlacement::PositionAndSize;
+    // Its position is the one asked for, or 0, 0 when none was.
+    QTest::newRow("not yet shown") << false << true << true << StoredPlacement::Nothing;
+    QTest::newRow("minimized, maximized or full screen") << true << false << true << StoredPlacement::Nothing;
+    // Native Wayland: the position reads 0, 0 whatever the compositor did.
+    QTest::newRow("no positions reported") << true << true << false << StoredPlacement::SizeOnly;
+    QTest::newRow("no positions reported, not yet shown") << false << true << false << StoredPlacement::Nothing;
+    QTest::newRow("no positions reported, maximized") << true << false << false << StoredPlacement::Nothing;
+}
+
+void TestPlacementRule::placementToStore()
+{
+    QFETCH(bool, shownByWindowSystem);
+    QFETCH(bool, inNormalState);
+    QFETCH(bool, platformReportsPosition);
+    QFETCH(korvan::StoredPlacement, expected);
+    QCOMPARE(korvan::placementToStore(shownByWindowSystem, inNormalState, platformReportsPosition), expected);
 }
 
 QTEST_APPLESS_MAIN(TestPlacementRule)
