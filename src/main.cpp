@@ -32,6 +32,7 @@ const char kKeys[] =
     "  0-9, a-f            write the digit into the byte at once; the second digit\n"
     "                      completes the byte and moves to the next cell\n"
     "  Enter, other keys   write what was typed into the cell and move on\n"
+    "  Space               after one digit, complete the byte and move on\n"
     "  Left, Right         previous / next cell; at the page's edge the page moves a row\n"
     "  Up, Down, PgUp/PgDn one row up / down; at the page's edge the page moves a row\n"
     "  Ctrl+G              go to a hexadecimal offset\n"
