@@ -56,17 +56,6 @@ ScratchClaim::ScratchClaim(ScratchClaim &&other) noexcept
 {
 }
 
-ScratchClaim &ScratchClaim::operator=(ScratchClaim &&other) noexcept
-{
-    if (this != &other) {
-        if (fd >= 0)
-            ::close(fd);
-        name = std::move(other.name);
-        fd = std::exchange(other.fd, -1);
-    }
-    return *this;
-}
-
 ScratchClaim::~ScratchClaim()
 {
     if (fd >= 0)
@@ -76,7 +65,7 @@ ScratchClaim::~ScratchClaim()
 ScratchClaim ScratchClaim::claimIn(const std::string &folder)
 {
     for (int number = 1; number <= kMostScratchFiles; ++number) {
-        std::string path = folder + scratchName(number);
+        const std::string path = folder + scratchName(number);
         ScratchClaim claim(path, lockedOrClosed(openScratchName(path)));
         // Started empty, as a new scratch file; emptied rather than deleted,
         // so that the lock stays on the file that is used.

@@ -8,11 +8,12 @@
 // never changes a file that is kept under another name, or another user's.
 
 #include <string>
+#include <utility>
 
 class ScratchClaim {
 public:
     ScratchClaim(ScratchClaim &&other) noexcept;
-    ScratchClaim &operator=(ScratchClaim &&other) noexcept;
+    ScratchClaim &operator=(ScratchClaim &&other) = delete;
     ScratchClaim(const ScratchClaim &) = delete;
     ScratchClaim &operator=(const ScratchClaim &) = delete;
     ~ScratchClaim();
