@@ -203,9 +203,11 @@ void tst_e2e_heldfile::fifoAndFileSwappedUnderTheNameNeverBlock()
              qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.waitForWindow() && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
 
-    // Some hundreds of re-reads meet the name while it changes under them.
+    // About 250 re-reads meet the name while it changes under them; on a
+    // program that looked at the name before opening it, one of the first
+    // ones was enough to leave it waiting for a FIFO's writer.
     QProcess swapper;
-    swapper.start(QStringLiteral(KORVAN_NAME_SWAPPER), {path, QStringLiteral("50000000"), QStringLiteral("10")});
+    swapper.start(QStringLiteral(KORVAN_NAME_SWAPPER), {path, QStringLiteral("50000000"), QStringLiteral("5")});
     QVERIFY2(swapper.waitForFinished(e2e::kStartDeadlineMs), "the swapper did not end");
     QVERIFY2(swapper.exitStatus() == QProcess::NormalExit && swapper.exitCode() == 0,
              swapper.readAllStandardError().constData());
