@@ -1,6 +1,7 @@
 #include "bytefile/io2.h"
 
 #include <linux/fs.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,11 +23,43 @@ bool statusOfPath(const QString &path, struct stat &status)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
-// The kind of thing the path names (S_IFREG, S_IFIFO, ...), or 0 for nothing.
-mode_t kindOfPath(const QString &path)
+// The kind of thing the descriptor stands for (S_IFREG, S_IFIFO, ...), or 0.
+mode_t kindOf(int descriptor)
 {
     struct stat status {};
-    return statusOfPath(path, status) ? (status.st_mode & S_IFMT) : 0;
+    return ::fstat(descriptor, &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
+// An open never waits (for a FIFO's writer, a device, another program's
+// lease): the kind of what was opened is checked on the descriptor, since the
+// name may stand for something else by then.
+int openWithoutWaiting(const QByteArray &path, int flags)
+{
+    return ::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+// The descriptor when it stands for a thing of a kind that may be held so;
+// -1, and closed, otherwise.
+template <typename KindTest>
+int keptIfKind(int descriptor, KindTest mayBeHeld)
+{
+    if (descriptor < 0 || mayBeHeld(kindOf(descriptor)))
+        return descriptor;
+    ::close(descriptor);
+    return -1;
+}
+
+// Reads and writes of a held file wait as usual.
+bool waitsAsUsual(int descriptor)
+{
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    return flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+QIODevice::OpenMode openModeOf(int descriptor)
+{
+    const bool writable = (::fcntl(descriptor, F_GETFL) & O_ACCMODE) == O_RDWR;
+    return (writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered;
 }
 
 // Qt reads the bytes of a name that are not UTF-8 as U+FFFD, so such a path
@@ -38,29 +71,61 @@ bool mayNameAnotherFile(const QString &path)
 
 }
 
-// Shared and never truncated: QFile takes no lock, and ReadWrite alone
-// creates a missing file without emptying an existing one.
-bool io2::openShared(QFile &toOpen) const
+// Shared and never truncated: no lock is taken, and a missing file is
+// created without emptying an existing one. A descriptor, or -1.
+int io2::openShared(const QString &path) const
 {
-    const QString path = toOpen.fileName();
-    // An empty path names nothing to open, and QFile would complain on stderr.
     if (path.isEmpty() || mayNameAnotherFile(path))
-        return false;
-    // Opening a FIFO for reading alone waits for a writer, so it is never held
-    // read-only, and only a regular file may fall back to being held so.
+        return -1;
+    const QByteArray encoded = QFile::encodeName(path);
+    // Read alone, a FIFO would wait for a writer, so it is never held
+    // read-only; and a folder is no file.
     if (access == Access::ReadOnly)
-        return kindOfPath(path) != S_IFIFO && toOpen.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    return toOpen.open(QIODevice::ReadWrite | QIODevice::Unbuffered)
-           || (kindOfPath(path) == S_IFREG && toOpen.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        return keptIfKind(openWithoutWaiting(encoded, O_RDONLY),
+                          [](mode_t kind) { return kind != S_IFIFO && kind != S_IFDIR; });
+    const int readWrite = openWithoutWaiting(encoded, O_RDWR | O_CREAT);
+    if (readWrite >= 0)
+        return readWrite;
+    // Only a regular file may fall back to being held read-only.
+    return keptIfKind(openWithoutWaiting(encoded, O_RDONLY), [](mode_t kind) { return kind == S_IFREG; });
 }
 
-void io2::open_IO_FILE(const QString &path)
+// Takes the descriptor over, closing it when it cannot be held; true when the
+// held file is the descriptor's now.
+bool io2::holdDescriptor(int descriptor)
+{
+    if (descriptor < 0)
+        return false;
+    auto held = std::make_unique<QFile>();
+    if (!waitsAsUsual(descriptor) || !held->open(descriptor, openModeOf(descriptor), QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    file = std::move(held);
+    return true;
+}
+
+void io2::takeHandleNumber()
 {
     if (iFileNum != 0)
         close_IO_FILE();
     iFileNum = kFirstHandleNumber;
-    file->setFileName(path);
-    openShared(*file);
+}
+
+void io2::open_IO_FILE(const QString &path)
+{
+    takeHandleNumber();
+    name = path;
+    bClaimed = false;
+    holdDescriptor(openShared(path));
+}
+
+void io2::openClaimed_IO_FILE(ScratchClaim claim)
+{
+    takeHandleNumber();
+    name = QFile::decodeName(claim.path().c_str());
+    bClaimed = true;
+    holdDescriptor(claim.takeDescriptor());
 }
 
 void io2::close_IO_FILE()
@@ -132,18 +197,20 @@ bool io2::pathNamesAnotherFile() const
 {
     struct stat held {};
     struct stat named {};
-    if (!statusOfHeldFile(held) || !statusOfPath(file->fileName(), named))
+    if (!statusOfHeldFile(held) || !statusOfPath(name, named))
         return false;
     return held.st_dev != named.st_dev || held.st_ino != named.st_ino;
 }
 
+// A claimed file is followed only into a file that this program claims too.
+int io2::openReplacement() const
+{
+    if (bClaimed)
+        return ScratchClaim::claimFileAt(QFile::encodeName(name).toStdString()).takeDescriptor();
+    return openShared(name);
+}
+
 bool io2::followReplacedFile()
 {
-    if (!pathNamesAnotherFile())
-        return false;
-    auto replacement = std::make_unique<QFile>(file->fileName());
-    if (!openShared(*replacement))
-        return false;
-    file = std::move(replacement);
-    return true;
+    return pathNamesAnotherFile() && holdDescriptor(openReplacement());
 }

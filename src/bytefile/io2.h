@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bytefile/bytesource.h"
+#include "bytefile/scratchclaim.h"
 
 struct stat;
 
@@ -24,6 +25,9 @@ public:
     explicit io2(Access access = Access::ReadWrite) : access(access) {}
 
     void open_IO_FILE(const QString &path);
+    // Holds the file that the claim opened and locked, under the claim's
+    // name; when the claim holds none, holds nothing, as a failed open.
+    void openClaimed_IO_FILE(ScratchClaim claim);
     void close_IO_FILE();
     std::int64_t get_IO_file_size() const override;
     std::int16_t get_IO_file_number() const;
@@ -37,19 +41,26 @@ public:
     // save by rename), holds the new file instead; true when it did. A file
     // that is only deleted stays held, and so does the held file while the
     // name stands for something that cannot be opened (a folder, another
-    // user's file): a later call tries again.
+    // user's file): a later call tries again. A claimed file is left only
+    // for a new file that this program claims in turn, never for one that
+    // another program claims.
     bool followReplacedFile() override;
-    QString heldPath() const { return file->fileName(); }
+    QString heldPath() const { return name; }
 
 private:
+    void takeHandleNumber();
     bool hasOffset(std::int32_t offset) const;
     bool pathNamesAnotherFile() const;
     bool statusOfHeldFile(struct stat &status) const;
     std::int64_t blockDeviceSize() const;
 
-    bool openShared(QFile &toOpen) const;
+    int openShared(const QString &path) const;
+    int openReplacement() const;
+    bool holdDescriptor(int descriptor);
 
     Access access;
     std::unique_ptr<QFile> file = std::make_unique<QFile>();
+    QString name;
+    bool bClaimed = false;
     std::int16_t iFileNum = 0;
 };

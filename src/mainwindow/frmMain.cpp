@@ -335,7 +335,7 @@ void frmMain::showChanges(const PageChanges &changes)
     if (changes.bStatus)
         lblStatus1->setText(toQString(page().statusText()));
     if (changes.bCaption)
-        setWindowTitle(captionFor(file.heldPath()));
+        setWindowTitle(caption());
     if (changes.bPauseReRead)
         pauseReReadForHalfTypedByte();
     // Setting the value raises the bar's change notification at once.
@@ -401,8 +401,13 @@ void frmMain::VScroll1_Change()
 void frmMain::openFile(const QString &path, bool moveFocus, std::int32_t pageStart)
 {
     file.open_IO_FILE(path);
+    showOpenedFile(moveFocus, pageStart);
+}
+
+void frmMain::showOpenedFile(bool moveFocus, std::int32_t pageStart)
+{
     const PageChanges opened = pageShown->openFile(pageStart);
-    setWindowTitle(captionFor(path));
+    setWindowTitle(caption());
     picInfo->hide();
     showChanges(opened);
     if (moveFocus)
@@ -411,9 +416,9 @@ void frmMain::openFile(const QString &path, bool moveFocus, std::int32_t pageSta
     timerReReadFile->start();
 }
 
-QString frmMain::captionFor(const QString &path) const
+QString frmMain::caption() const
 {
-    const QString shortened = QString::fromStdU32String(shortenPath(path.toStdU32String()));
+    const QString shortened = QString::fromStdU32String(shortenPath(file.heldPath().toStdU32String()));
     switch (file.hold()) {
     case io2::Hold::ReadOnly:
         return shortened + QStringLiteral(" [read-only]");
@@ -465,7 +470,6 @@ void frmMain::Form_OLEDragDrop(const QMimeData *data)
     // Data without a file is refused at the drag; nothing is closed for it.
     if (path.isEmpty())
         return;
-    scratchClaim.release();
     openFile(path, true);
 }
 
@@ -484,16 +488,19 @@ QString frmMain::scratchFolder(const QString &programFolder)
     return dataFolder;
 }
 
-QString frmMain::claimScratchFile()
+ScratchClaim frmMain::claimScratchFile()
 {
     const QString folder = scratchFolder(QCoreApplication::applicationDirPath());
     const QString withSeparator = QString::fromStdU32String(Add_BackSlash(folder.toStdU32String()));
-    return QFile::decodeName(scratchClaim.claimIn(QFile::encodeName(withSeparator).toStdString()).c_str());
+    return ScratchClaim::claimIn(QFile::encodeName(withSeparator).toStdString());
 }
 
 void frmMain::openScratchFile()
 {
-    openFile(claimScratchFile(), false);
+    // The file held is the very one the claim checked, never one reached
+    // through its name again.
+    file.openClaimed_IO_FILE(claimScratchFile());
+    showOpenedFile(false, 0);
 }
 
 // ---- Cells ----

@@ -68,12 +68,14 @@ private:
 
     // Opening and closing.
     void openFile(const QString &path, bool moveFocus, std::int32_t pageStart = 0);
+    void showOpenedFile(bool moveFocus, std::int32_t pageStart);
     void Form_Activate();
     void Form_OLEDragDrop(const QMimeData *data);
     void Form_QueryUnload();
-    QString claimScratchFile();
+    ScratchClaim claimScratchFile();
     void openScratchFile();
-    QString captionFor(const QString &path) const;
+    // The held file's shortened path, and how it is held when not read-write.
+    QString caption() const;
     void focusFirstCellAfterPump();
     void moveFocusTo(QWidget *control);
     void showFirstCellSelected();
@@ -124,7 +126,6 @@ private:
     std::unique_ptr<korvan::Page> pageShown; // made once the grid is built
     QString commandLineText;
     korvan::StartOptions options;
-    ScratchClaim scratchClaim;
     bool bActivated = false;
     QInputDialog *goToBoxDialog = nullptr;
     bool bGoingTo = false;

@@ -6,10 +6,12 @@
 #include "support/testkit.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
+#include <vector>
 
 #include <QScopeGuard>
 
@@ -149,6 +151,37 @@ QString makeBadTarget(const QString &kind, const QString &folder)
     return kind;
 }
 
+// Whether a lock can be had on the file at the path now, by another open file.
+bool isFreeToLock(const QString &path)
+{
+    const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (other < 0)
+        return false;
+    const bool free = ::flock(other, LOCK_EX | LOCK_NB) == 0;
+    ::close(other);
+    return free;
+}
+
+// What renaming `kind` over a held name puts there: a file holding "NEW",
+// locked for the test's life as another program locks its scratch file, or
+// an entry that leads to `kept`. Its path before the rename.
+QString makeReplacement(const QString &kind, const QString &folder, const QString &kept, int &lockedDescriptor)
+{
+    const QString path = folder + "/replacement";
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "link to a file")
+        return ::symlink(QFile::encodeName(kept).constData(), name.constData()) == 0 ? path : QString();
+    if (kind == "another name of a file")
+        return ::link(QFile::encodeName(kept).constData(), name.constData()) == 0 ? path : QString();
+    if (!writeBytes(path, "NEW"))
+        return {};
+    if (kind == "file another program locks") {
+        lockedDescriptor = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        return lockedDescriptor >= 0 && ::flock(lockedDescriptor, LOCK_EX | LOCK_NB) == 0 ? path : QString();
+    }
+    return path;
+}
+
 }
 
 class TestIo2 : public QObject
@@ -186,6 +219,10 @@ private slots:
     void readOnlyAccessCreatesNothing_data();
     void readOnlyAccessCreatesNothing();
     void readOnlyAccessFollowsReplacedFileReadOnly();
+    void holdsTheClaimedFileWhateverItsNameBecomes();
+    void followsReplacedFileOnlyIntoAFileItMayClaim_data();
+    void followsReplacedFileOnlyIntoAFileItMayClaim();
+    void claimOfNothingShowsEmptyFileUnderItsName();
 
 private:
     // `name` in this test's folder, holding kTenBytes; its path.
@@ -728,6 +765,112 @@ void TestIo2::readOnlyAccessFollowsReplacedFileReadOnly()
     QCOMPARE(file.hold(), io2::Hold::ReadOnly);
     QCOMPARE(file.WRITE_IO_BYTE(0, 0x7A), false);
     QCOMPARE(bytesOnDisk(path), QByteArray("ABCDEFGH"));
+}
+
+void TestIo2::holdsTheClaimedFileWhateverItsNameBecomes()
+{
+    const QString kept = tenByteFile("kept.bin");
+    ScratchClaim claim = ScratchClaim::claimIn(QFile::encodeName(dir->path() + "/").toStdString());
+    const QString scratch = dir->filePath("temp.bin");
+    QCOMPARE(QString::fromStdString(claim.path()), scratch);
+    // Between the claim and the hold the name comes to lead to another file.
+    const QString moved = dir->filePath("moved.bin");
+    QVERIFY(QFile::rename(scratch, moved));
+    QVERIFY(QFile::link(kept, scratch));
+
+    io2 file;
+    file.openClaimed_IO_FILE(std::move(claim));
+    QCOMPARE(file.hold(), io2::Hold::ReadWrite);
+    QCOMPARE(file.heldPath(), scratch);
+    QVERIFY(file.WRITE_IO_BYTE(0, 0x5A));
+    QVERIFY(!file.followReplacedFile());
+    QVERIFY(file.WRITE_IO_BYTE(1, 0x5B));
+    QCOMPARE(bytesOnDisk(moved), QByteArray("\x5A\x5B"));
+    QCOMPARE(bytesOnDisk(kept), kTenBytes);
+    QVERIFY(!isFreeToLock(moved));
+    file.close_IO_FILE();
+    QVERIFY(isFreeToLock(moved));
+}
+
+void TestIo2::followsReplacedFileOnlyIntoAFileItMayClaim_data()
+{
+    QTest::addColumn<bool>("claimed");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("scratch file: a new file") << true << "new file" << true;
+    QTest::newRow("scratch file: a file another program locks") << true << "file another program locks" << false;
+    QTest::newRow("scratch file: a link to a file") << true << "link to a file" << false;
+    QTest::newRow("scratch file: another name of a file") << true << "another name of a file" << false;
+    QTest::newRow("user's file: a file another program locks") << false << "file another program locks" << true;
+    QTest::newRow("user's file: a link to a file") << false << "link to a file" << true;
+}
+
+void TestIo2::followsReplacedFileOnlyIntoAFileItMayClaim()
+{
+    QFETCH(bool, claimed);
+    QFETCH(QString, kind);
+    QFETCH(bool, followed);
+
+    const QString kept = tenByteFile("kept.bin");
+    const QString name = dir->filePath("temp.bin");
+    io2 file;
+    if (claimed)
+        file.openClaimed_IO_FILE(ScratchClaim::claimIn(QFile::encodeName(dir->path() + "/").toStdString()));
+    else
+        file.open_IO_FILE(name);
+    QCOMPARE(file.heldPath(), name);
+    QVERIFY(file.WRITE_IO_BYTE(0, 0x11));
+    QFile old(name);
+    QVERIFY(old.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+
+    int lockedDescriptor = -1;
+    auto unlock = qScopeGuard([&] {
+        if (lockedDescriptor >= 0)
+            ::close(lockedDescriptor);
+    });
+    const QString replacement = makeReplacement(kind, dir->path(), kept, lockedDescriptor);
+    QVERIFY(!replacement.isEmpty());
+    QCOMPARE(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(name).constData()), 0);
+    const QByteArray replacementBytes = bytesOnDisk(name);
+
+    QCOMPARE(file.followReplacedFile(), followed);
+    QCOMPARE(file.hold(), io2::Hold::ReadWrite);
+    QVERIFY(file.WRITE_IO_BYTE(1, 0x22));
+    if (followed) {
+        QByteArray expected = replacementBytes;
+        expected[1] = '\x22';
+        QCOMPARE(bytesOnDisk(name), expected);
+        QCOMPARE(old.readAll(), QByteArray("\x11"));
+    } else {
+        QCOMPARE(bytesOnDisk(name), replacementBytes);
+        QCOMPARE(old.readAll(), QByteArray("\x11\x22"));
+    }
+    if (claimed && followed)
+        QVERIFY(!isFreeToLock(name));
+    if (kind != "link to a file" && kind != "another name of a file")
+        QCOMPARE(bytesOnDisk(kept), kTenBytes);
+}
+
+void TestIo2::claimOfNothingShowsEmptyFileUnderItsName()
+{
+    // Every scratch name claimed by other programs.
+    std::vector<int> locks;
+    auto unlock = qScopeGuard([&] {
+        for (const int descriptor : locks)
+            ::close(descriptor);
+    });
+    for (int number = 1; number <= 99; ++number) {
+        const QString name = number == 1 ? QStringLiteral("temp.bin") : QStringLiteral("temp-%1.bin").arg(number);
+        locks.push_back(::open(QFile::encodeName(dir->filePath(name)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+        QVERIFY(locks.back() >= 0 && ::flock(locks.back(), LOCK_EX | LOCK_NB) == 0);
+    }
+
+    io2 file;
+    file.openClaimed_IO_FILE(ScratchClaim::claimIn(QFile::encodeName(dir->path() + "/").toStdString()));
+    QCOMPARE(file.heldPath(), dir->filePath("temp.bin"));
+    checkShowsEmptyFileTakingNoWrites(file, io2::Hold::NotOpen);
+    QCOMPARE(bytesOnDisk(dir->filePath("temp.bin")), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestIo2)

@@ -1,6 +1,7 @@
 // The real program under Xvfb while another program truncates, deletes or
 // replaces the file that it shows: the page follows the file that it holds,
-// and a file saved under the same name by rename takes the held one's place.
+// a file saved under the same name by rename takes the held one's place, and
+// a FIFO put under the name never makes the program wait.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -64,6 +65,7 @@ private slots:
     void fileTruncatedToZeroShowsEmptyPage();
     void deletedFileStaysShownAndWritten();
     void fileReplacedByRenameIsFollowed();
+    void fifoAndFileSwappedUnderTheNameNeverBlock();
 };
 
 void tst_e2e_heldfile::fileTruncatedToZeroShowsEmptyPage()
@@ -188,6 +190,33 @@ void tst_e2e_heldfile::fileReplacedByRenameIsFollowed()
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QCOMPARE(contentsOf(old), numberedPage());
     QVERIFY2(korvan.isRunning(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_heldfile::fifoAndFileSwappedUnderTheNameNeverBlock()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("shown.bin"));
+    QVERIFY(writeFile(path, numberedPage()));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.start({QStringLiteral("--read-only"), QStringLiteral("--interval"), QStringLiteral("20"), path}),
+             qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForWindow() && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+
+    // About 250 re-reads meet the name while it changes under them; on a
+    // program that looked at the name before opening it, one of the first
+    // ones was enough to leave it waiting for a FIFO's writer.
+    QProcess swapper;
+    swapper.start(QStringLiteral(KORVAN_NAME_SWAPPER), {path, QStringLiteral("50000000"), QStringLiteral("5")});
+    QVERIFY2(swapper.waitForFinished(e2e::kStartDeadlineMs), "the swapper did not end");
+    QVERIFY2(swapper.exitStatus() == QProcess::NormalExit && swapper.exitCode() == 0,
+             swapper.readAllStandardError().constData());
+    qInfo("%s exchanges", swapper.readAllStandardOutput().trimmed().constData());
+
+    // A program waiting in an open would never close.
+    QVERIFY2(korvan.closeWithWindowManager(), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForExit(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.exitedNormally() && korvan.exitCode() == 0, qPrintable(korvan.diagnostics()));
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_heldfile)
