@@ -31,6 +31,6 @@ ensure_packages() {
     apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends $missing </dev/null
 }
 
-BUILD_PACKAGES="cmake g++ make qt6-base-dev fonts-dejavu-core"
+BUILD_PACKAGES="cmake g++ make qt6-base-dev libxcb1-dev fonts-dejavu-core"
 TEST_PACKAGES="$BUILD_PACKAGES xvfb xauth xdotool openbox wmctrl x11-utils x11-xkb-utils imagemagick clang libclang-rt-14-dev util-linux desktop-file-utils appstream man-db dpkg-dev file lintian bash-completion"
 BENCH_PACKAGES="$BUILD_PACKAGES libbenchmark-dev xvfb xdotool openbox wmctrl x11-utils"
