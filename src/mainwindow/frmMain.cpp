@@ -594,11 +594,13 @@ public:
 
     void done(int result) override
     {
-        QInputDialog::done(result);
+        // Before the box goes: a window manager that finds the focused box
+        // gone first focuses a window of its own, and a key typed then is lost.
         // No key or click of the user's to date it by (the window manager's
-        // close box closed it): that manager gives the focus back.
+        // close box closed the box): that manager gives the focus back.
         if (closingInputTime != 0)
             giveInputFocus(*parentWidget(), closingInputTime);
+        QInputDialog::done(result);
     }
 
 protected:
