@@ -585,8 +585,8 @@ namespace {
 // The go-to box. The moment it closes, the X server has no window to give
 // the keys to until the window manager focuses the main window again, late
 // under load: a key typed then would be lost. So the box gives the main
-// window the input focus itself as it closes, as of the time of the key or
-// click that closed it: a window the user has chosen since keeps the focus.
+// window the input focus itself as it closes, dated by the key or click
+// that closed it: a window the user has chosen since keeps the focus.
 class GoToBox : public QInputDialog
 {
 public:
@@ -632,7 +632,7 @@ private:
         }
     }
 
-    // The X server time of the last key or click the box got while shown.
+    // The X server time of the last key or click the box got since it was shown.
     quint64 closingInputTime = 0;
 };
 
