@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <csignal>
+
 #include "korvanwindow.h"
 #include "xsession.h"
 
@@ -56,7 +58,43 @@ QString changedOffsets(const QByteArray &now, const QByteArray &before)
     return offsets.join(QStringLiteral(", "));
 }
 
-enum class Switch { Click, WindowManager };
+enum class Switch { Click, WindowManager, ClickWhileKorvanIsStopped };
+
+// Stops a process where it is for as long as it lives: a program that reads
+// its events only after the user has done more.
+class Stopped
+{
+public:
+    explicit Stopped(qint64 pid) : pid(pid)
+    {
+        if (pid != 0 && ::kill(static_cast<pid_t>(pid), SIGSTOP) == 0)
+            stopped = QTest::qWaitFor([this] { return state() == 'T'; }, e2e::kWaitDeadlineMs);
+    }
+    ~Stopped()
+    {
+        if (pid != 0)
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+    }
+    Stopped(const Stopped &) = delete;
+    Stopped &operator=(const Stopped &) = delete;
+
+    bool holds() const { return pid == 0 || stopped; }
+
+private:
+    // The state letter of /proc/PID/stat: 'T' for a stopped process.
+    char state() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return '?';
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : '?';
+    }
+
+    qint64 pid;
+    bool stopped = false;
+};
 
 }
 
@@ -118,6 +156,8 @@ void tst_e2e_otherwindows::keysForAnotherWindowReachIt_data()
 
     QTest::newRow("a click on the other window") << Switch::Click;
     QTest::newRow("the window manager activates it") << Switch::WindowManager;
+    // The focus is the target's before korvan sees the Enter: korvan must not take it back.
+    QTest::newRow("a click before korvan sees the Enter") << Switch::ClickWhileKorvanIsStopped;
 }
 
 void tst_e2e_otherwindows::keysForAnotherWindowReachIt()
@@ -149,17 +189,24 @@ void tst_e2e_otherwindows::keysForAnotherWindowReachIt()
         // Right after Enter the user turns to the other window, and types
         // there once it shows as the active one.
         const QStringList turnAway =
-            switchTo == Switch::Click ? QStringList{QStringLiteral("click"), QStringLiteral("1")}
-                                      : QStringList{QStringLiteral("windowactivate"), target};
+            switchTo == Switch::WindowManager ? QStringList{QStringLiteral("windowactivate"), target}
+                                              : QStringList{QStringLiteral("click"), QStringLiteral("1")};
         QVERIFY2(xdotool(session, {QStringLiteral("mousemove"), QStringLiteral("--window"), target,
                                    QString::number(kPointInTarget.x()), QString::number(kPointInTarget.y())}),
                  qPrintable(session.failure()));
-        QVERIFY2(xdotool(session, QStringList{QStringLiteral("key"), QStringLiteral("Return")} + turnAway),
-                 qPrintable(session.failure()));
-        QVERIFY2(QTest::qWaitFor([&] { return session.activeWindow() == target; }, e2e::kWaitDeadlineMs),
-                 qPrintable(QStringLiteral("round %1: the active window is %2, not the typing target %3")
-                                .arg(round)
-                                .arg(session.activeWindow(), target)));
+        {
+            const Stopped slowKorvan(switchTo == Switch::ClickWhileKorvanIsStopped ? korvan.processId() : 0);
+            QVERIFY2(slowKorvan.holds(), "korvan did not stop");
+            QVERIFY2(xdotool(session, QStringList{QStringLiteral("key"), QStringLiteral("Return")} + turnAway),
+                     qPrintable(session.failure()));
+            QVERIFY2(QTest::qWaitFor([&] { return session.activeWindow() == target; }, e2e::kWaitDeadlineMs),
+                     qPrintable(QStringLiteral("round %1: the active window is %2, not the typing target %3")
+                                    .arg(round)
+                                    .arg(session.activeWindow(), target)));
+        }
+        // Korvan has handled the Enter before the keys come.
+        if (switchTo == Switch::ClickWhileKorvanIsStopped)
+            QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before), qPrintable(korvan.diagnostics()));
         QVERIFY2(session.pressKeys({QStringLiteral("9"), QStringLiteral("9")}), qPrintable(session.failure()));
         expectedKeys += QStringLiteral("9\n9\n");
 
