@@ -31,6 +31,7 @@
 #include "placement/mWinState.h"
 #include "support/controls.h"
 #include "support/designfonts.h"
+#include "support/inputfocus.h"
 
 using namespace korvan;
 
@@ -53,11 +54,6 @@ constexpr int headerTop = 4;
 constexpr int headerLefts[16] = {57, 79, 100, 122, 143, 165, 187, 208, 230, 251, 273, 295, 316, 338, 359, 381};
 constexpr int enableReReadInterval = 2000;
 }
-
-// How long the window holds the keyboard after a go to has moved the page:
-// the window manager gives it the focus back only some time after the box
-// closed, later under load, and a key typed meanwhile would reach no window.
-constexpr int kKeyboardHoldMs = 500;
 
 const QColor kBlack(0, 0, 0);
 const QColor kGrey(177, 177, 177);
@@ -242,10 +238,6 @@ void frmMain::createDesignControls()
     timerEnableReReadTimer = new QTimer(this);
     timerEnableReReadTimer->setObjectName(QStringLiteral("timerEnableReReadTimer"));
     timerEnableReReadTimer->setInterval(design::enableReReadInterval);
-    keyboardHold = new QTimer(this);
-    keyboardHold->setSingleShot(true);
-    keyboardHold->setInterval(kKeyboardHoldMs);
-    connect(keyboardHold, &QTimer::timeout, this, &frmMain::releaseHeldKeyboard);
     connect(timerReReadFile, &QTimer::timeout, this, &frmMain::timerReReadFile_Timer);
     connect(timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
 }
@@ -600,10 +592,10 @@ void frmMain::showAbout()
 namespace {
 
 // The go-to box. The moment it closes, the X server has no window to give
-// the keys to until the window manager focuses the main window again: a key
-// typed then would be lost. The main window holds the keyboard from just
-// before the box closes until a while after the page has moved. The hold is
-// the window system's alone: Qt still hands each key to the focused control.
+// the keys to until the window manager focuses the main window again, late
+// under load: a key typed then would be lost. So the box gives the main
+// window the input focus itself as it closes, dated by the key or click
+// that closed it: a window the user has chosen since keeps the focus.
 class GoToBox : public QInputDialog
 {
 public:
@@ -611,9 +603,46 @@ public:
 
     void done(int result) override
     {
-        parentWidget()->windowHandle()->setKeyboardGrabEnabled(true);
+        // Before the box goes: a window manager that finds the focused box
+        // gone first focuses a window of its own, and a key typed then is lost.
+        // No key or click of the user's to date it by (the window manager's
+        // close box closed the box): that manager gives the focus back.
+        if (closingInputTime != 0)
+            giveInputFocus(*parentWidget(), closingInputTime);
         QInputDialog::done(result);
     }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        closingInputTime = 0;
+        windowHandle()->installEventFilter(this);
+        QInputDialog::showEvent(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == windowHandle() && isKeyOrClick(event))
+            closingInputTime = static_cast<const QInputEvent *>(event)->timestamp();
+        return QInputDialog::eventFilter(watched, event);
+    }
+
+private:
+    static bool isKeyOrClick(const QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The X server time of the last key or click the box got since it was shown.
+    quint64 closingInputTime = 0;
 };
 
 }
@@ -635,8 +664,6 @@ QInputDialog &frmMain::goToBox()
 
 QString frmMain::askOffset()
 {
-    // The box takes the keys a hold would keep from it.
-    releaseHeldKeyboard();
     QInputDialog &box = goToBox();
     box.setTextValue(QStringLiteral("0000"));
     box.adjustSize();
@@ -649,15 +676,8 @@ void frmMain::goToOffset()
     bGoingTo = true;
     showChanges(pageShown->goToAnswer(askOffset().toStdString()));
     focusFirstCellAfterPump();
-    keyboardHold->start();
     bGoingTo = false;
     handOnKeysAfterGoTo();
-}
-
-void frmMain::releaseHeldKeyboard()
-{
-    keyboardHold->stop();
-    windowHandle()->setKeyboardGrabEnabled(false);
 }
 
 void frmMain::handOnKeysAfterGoTo()

@@ -101,7 +101,6 @@ private:
     QInputDialog &goToBox();
     bool isKeyForClosedGoToBox(const QObject *watched, const QEvent *event) const;
     void handOnKeysAfterGoTo();
-    void releaseHeldKeyboard();
 
     bool acceptsDropAt(const QPoint &position, const QMimeData *data) const;
 
@@ -119,7 +118,6 @@ private:
     QPushButton *cmdFocus = nullptr;
     QTimer *timerReReadFile = nullptr;
     QTimer *timerEnableReReadTimer = nullptr;
-    QTimer *keyboardHold = nullptr; // runs while the window holds the keyboard after a go to
     QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
 
     io2 file;

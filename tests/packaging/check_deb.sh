@@ -38,7 +38,7 @@ check_control() {
     # Found by dpkg-shlibdeps from the program's libraries.
     depends="$(dpkg-deb -f "$deb" Depends)"
     names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"
-    for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+    for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libxcb1; do
         grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
     done
 }
