@@ -10,8 +10,9 @@
 #   run_fuzz.sh --explore MINUTES [WORK] random inputs for that long (WORK defaults
 #                                        to build/fuzz-explore); findings stay in WORK
 #
-# The kept corpus is refreshed by hand from a longer run's findings:
-#   WORK/fuzz_pagelogic -set_cover_merge=1 -use_counters=0 -max_len=128 NEW tests/fuzz/corpus WORK/corpus
+# The kept corpus takes a longer run's inputs that reach new code, and keeps
+# every input it holds (the findings among them):
+#   WORK/fuzz_pagelogic -merge=1 -max_len=128 tests/fuzz/corpus WORK/corpus
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
