@@ -522,9 +522,11 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
         cell->applyKey(event);
     pumpEvents();
     showChanges(pageShown->txtByte_KeyDown(cell->index(), key, cell->text().toStdString()));
-    pageShown->endKey();
     if (action == CellAction::ApplyAfterHandler)
         cell->applyKey(event);
+    // Once the key has changed the text (Delete changes it only now), the
+    // page tells whether a re-read must wait.
+    showChanges(pageShown->endKey());
 }
 
 void frmMain::txtByte_Edited(std::int16_t index, const QString &text)
@@ -534,9 +536,9 @@ void frmMain::txtByte_Edited(std::int16_t index, const QString &text)
 
 void frmMain::pauseReReadForHalfTypedByte()
 {
-    // A re-read would overwrite the half-typed byte: it waits until the user
-    // has let it be for a while. Other keys leave the pause as it is, so the
-    // page is still read again while the user moves about.
+    // A re-read would overwrite what the user typed into the focused cell:
+    // it waits until the user has let it be for a while. Other keys leave the
+    // pause as it is, so the page is still read again while the user moves about.
     timerReReadFile->stop();
     timerEnableReReadTimer->start();
 }

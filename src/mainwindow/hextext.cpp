@@ -44,6 +44,16 @@ std::string offsetToHex(std::int32_t offset)
     return text;
 }
 
+std::size_t characterCount(const std::string &text)
+{
+    // Each character has one leading byte; continuation bytes are 10xxxxxx.
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
 std::optional<std::uint8_t> parseCellByte(const std::string &text)
 {
     unsigned value = 0;

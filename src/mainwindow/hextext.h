@@ -17,6 +17,9 @@ std::string offsetToHex(std::int32_t offset);
 // character; no digit gives 0. Empty when the number does not fit a byte.
 std::optional<std::uint8_t> parseCellByte(const std::string &text);
 
+// How many characters the UTF-8 text holds, whatever their encoded length.
+std::size_t characterCount(const std::string &text);
+
 // Value of one hexadecimal digit, or -1.
 int hexDigitValue(char c);
 

@@ -13,6 +13,9 @@ namespace korvan {
 
 namespace {
 
+// What the status line names when the selected cell lies past the 32-bit edge.
+constexpr char kPastTheEdge[] = "past 7FFFFFFF";
+
 void replaceFirst(std::string &text, const std::string &placeholder, const std::string &value)
 {
     const std::size_t at = text.find(placeholder);
@@ -70,8 +73,13 @@ void Page::showFileByte(std::int16_t index)
 {
     CellView &shown = cells[static_cast<std::size_t>(index)];
     const std::string text = byteToHex(byteShownBy(index));
-    // Red is what another program changed since the last reading.
-    const CellColour colour = bReReading && text != shown.text ? CellColour::Red : shown.colour;
+    CellColour colour = shown.colour;
+    // Past the 32-bit edge a cell names no offset: 00 in grey, as past the
+    // end of the file. Red is what another program changed since the last reading.
+    if (!cellOffset(lTopOffset, index))
+        colour = CellColour::Grey;
+    else if (bReReading && text != shown.text)
+        colour = CellColour::Red;
     shown.bTypedInto = false;
     showCell(index, text, colour);
 }
@@ -82,16 +90,12 @@ void Page::showHex()
         changes.bInfoRed = true;
         return;
     }
-    for (std::size_t index = 0; index < cells.size(); ++index) {
-        if (!cellOffset(lTopOffset, static_cast<std::int32_t>(index)))
-            return;
+    for (std::size_t index = 0; index < cells.size(); ++index)
         showFileByte(static_cast<std::int16_t>(index));
-    }
     for (std::size_t row = 0; row < rowLabels.size(); ++row) {
+        // A row that starts past the 32-bit edge names no offset.
         const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(row) * kRowLength);
-        if (!offset)
-            return;
-        const std::string label = offsetToHex(*offset);
+        const std::string label = offset ? offsetToHex(*offset) : std::string();
         if (rowLabels[row] != label) {
             rowLabels[row] = label;
             changes.bRowLabels = true;
@@ -105,17 +109,16 @@ void Page::resetCellColors()
     const std::int64_t size = file.get_IO_file_size();
     for (std::size_t index = 0; index < cells.size(); ++index) {
         const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(index));
-        if (offset)
-            showCell(static_cast<std::int16_t>(index), cells[index].text,
-                     isInsideFile(*offset, size) ? CellColour::Black : CellColour::Grey);
+        const bool inside = offset && isInsideFile(*offset, size);
+        showCell(static_cast<std::int16_t>(index), cells[index].text, inside ? CellColour::Black : CellColour::Grey);
     }
 }
 
 void Page::showStatus()
 {
     std::string status = kStatusTemplate;
-    if (const auto offset = cellOffset(lTopOffset, iSelected))
-        replaceFirst(status, "[off]", offsetToHex(*offset));
+    const auto offset = cellOffset(lTopOffset, iSelected);
+    replaceFirst(status, "[off]", offset ? offsetToHex(*offset) : std::string(kPastTheEdge));
     replaceFirst(status, "[size]", std::to_string(file.get_IO_file_size()));
     sStatus = status;
     changes.bStatus = true;
@@ -208,12 +211,19 @@ bool Page::startKey()
     if (bKeyBusy)
         return false;
     bKeyBusy = true;
+    keyFocusCell.reset();
     return true;
 }
 
-void Page::endKey()
+PageChanges Page::endKey()
 {
     bKeyBusy = false;
+    // A written whole byte is shown from the file again, which clears the
+    // mark: a marked cell holds text that no re-read may overwrite yet.
+    if (keyFocusCell && cells[static_cast<std::size_t>(*keyFocusCell)].bTypedInto)
+        changes.bPauseReRead = true;
+    keyFocusCell.reset();
+    return takeChanges();
 }
 
 PageChanges Page::txtByte_KeyDown(std::int16_t index, const CellKey &key, const std::string &textAfterKey)
@@ -222,7 +232,8 @@ PageChanges Page::txtByte_KeyDown(std::int16_t index, const CellKey &key, const 
     if (isNonEditKey(key.keyCode, key.shiftState, key.character))
         moveForKey(index, key.keyCode);
     else
-        writeTypedByte(index);
+        writeTypedByte(index, key.keyCode);
+    keyFocusCell = changes.focusTarget.value_or(index);
     return takeChanges();
 }
 
@@ -234,15 +245,21 @@ void Page::moveForKey(std::int16_t index, std::int16_t keyCode)
     changes.focusTarget = move.target;
 }
 
-void Page::writeTypedByte(std::int16_t index)
+bool Page::completesByte(std::int16_t index, std::int16_t keyCode) const
 {
-    const std::string typed = cells[static_cast<std::size_t>(index)].text;
+    const CellView &shown = cells[static_cast<std::size_t>(index)];
+    const std::size_t typed = characterCount(shown.text);
+    // Space ends a half-typed byte as a second digit would.
+    return typed >= 2 || (keyCode == vk::Space && shown.bTypedInto && typed == 1);
+}
+
+void Page::writeTypedByte(std::int16_t index, std::int16_t keyCode)
+{
+    const bool complete = completesByte(index, keyCode);
     // A key that only rewrites the cell's byte writes nothing the user did not
     // type: the file may hold a newer byte than the cell shows, or none at all.
     const bool written = cells[static_cast<std::size_t>(index)].bTypedInto && writeCellByte(index);
-    if (typed.size() < 2) {
-        // A re-read would overwrite the half-typed byte.
-        changes.bPauseReRead = true;
+    if (!complete) {
         // The key's release may have come before this write extended the file.
         showStatus();
         return;

@@ -51,7 +51,7 @@ struct PageChanges {
     bool bCaption = false;  // the held file is a new one under the same name
     bool bInfoRed = false;  // a render before any file was shown: the hint turns red
     std::optional<int> scrollValue; // the scroll bar is put back to its rest
-    bool bPauseReRead = false;      // a half-typed byte: no re-read for a while
+    bool bPauseReRead = false;      // the focused cell holds text the user changed: no re-read for a while
     bool bBounceFocus = false;      // through the focus holder, so the target gets a real arrival
     std::optional<std::int16_t> focusTarget;
     bool bPumpAfterFocus = false;
@@ -88,10 +88,13 @@ public:
     // A key down in a cell is handled in three steps: false from startKey
     // while another key's handling is under way (the cell then takes the key
     // as a text box does); txtByte_KeyDown with the cell's text once the key's
-    // character is in it; endKey once its changes are shown.
+    // character is in it; endKey once its changes are shown and the text box
+    // has acted on a key that it applies after the handler (Delete). endKey
+    // pauses the re-read when the cell that has the focus after the key holds
+    // text the user changed: a re-read would put the file's byte over it.
     bool startKey();
     PageChanges txtByte_KeyDown(std::int16_t index, const CellKey &key, const std::string &textAfterKey);
-    void endKey();
+    PageChanges endKey();
     PageChanges txtByte_KeyUp(std::int16_t index);
 
     PageChanges timerReReadFile_Timer();
@@ -111,7 +114,8 @@ private:
 
     void moveRow(RowMove move);
     void moveForKey(std::int16_t index, std::int16_t keyCode);
-    void writeTypedByte(std::int16_t index);
+    bool completesByte(std::int16_t index, std::int16_t keyCode) const;
+    void writeTypedByte(std::int16_t index, std::int16_t keyCode);
     bool writeCellByte(std::int16_t index);
     PageChanges takeChanges();
 
@@ -123,6 +127,8 @@ private:
 
     std::int32_t lTopOffset = 0;
     std::int16_t iSelected = 0;
+    // The cell that has the focus once the key being handled is done.
+    std::optional<std::int16_t> keyFocusCell;
     // The last value the scroll bar's change handler saw.
     int lVScroll1Tag;
     bool bFileShown = false;

@@ -398,8 +398,9 @@ void TestFrmMainEdit::folderPathWritesNothing()
     QVERIFY(QFileInfo(target).isDir());
     QVERIFY(QDir(target).isEmpty());
     QVERIFY(!window.page().isKeyBusy());
-    QVERIFY(!timerReReadFile(window)->isActive());
-    QVERIFY(timerEnableReReadTimer(window)->isActive());
+    // Nothing typed stands in a cell: the re-read goes on.
+    QVERIFY(timerReReadFile(window)->isActive());
+    QVERIFY(!timerEnableReReadTimer(window)->isActive());
 }
 
 void TestFrmMainEdit::offsetOutsideRangeWritesNothing_data()

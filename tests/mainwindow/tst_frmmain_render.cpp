@@ -1,6 +1,7 @@
 // The main window as built at load, and the rendering of a page.
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -60,7 +61,7 @@ private slots:
     void smallRowFaceLasts();
     void statusLine_data();
     void statusLine();
-    void renderStopsWhereOffsetsOverflow();
+    void cellsPastThe32BitEdgeShowNoByte();
     void negativePageStartIsOutsideTheFile();
 
 private:
@@ -237,8 +238,8 @@ void TestFrmMainRender::statusLine_data()
         << qint64(10) << 0 << 0 << 17 << QStringLiteral("selected: 0011    file size: 10 bytes");
     QTest::newRow("4 GiB sparse file")
         << qint64(4294967296) << 0x10000 << 0 << 0 << QStringLiteral("selected: 10000    file size: 4294967296 bytes");
-    QTest::newRow("selected offset past the 32-bit range keeps its mark")
-        << qint64(1) << 0x7FFFFFC0 << 3 << 16 << QStringLiteral("selected: [off]    file size: 1 bytes");
+    QTest::newRow("selected cell past the 32-bit range names no offset")
+        << qint64(1) << 0x7FFFFFC0 << 3 << 16 << QStringLiteral("selected: past 7FFFFFFF    file size: 1 bytes");
 }
 
 void TestFrmMainRender::statusLine()
@@ -265,7 +266,7 @@ void TestFrmMainRender::statusLine()
     QVERIFY(QFile::remove(path));
 }
 
-void TestFrmMainRender::renderStopsWhereOffsetsOverflow()
+void TestFrmMainRender::cellsPastThe32BitEdgeShowNoByte()
 {
     // 2 GiB, sparse: the last page of 32-bit offsets holds A0 to DF; its last
     // byte, at 7FFFFFFF, has no record number and reads 00.
@@ -288,26 +289,29 @@ void TestFrmMainRender::renderStopsWhereOffsetsOverflow()
     typeDigits(window, "34");
     QCOMPARE(QApplication::focusWidget(), txtByte(window)[51]);
     QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 7FFFFFF3    file size: 2147483648 bytes"));
-    const QStringList before = cellTexts(window);
-    QCOMPARE(before[50], QStringLiteral("34"));
+    QCOMPARE(txtByte(window)[50]->text(), QStringLiteral("34"));
 
     VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
 
     QCOMPARE(window.page().topOffset(), 0x7FFFFFD0);
-    // Cells 0 to 47 show the page from 7FFFFFD0 on; the render stops at cell 48,
-    // whose offset passes the 32-bit range: the rest keep the texts they had.
+    // Cells 0 to 47 show the page from 7FFFFFD0 on; from cell 48 on the
+    // offsets pass the 32-bit range: 00 in grey, as past the end of the file,
+    // and no blue is left of what was typed into cell 50.
     QStringList texts = pageTexts(countingBytes(47, kFirstByte + 16));
     texts[31] = QStringLiteral("12");
     texts[34] = QStringLiteral("34");
-    for (int index = 48; index < 64; ++index)
-        texts[index] = before[index];
     QCOMPARE(cellTexts(window), texts);
-    // The colour pass skips those cells too: cell 50 keeps its blue.
-    QList<QColor> colours(64, kBlack);
-    colours[50] = kBlue;
-    QCOMPARE(cellColours(window), colours);
-    QCOMPARE(rowLabels(window), (QStringList{"7FFFFFC0", "7FFFFFD0", "7FFFFFE0", "7FFFFFF0"}));
-    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 7FFFFFF3    file size: 2147483648 bytes"));
+    QCOMPARE(cellColours(window), blackThenGrey(48));
+    // The last row starts past the edge: its label names no offset.
+    QCOMPARE(rowLabels(window), (QStringList{"7FFFFFD0", "7FFFFFE0", "7FFFFFF0", ""}));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: past 7FFFFFFF    file size: 2147483648 bytes"));
+
+    // A digit in a cell past the edge writes nothing and leaves 00 in grey.
+    clickCell(window, 52);
+    typeDigits(window, "5");
+    QCOMPARE(txtByte(window)[52]->text(), QStringLiteral("00"));
+    QCOMPARE(textColorOf(txtByte(window)[52]), kGrey);
+    QCOMPARE(QFileInfo(path).size(), kLastPage + 64);
 }
 
 void TestFrmMainRender::negativePageStartIsOutsideTheFile()

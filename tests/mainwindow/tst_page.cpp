@@ -3,7 +3,9 @@
 #include <QtTest>
 
 #include <cctype>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "mainwindow/page.h"
 #include "support/memorybytes.h"
@@ -153,27 +155,39 @@ struct Opened {
         page.txtByte_GotFocus(0);
     }
 
+    // Each key's changes are those of txtByte_KeyDown, with endKey's pause.
+
     // A key whose character the cell took: the cell reports the new text,
     // then the key is handled with it.
-    PageChanges type(std::int16_t index, char character, const std::string &textAfter)
+    PageChanges type(std::int16_t index, char32_t character, const std::string &textAfter)
     {
         start();
         page.txtByte_Edited(index, textAfter);
-        const PageChanges changes = page.txtByte_KeyDown(
-            index, CellKey{keyCodeOfCharacter(character), 0, static_cast<char32_t>(character)}, textAfter);
-        page.endKey();
-        return changes;
+        const std::int16_t keyCode = character < 0x80 ? keyCodeOfCharacter(static_cast<char>(character)) : 0;
+        return end(page.txtByte_KeyDown(index, CellKey{keyCode, 0, character}, textAfter));
     }
 
-    // A key that leaves the cell's text as it is while it is handled.
+    // A key that leaves the cell's text as it is while it is handled; the
+    // text box may change it after the handler (Delete), before endKey.
     PageChanges press(std::int16_t index, std::int16_t keyCode, std::int16_t shiftState = 0,
-                      char32_t character = 0)
+                      char32_t character = 0, std::optional<std::string> textAfterHandler = std::nullopt)
     {
         start();
         const PageChanges changes =
             page.txtByte_KeyDown(index, CellKey{keyCode, shiftState, character}, page.cell(index).text);
-        page.endKey();
-        return changes;
+        if (textAfterHandler)
+            page.txtByte_Edited(index, *textAfterHandler);
+        return end(changes);
+    }
+
+    // A key with a modifier whose change to the text comes before the
+    // handler, as Ctrl+V's paste does.
+    PageChanges chord(std::int16_t index, std::int16_t keyCode, std::int16_t shiftState, char32_t character,
+                      const std::string &textAfter)
+    {
+        start();
+        page.txtByte_Edited(index, textAfter);
+        return end(page.txtByte_KeyDown(index, CellKey{keyCode, shiftState, character}, textAfter));
     }
 
     // Another program writes every byte of the file, and a re-read shows it.
@@ -190,6 +204,17 @@ private:
     {
         if (!page.startKey())
             throw std::logic_error("an earlier key is still being handled");
+    }
+
+    PageChanges end(PageChanges changes)
+    {
+        if (changes.bPauseReRead)
+            throw std::logic_error("the key's own handling decided the pause");
+        PageChanges ended = page.endKey();
+        changes.bPauseReRead = std::exchange(ended.bPauseReRead, false);
+        if (!(ended == PageChanges{}))
+            throw std::logic_error("endKey changed more than the pause");
+        return changes;
     }
 };
 
@@ -213,6 +238,12 @@ private slots:
     void rewriteKeys();
     void nonHexText_data();
     void nonHexText();
+    void pastedText_data();
+    void pastedText();
+    void spaceCompletesAHalfTypedByte_data();
+    void spaceCompletesAHalfTypedByte();
+    void pauseAfterKey_data();
+    void pauseAfterKey();
     void refusedWrite_data();
     void refusedWrite();
     void movementKeys_data();
@@ -221,6 +252,8 @@ private slots:
     void reRead();
     void noReReadWhileKeyBusy();
     void reReadComparesWithTheUndoneText();
+    void reReadClearsTheTypedMark_data();
+    void reReadClearsTheTypedMark();
     void typedByteGoesToTheReplacingFile();
     void colourReset_data();
     void colourReset();
@@ -228,7 +261,8 @@ private slots:
     void goToAnswer();
     void rowMoves_data();
     void rowMoves();
-    void cellsPastThe32BitEdgeStayAsTheyWere();
+    void cellsPastThe32BitEdge_data();
+    void cellsPastThe32BitEdge();
     void scrollBar_data();
     void scrollBar();
     void scrollChangeAfterARestIsTheProgramsOwn();
@@ -297,31 +331,32 @@ void TestPage::typedDigit_data()
     QTest::newRow("7FFFFFC0, cell 62 completed at the last offset a file holds")
         << "7FFFFFC0" << 62 << true << "4E" << Writes{{2147483646, 0x4E}} << "4E" << blue
         << PageChanges(expect().focus(63)) << qint64(2147483584);
+    // A cell that shows the file's byte after a refused write holds nothing
+    // typed: no pause.
     QTest::newRow("7FFFFFC0, last cell: offset 7FFFFFFF takes no byte")
         << "7FFFFFC0" << 63 << false << "6" << none << "00" << grey
-        << PageChanges(expect().cells({63}).status().pause()) << qint64(2147483584);
-    // The renders stop at the first cell past the edge: no row label or
-    // status is refreshed on the way.
+        << PageChanges(expect().cells({63}).status()) << qint64(2147483584);
+    // Three rows on, then the edge: every render refreshes the labels and the status.
     QTest::newRow("7FFFFFC0, last cell, two digits at once: three rows on, then the edge")
         << "7FFFFFC0" << 63 << false << "4E" << none << "00" << grey
-        << PageChanges(expect().cells({63}).focus(0).pump()) << qint64(2147483632);
+        << PageChanges(expect().cells({63}).labels().status().focus(0).pump()) << qint64(2147483632);
 
     QTest::newRow("7FFFFFF0, cell 5 written past the end")
         << "7FFFFFF0" << 5 << false << "c" << Writes{{2147483637, 0x0C}} << "c" << blue
         << PageChanges(expect().cells({5}).status().pause()) << qint64(2147483632);
     QTest::newRow("7FFFFFF0, row end at 7FFFFFFF takes no byte")
         << "7FFFFFF0" << 15 << false << "8" << none << "00" << grey
-        << PageChanges(expect().cells({15}).status().pause()) << qint64(2147483632);
-    QTest::newRow("7FFFFFF0, a cell past the 32-bit edge writes nothing")
-        << "7FFFFFF0" << 40 << false << "8" << none << "00" << black
-        << PageChanges(expect().cells({40}).status().pause()) << qint64(2147483632);
+        << PageChanges(expect().cells({15}).status()) << qint64(2147483632);
+    QTest::newRow("7FFFFFF0, a cell past the 32-bit edge writes nothing and stays grey")
+        << "7FFFFFF0" << 40 << false << "8" << none << "00" << grey
+        << PageChanges(expect().cells({40}).status()) << qint64(2147483632);
     QTest::newRow("7FFFFFF0, last cell completed: the page cannot move on")
-        << "7FFFFFF0" << 63 << false << "4E" << none << "00" << black
-        << PageChanges(expect().cells({63}).focus(0).pump()) << qint64(2147483632);
+        << "7FFFFFF0" << 63 << false << "4E" << none << "00" << grey
+        << PageChanges(expect().cells({63}).status().focus(0).pump()) << qint64(2147483632);
 
     QTest::newRow("negative start, first cell writes nothing")
         << "80000000" << 0 << false << "1" << none << "00" << grey
-        << PageChanges(expect().cells({0}).status().pause()) << qint64(-2147418112);
+        << PageChanges(expect().cells({0}).status()) << qint64(-2147418112);
     QTest::newRow("negative start, last cell completed: next page")
         << "80000000" << 63 << false << "4E" << none << "00" << grey
         << PageChanges(expect().cells({63}).labels().status().focus(0).pump()) << qint64(-2147418048);
@@ -394,9 +429,14 @@ void TestPage::rewriteKeys_data()
         QTest::addRow("%s on a cell showing its byte writes nothing and moves on", key.name)
             << key.code << uint(key.character) << "untyped" << Writes{} << "05" << CellColour::Black
             << PageChanges(expect().focus(6));
-        QTest::addRow("%s on a half-typed cell writes it again", key.name)
-            << key.code << uint(key.character) << "half-typed" << Writes{{5, 0x04}} << "4" << CellColour::Blue
-            << PageChanges(expect().status().pause());
+        if (key.code == 32)
+            QTest::addRow("%s on a half-typed cell completes it and moves on", key.name)
+                << key.code << uint(key.character) << "half-typed" << Writes{{5, 0x04}} << "04" << CellColour::Blue
+                << PageChanges(expect().cells({5}).focus(6));
+        else
+            QTest::addRow("%s on a half-typed cell writes it again", key.name)
+                << key.code << uint(key.character) << "half-typed" << Writes{{5, 0x04}} << "4" << CellColour::Blue
+                << PageChanges(expect().status().pause());
         QTest::addRow("%s on pasted text writes it", key.name)
             << key.code << uint(key.character) << "pasted" << Writes{{5, 0xAB}} << "AB" << CellColour::Blue
             << PageChanges(expect().cells({5}).focus(6));
@@ -419,10 +459,7 @@ void TestPage::rewriteKeys()
         opened.type(5, '4', "4");
     } else if (before == QLatin1String("pasted")) {
         // Ctrl+V: the text changes, the key itself writes nothing.
-        QVERIFY(opened.page.startKey());
-        opened.page.txtByte_Edited(5, "AB");
-        QCOMPARE(opened.page.txtByte_KeyDown(5, CellKey{86, 2, U'v'}, "AB"), PageChanges(expect().focus(5)));
-        opened.page.endKey();
+        QCOMPARE(opened.chord(5, 86, 2, U'v', "AB"), PageChanges(expect().focus(5).pause()));
         QCOMPARE(opened.file.READ_IO_BYTE(5), std::uint8_t(0x05));
     }
     const std::size_t mark = opened.file.writes().size();
@@ -455,6 +492,22 @@ void TestPage::nonHexText_data()
     QTest::newRow("lower-case digits are written as the byte")
         << QStringList{"a", "ab"} << Writes{{5, 0x0A}, {5, 0xAB}} << "AB"
         << PageChanges(expect().cells({5}).focus(6));
+    // One character whatever its length in UTF-8: as G.
+    QTest::newRow("\u00e9 alone writes 0 and keeps the focus")
+        << QStringList{QStringLiteral("\u00e9")} << Writes{{5, 0x00}} << QStringLiteral("\u00e9")
+        << PageChanges(expect().cells({5}).status().pause());
+    QTest::newRow("\u00e9 then Backspace writes 0 at the same cell")
+        << QStringList{QStringLiteral("\u00e9"), ""} << Writes{{5, 0x00}, {5, 0x00}} << ""
+        << PageChanges(expect().status().pause());
+    QTest::newRow("\u00df alone writes 0 and keeps the focus")
+        << QStringList{QStringLiteral("\u00df")} << Writes{{5, 0x00}} << QStringLiteral("\u00df")
+        << PageChanges(expect().cells({5}).status().pause());
+    QTest::newRow("4 then \u00df writes 04 and moves on")
+        << QStringList{"4", QStringLiteral("4\u00df")} << Writes{{5, 0x04}, {5, 0x04}} << "04"
+        << PageChanges(expect().cells({5}).focus(6));
+    QTest::newRow("\u00e9 then 4 writes 00 and moves on")
+        << QStringList{QStringLiteral("\u00e9"), QStringLiteral("\u00e94")} << Writes{{5, 0x00}, {5, 0x00}} << "00"
+        << PageChanges(expect().cells({5}).focus(6));
 }
 
 void TestPage::nonHexText()
@@ -468,13 +521,179 @@ void TestPage::nonHexText()
     opened.page.txtByte_GotFocus(5);
     PageChanges changes;
     for (const QString &text : texts) {
-        const std::string typed = text.toStdString();
-        changes = typed.empty() ? opened.type(5, '\b', typed) : opened.type(5, typed.back(), typed);
+        const QList<uint> characters = text.toUcs4();
+        changes = opened.type(5, characters.isEmpty() ? U'\b' : characters.last(), text.toStdString());
     }
     QCOMPARE(changes, lastChanges);
     QCOMPARE(opened.file.writes(), written);
     QCOMPARE(QString::fromStdString(opened.page.cell(5).text), cellText);
     QCOMPARE(opened.page.cell(5).colour, CellColour::Blue);
+}
+
+void TestPage::pastedText_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<Writes>("written"); // by Enter after the paste
+    QTest::addColumn<QString>("cellText");
+    QTest::addColumn<PageChanges>("changes"); // Enter's
+
+    // U+1D11E takes four bytes in UTF-8 and two UTF-16 units: one character.
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    QTest::newRow("a character outside the Basic Multilingual Plane is one: 0, the focus stays")
+        << clef << Writes{{5, 0x00}} << clef << PageChanges(expect().cells({5}).status().pause());
+    QTest::newRow("\u00e9 is one: 0, the focus stays")
+        << QStringLiteral("\u00e9") << Writes{{5, 0x00}} << QStringLiteral("\u00e9")
+        << PageChanges(expect().cells({5}).status().pause());
+    QTest::newRow("A and U+1D11E are two: 0A, the focus moves on")
+        << QStringLiteral("A") + clef << Writes{{5, 0x0A}} << "0A" << PageChanges(expect().cells({5}).focus(6));
+}
+
+void TestPage::pastedText()
+{
+    QFETCH(QString, pasted);
+    QFETCH(Writes, written);
+    QFETCH(QString, cellText);
+    QFETCH(PageChanges, changes);
+
+    Opened opened(countingFile(0x100));
+    opened.page.txtByte_GotFocus(5);
+    // Ctrl+V writes nothing; its text waits for the next edit key.
+    QCOMPARE(opened.chord(5, 86, 2, U'v', pasted.toStdString()), PageChanges(expect().focus(5).pause()));
+    QCOMPARE(opened.file.writes(), Writes{});
+
+    QCOMPARE(opened.press(5, 13, 0, U'\r'), changes);
+    QCOMPARE(opened.file.writes(), written);
+    QCOMPARE(QString::fromStdString(opened.page.cell(5).text), cellText);
+    QCOMPARE(opened.page.cell(5).colour, CellColour::Blue);
+}
+
+// ---- Space ends a half-typed byte ----
+
+void TestPage::spaceCompletesAHalfTypedByte_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("typed"); // the cell's text before Space
+    QTest::addColumn<Writes>("written"); // by the typing and by Space
+    QTest::addColumn<QString>("cellText");
+    QTest::addColumn<PageChanges>("changes"); // Space's
+    QTest::addColumn<qint64>("topAfter");
+
+    QTest::newRow("4, Space: 04, the focus moves on")
+        << 5 << "4" << Writes{{5, 0x04}, {5, 0x04}} << "04" << PageChanges(expect().cells({5}).focus(6)) << qint64(0);
+    QTest::newRow("G, Space: 00, the focus moves on")
+        << 5 << "G" << Writes{{5, 0x00}, {5, 0x00}} << "00" << PageChanges(expect().cells({5}).focus(6)) << qint64(0);
+    QTest::newRow("last cell, 4, Space: the page moves on as for a completed byte")
+        << 63 << "4" << Writes{{63, 0x04}, {63, 0x04}} << "7F"
+        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(64);
+    // No character to complete: as Enter, it writes again and keeps the focus.
+    QTest::newRow("emptied by Backspace: 0 again, the focus stays")
+        << 5 << "" << Writes{{5, 0x00}, {5, 0x00}} << "" << PageChanges(expect().status().pause()) << qint64(0);
+}
+
+void TestPage::spaceCompletesAHalfTypedByte()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, typed);
+    QFETCH(Writes, written);
+    QFETCH(QString, cellText);
+    QFETCH(PageChanges, changes);
+    QFETCH(qint64, topAfter);
+
+    Opened opened(countingFile(0x100));
+    const auto index = static_cast<std::int16_t>(cell);
+    opened.page.txtByte_GotFocus(index);
+    opened.type(index, typed.isEmpty() ? U'\b' : typed.back().unicode(), typed.toStdString());
+
+    // The blank never enters the cell's text.
+    QCOMPARE(opened.press(index, 32, 0, U' '), changes);
+    QCOMPARE(opened.file.writes(), written);
+    QCOMPARE(QString::fromStdString(opened.page.cell(index).text), cellText);
+    QCOMPARE(qint64(opened.page.topOffset()), topAfter);
+
+    // The next digit goes where the focus went, not into the completed byte.
+    if (!changes.focusTarget)
+        return;
+    const std::int16_t next = *changes.focusTarget;
+    opened.page.txtByte_GotFocus(next);
+    const std::size_t mark = opened.file.writes().size();
+    opened.type(next, '2', "2");
+    QCOMPARE(writesSince(opened.file, mark), (Writes{{static_cast<std::int32_t>(topAfter) + next, 0x02}}));
+}
+
+// ---- When a key pauses the re-read ----
+
+void TestPage::pauseAfterKey_data()
+{
+    QTest::addColumn<int>("halfTypedCell"); // -1: none; else "4" typed there first
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<Writes>("written"); // by the key
+
+    QTest::newRow("a first digit") << -1 << "digit 4" << true << Writes{{5, 0x04}};
+    QTest::newRow("a second digit completes the byte") << 5 << "digit 2" << false << Writes{{5, 0x42}};
+    QTest::newRow("Delete that empties the cell") << -1 << "Delete, text emptied" << true << Writes{};
+    QTest::newRow("Delete with nothing to delete") << -1 << "Delete, text kept" << false << Writes{};
+    QTest::newRow("Ctrl+X") << -1 << "Ctrl+X" << true << Writes{};
+    QTest::newRow("Ctrl+V") << -1 << "Ctrl+V" << true << Writes{};
+    QTest::newRow("Shift with a letter that is no hexadecimal digit") << -1 << "Shift+G" << true << Writes{};
+    QTest::newRow("Shift with a hexadecimal letter writes it") << -1 << "Shift+A" << true << Writes{{5, 0x0A}};
+    QTest::newRow("Home in a half-typed cell") << 5 << "Home" << true << Writes{};
+    QTest::newRow("Left from a half-typed cell to an untouched one") << 5 << "Left" << false << Writes{};
+    QTest::newRow("Right onto a half-typed cell") << 6 << "Right" << true << Writes{};
+    QTest::newRow("Right between untouched cells") << -1 << "Right" << false << Writes{};
+    QTest::newRow("Up at the top renders the file's byte over the half-typed one") << 5 << "Up" << false << Writes{};
+    QTest::newRow("Enter on an untouched cell") << -1 << "Enter" << false << Writes{};
+    QTest::newRow("Enter on a half-typed cell") << 5 << "Enter" << true << Writes{{5, 0x04}};
+}
+
+void TestPage::pauseAfterKey()
+{
+    QFETCH(int, halfTypedCell);
+    QFETCH(QString, key);
+    QFETCH(bool, pause);
+    QFETCH(Writes, written);
+
+    Opened opened(countingFile(0x100));
+    if (halfTypedCell >= 0) {
+        opened.page.txtByte_GotFocus(static_cast<std::int16_t>(halfTypedCell));
+        opened.type(static_cast<std::int16_t>(halfTypedCell), '4', "4");
+    }
+    opened.page.txtByte_GotFocus(5);
+    const std::size_t mark = opened.file.writes().size();
+
+    PageChanges changes;
+    if (key == QLatin1String("digit 4"))
+        changes = opened.type(5, '4', "4");
+    else if (key == QLatin1String("digit 2"))
+        changes = opened.type(5, '2', "42");
+    else if (key == QLatin1String("Delete, text emptied"))
+        changes = opened.press(5, 46, 0, 0, std::string());
+    else if (key == QLatin1String("Delete, text kept"))
+        changes = opened.press(5, 46);
+    else if (key == QLatin1String("Ctrl+X"))
+        changes = opened.chord(5, 88, 2, U'x', "");
+    else if (key == QLatin1String("Ctrl+V"))
+        changes = opened.chord(5, 86, 2, U'v', "AB");
+    else if (key == QLatin1String("Shift+G"))
+        changes = opened.chord(5, 71, 1, U'G', "G");
+    else if (key == QLatin1String("Shift+A"))
+        changes = opened.chord(5, 65, 1, U'A', "A");
+    else if (key == QLatin1String("Home"))
+        changes = opened.press(5, 36);
+    else if (key == QLatin1String("Left"))
+        changes = opened.press(5, 37);
+    else if (key == QLatin1String("Right"))
+        changes = opened.press(5, 39);
+    else if (key == QLatin1String("Up"))
+        changes = opened.press(5, 38);
+    else if (key == QLatin1String("Enter"))
+        changes = opened.press(5, 13, 0, U'\r');
+    else
+        QFAIL("no such key");
+
+    QCOMPARE(changes.bPauseReRead, pause);
+    QCOMPARE(writesSince(opened.file, mark), written);
+    QVERIFY(!opened.page.isKeyBusy());
 }
 
 // ---- A write that does not reach the file ----
@@ -488,12 +707,13 @@ void TestPage::refusedWrite_data()
     QTest::addColumn<PageChanges>("changes");
     QTest::addColumn<qint64>("topAfter");
 
-    QTest::newRow("first digit: the file's byte comes back")
-        << 5 << "7" << "45" << CellColour::Black << PageChanges(expect().cells({5}).status().pause()) << qint64(0);
+    // The cell shows the file's byte again: nothing typed for a re-read to spare.
+    QTest::newRow("first digit: the file's byte comes back, no pause")
+        << 5 << "7" << "45" << CellColour::Black << PageChanges(expect().cells({5}).status()) << qint64(0);
     QTest::newRow("two digits: the file's byte, focus on")
         << 5 << "7F" << "45" << CellColour::Black << PageChanges(expect().cells({5}).focus(6)) << qint64(0);
     QTest::newRow("past the end: 00 stays grey")
-        << 30 << "7" << "00" << CellColour::Grey << PageChanges(expect().cells({30}).status().pause()) << qint64(0);
+        << 30 << "7" << "00" << CellColour::Grey << PageChanges(expect().cells({30}).status()) << qint64(0);
     QTest::newRow("last cell, two digits: the page still moves on")
         << 63 << "7F" << "00" << CellColour::Grey
         << PageChanges(expect().cellRange(0, 19).cells({63}).labels().status().focus(0).pump()) << qint64(64);
@@ -578,13 +798,13 @@ void TestPage::movementKeys_data()
         << "80000000" << 9 << Up << 0 << qint64(0) << 9 << true << "0000" << black;
     QTest::newRow("Right in the last cell at a negative start: a row on")
         << "80000000" << 63 << Right << 0 << qint64(-2147418096) << 48 << false << "80010010" << CellColour::Grey;
-    // Row labels stand where the page's render stopped, at the 32-bit edge.
+    // Cells past the 32-bit edge are grey, as past the end of the file.
     QTest::newRow("Right in the last cell at 7FFFFFF0: the page cannot move on")
-        << "7FFFFFF0" << 63 << Right << 0 << qint64(2147483632) << 48 << false << "0000" << black;
+        << "7FFFFFF0" << 63 << Right << 0 << qint64(2147483632) << 48 << false << "7FFFFFF0" << CellColour::Grey;
     QTest::newRow("Down in the last row at 7FFFFFF0: page stays, bounce")
-        << "7FFFFFF0" << 55 << Down << 0 << qint64(2147483632) << 55 << true << "0000" << black;
+        << "7FFFFFF0" << 55 << Down << 0 << qint64(2147483632) << 55 << true << "7FFFFFF0" << CellColour::Grey;
     QTest::newRow("Up in row 0 at 7FFFFFF0: a row back, bounce")
-        << "7FFFFFF0" << 4 << Up << 0 << qint64(2147483616) << 4 << true << "0000" << CellColour::Grey;
+        << "7FFFFFF0" << 4 << Up << 0 << qint64(2147483616) << 4 << true << "7FFFFFE0" << CellColour::Grey;
 }
 
 void TestPage::movementKeys()
@@ -745,6 +965,38 @@ void TestPage::reReadComparesWithTheUndoneText()
     QCOMPARE(opened.file.writes(), Writes{});
 }
 
+void TestPage::reReadClearsTheTypedMark_data()
+{
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<uint>("character");
+
+    QTest::newRow("Enter") << 13 << uint(U'\r');
+    QTest::newRow("Space") << 32 << uint(U' ');
+    QTest::newRow("Escape") << 27 << uint(U'\x1b');
+}
+
+void TestPage::reReadClearsTheTypedMark()
+{
+    QFETCH(int, keyCode);
+    QFETCH(uint, character);
+
+    Opened opened(twentyBytes());
+    opened.page.txtByte_GotFocus(5);
+    opened.type(5, '4', "4");
+    // The re-read shows the file's 04: nothing typed stands in the cell any more.
+    opened.page.timerReReadFile_Timer();
+    QCOMPARE(opened.page.cell(5).text, std::string("04"));
+    opened.file.otherProgramWrites(5, 0x99);
+    const std::size_t mark = opened.file.writes().size();
+
+    // The key passes over the stale 04 and leaves the other program's byte.
+    const PageChanges changes =
+        opened.press(5, static_cast<std::int16_t>(keyCode), 0, static_cast<char32_t>(character));
+    QCOMPARE(writesSince(opened.file, mark), Writes{});
+    QCOMPARE(opened.file.READ_IO_BYTE(5), std::uint8_t(0x99));
+    QCOMPARE(changes, PageChanges(expect().focus(6)));
+}
+
 void TestPage::typedByteGoesToTheReplacingFile()
 {
     Opened opened(twentyBytes());
@@ -819,8 +1071,8 @@ void TestPage::goToAnswer_data()
         << "80000000" << qint64(-2147418112) << "80010000" << "80010030" << "00" << CellColour::Grey;
     QTest::newRow("more than eight digits keeps the page, rendered again")
         << "100000000" << qint64(48) << "0030" << "0060" << "EE" << CellColour::Black;
-    QTest::newRow("7FFFFFF0: the labels stand where the render stopped")
-        << "7FFFFFF0" << qint64(2147483632) << "0030" << "0060" << "00" << CellColour::Grey;
+    QTest::newRow("7FFFFFF0: the last row starts past the 32-bit edge")
+        << "7FFFFFF0" << qint64(2147483632) << "7FFFFFF0" << "" << "00" << CellColour::Grey;
 }
 
 void TestPage::goToAnswer()
@@ -885,29 +1137,75 @@ void TestPage::rowMoves()
         QVERIFY2(opened.page.cell(index).colour != CellColour::Red, qPrintable(QString::number(index)));
 }
 
-void TestPage::cellsPastThe32BitEdgeStayAsTheyWere()
+void TestPage::cellsPastThe32BitEdge_data()
 {
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<qint64>("topAfter");
+    QTest::addColumn<int>("cellsWithOffset"); // the cells after them lie past the edge
+    QTest::addColumn<QStringList>("rowLabels");
+
+    const QStringList lastPage{"7FFFFFF0", "", "", ""};
+    QTest::newRow("go to 7FFFFFF0") << "go to 7FFFFFF0" << qint64(0x7FFFFFF0) << 16 << lastPage;
+    QTest::newRow("go to 7FFFFFD0") << "go to 7FFFFFD0" << qint64(0x7FFFFFD0) << 48
+                                    << QStringList{"7FFFFFD0", "7FFFFFE0", "7FFFFFF0", ""};
+    QTest::newRow("a row on from 7FFFFFE0") << "row on from 7FFFFFE0" << qint64(0x7FFFFFF0) << 16 << lastPage;
+    QTest::newRow("the last cell completed at 7FFFFFFF")
+        << "last cell completed at 7FFFFFC0" << qint64(0x7FFFFFF0) << 16 << lastPage;
+}
+
+void TestPage::cellsPastThe32BitEdge()
+{
+    QFETCH(QString, move);
+    QFETCH(qint64, topAfter);
+    QFETCH(int, cellsWithOffset);
+    QFETCH(QStringList, rowLabels);
+
     Opened opened(countingFile(0x2000));
-    opened.page.txtByte_GotFocus(3);
-    opened.type(3, '4', "4");
-    opened.type(3, '4', "44");
-    QCOMPARE(opened.page.cell(20).text, std::string("14"));
-
-    opened.page.goToAnswer("7FFFFFF0");
-    // Cells 0 to 15 reach 7FFFFFFF; the sums of the others overflow.
-    QCOMPARE(opened.page.cell(3).text, std::string("00"));
-    QCOMPARE(opened.page.cell(3).colour, CellColour::Grey);
-    QCOMPARE(opened.page.cell(15).colour, CellColour::Grey);
-    QCOMPARE(opened.page.cell(16).text, std::string("10"));
-    QCOMPARE(opened.page.cell(16).colour, CellColour::Black);
-    QCOMPARE(opened.page.cell(63).text, std::string("3F"));
-
-    opened.file.otherProgramWrites(0x20, 0xEE);
-    opened.page.cmdNext_Click();
+    // Blue, red and typed marks all over the page before the move.
+    opened.page.txtByte_GotFocus(40);
+    opened.type(40, '4', "4");
+    opened.type(40, '4', "44");
+    opened.file.otherProgramWrites(50, 0xEE);
     opened.page.timerReReadFile_Timer();
-    QCOMPARE(opened.page.topOffset(), 2147483632);
-    QCOMPARE(opened.page.cell(32).text, std::string("20"));
-    QCOMPARE(opened.page.cell(32).colour, CellColour::Black);
+    opened.page.txtByte_GotFocus(60);
+    opened.type(60, '7', "7");
+
+    if (move == QLatin1String("row on from 7FFFFFE0")) {
+        opened.goTo(QStringLiteral("7FFFFFE0"));
+        opened.page.cmdNext_Click();
+    } else if (move == QLatin1String("last cell completed at 7FFFFFC0")) {
+        opened.goTo(QStringLiteral("7FFFFFC0"));
+        opened.page.txtByte_GotFocus(63);
+        opened.type(63, '4', "4E");
+    } else {
+        opened.page.goToAnswer(move.mid(6).toStdString());
+    }
+
+    QCOMPARE(qint64(opened.page.topOffset()), topAfter);
+    QStringList labels;
+    for (std::int16_t row = 0; row < kRows; ++row)
+        labels << QString::fromStdString(opened.page.rowLabel(row));
+    QCOMPARE(labels, rowLabels);
+    // Past the end of the file and past the edge alike: 00 in grey, nothing typed.
+    for (std::int16_t index = 0; index < kCells; ++index) {
+        QCOMPARE(opened.page.cell(index).text, std::string("00"));
+        QCOMPARE(opened.page.cell(index).colour, CellColour::Grey);
+        QVERIFY(!opened.page.cell(index).bTypedInto);
+    }
+
+    // A cell past the edge names no offset and takes no byte.
+    const std::size_t mark = opened.file.writes().size();
+    QCOMPARE(opened.page.txtByte_GotFocus(63), PageChanges(expect().status()));
+    QCOMPARE(opened.page.statusText(), std::string("selected: past 7FFFFFFF    file size: 8192 bytes"));
+    QCOMPARE(opened.type(63, '5', "5"), PageChanges(expect().cells({63}).status()));
+    QCOMPARE(opened.page.cell(63).text, std::string("00"));
+    QCOMPARE(opened.page.cell(63).colour, CellColour::Grey);
+    QCOMPARE(writesSince(opened.file, mark), Writes{});
+    // The last cell with an offset is named as any other.
+    const auto last = static_cast<std::int16_t>(cellsWithOffset - 1);
+    opened.page.txtByte_GotFocus(last);
+    QCOMPARE(opened.page.statusText(), std::string("selected: 7FFFFFFF    file size: 8192 bytes"));
+    QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().status()));
 }
 
 // ---- The scroll bar ----
@@ -987,8 +1285,8 @@ void TestPage::status_data()
     QTest::newRow("an empty file") << 0 << "" << 0 << "selected: 0000    file size: 0 bytes";
     QTest::newRow("seven digits") << 20 << "1000000" << 0 << "selected: 1000000    file size: 20 bytes";
     QTest::newRow("a negative start") << 20 << "80000000" << 0 << "selected: 80010000    file size: 20 bytes";
-    QTest::newRow("past the 32-bit edge the offset stays unfilled")
-        << 20 << "7FFFFFF0" << 20 << "selected: [off]    file size: 20 bytes";
+    QTest::newRow("past the 32-bit edge no offset is named")
+        << 20 << "7FFFFFF0" << 20 << "selected: past 7FFFFFFF    file size: 20 bytes";
 }
 
 void TestPage::status()
