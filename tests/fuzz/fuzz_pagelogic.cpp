@@ -399,10 +399,11 @@ std::string firstCharacter(const std::string &text)
     return text.substr(0, end);
 }
 
-std::string hexText(std::int64_t value, std::size_t width)
+// Upper-case digits of the 32-bit two's complement, at least `width` of them.
+std::string hexText(std::int64_t value, int width)
 {
-    char digits[24];
-    std::snprintf(digits, sizeof digits, "%0*llX", static_cast<int>(width), static_cast<unsigned long long>(value));
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%0*X", width, static_cast<unsigned>(static_cast<std::uint32_t>(value)));
     return digits;
 }
 
@@ -656,15 +657,16 @@ private:
         check(down, "txtByte_KeyDown");
         if (edit == Edit::AfterKeyDown)
             markTyped(index, text);
-        page.endKey();
-        const PageChanges &pauseChanges = down;
+        const PageChanges end = page.endKey();
+        check(end, "endKey");
         check(page.txtByte_KeyUp(index), "txtByte_KeyUp");
 
         const std::string what = "key " + std::to_string(code) + "/" + std::to_string(shift) + " text '" + text
                                  + "' in cell " + std::to_string(index) + (typed ? " typed into" : "");
         const auto offset = offsetOfCell(topBefore, index);
-        // The held file has no record for the last 32-bit offset.
-        const bool writable = offset && *offset < kLastOffset;
+        // The held file has no record for the last 32-bit offset, nor for a
+        // negative one (a go to can start the page below 0).
+        const bool writable = offset && *offset >= 0 && *offset < kLastOffset;
         const std::size_t characters = characterCount(text);
 
         std::optional<std::int16_t> target;
@@ -709,10 +711,13 @@ private:
                 mismatch("txtByte_KeyDown", what + ": a completed cell shows '" + page.cell(index).text
                                                 + "', the file holds " + fileByte);
         }
+        // Decided once the text box has acted on the key (Delete acts after the handler).
+        if (down.bPauseReRead)
+            mismatch("txtByte_KeyDown", what + ": paused the re-read before the key was done");
         const std::int16_t focused = target ? *target : index;
         const bool pause = typedInto.count(focused) != 0;
-        if (pauseChanges.bPauseReRead != pause)
-            mismatch("Page", what + ": pause of the re-read " + std::to_string(pauseChanges.bPauseReRead)
+        if (end.bPauseReRead != pause)
+            mismatch("endKey", what + ": pause of the re-read " + std::to_string(end.bPauseReRead)
                                  + ", expected " + std::to_string(pause) + " with the focus on cell "
                                  + std::to_string(focused));
         return rowMoves > 0 ? Render::Reset : Render::None;
@@ -801,7 +806,7 @@ private:
                 offset ? hexText(file.READ_IO_BYTE(static_cast<std::int32_t>(*offset)), 2) : std::string("00");
             CellColour colour = CellColour::Grey;
             if (offset && render == Render::Reset)
-                colour = *offset < size ? CellColour::Black : CellColour::Grey;
+                colour = *offset >= 0 && *offset < size ? CellColour::Black : CellColour::Grey;
             else if (offset)
                 colour = before[index].text != text ? CellColour::Red : before[index].colour;
             const CellView &shown = page.cell(index);
