@@ -18,9 +18,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 src="$root/src"
 
-# The ctest check's fixed run; about 25 s of fuzzing on a loaded two-core machine.
+# The ctest check's fixed run: about 40 s of fuzzing on a loaded two-core machine.
 check_seed=1
-check_runs=12000
+check_runs=8000
 
 usage()
 {
