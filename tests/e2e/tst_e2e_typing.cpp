@@ -50,8 +50,13 @@ private slots:
     void rewriteKeysWriteNothingUntyped_data();
     void rewriteKeysWriteNothingUntyped();
     void enterAlongRowKeepsAnotherProgramsByte();
+    void enterAfterAReReadKeepsAnotherProgramsByte();
     void hexDigitsOnAnyLayout_data();
     void hexDigitsOnAnyLayout();
+    void characterOutsideAsciiKeepsTheCell();
+    void changedCellWaitsForThePause_data();
+    void changedCellWaitsForThePause();
+    void spaceCompletesAHalfTypedByte();
     void liveViewGoesOnWhileKeysKeepComing();
 };
 
@@ -295,6 +300,29 @@ void tst_e2e_typing::enterAlongRowKeepsAnotherProgramsByte()
                               e2e::kWaitDeadlineMs);
 }
 
+void tst_e2e_typing::enterAfterAReReadKeepsAnotherProgramsByte()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+
+    // A half-typed 4; once the pause is over, the re-read shows the file's 04
+    // in red, and the cell holds nothing typed any more.
+    QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isRed), QList<int>{0},
+                              e2e::kWaitDeadlineMs);
+    // Another program writes while the cell still shows 04 (the re-read
+    // comes once a second); Enter passes over the cell and writes nothing.
+    QVERIFY(writeBytesFromOutside(path, {0}, QByteArray("\x99", 1)));
+    QVERIFY2(korvan.pressKeys({QStringLiteral("Return")}), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
+    QByteArray expected = numberedPage();
+    expected[0] = '\x99';
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+}
+
 void tst_e2e_typing::hexDigitsOnAnyLayout_data()
 {
     QTest::addColumn<QString>("layout");
@@ -345,6 +373,99 @@ void tst_e2e_typing::hexDigitsOnAnyLayout()
     QCOMPARE(KorvanWindow::fileBytes(path), expected);
     // What the cells show is what the file holds: nothing typed is left unwritten.
     QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue).size(), written.size());
+}
+
+void tst_e2e_typing::characterOutsideAsciiKeepsTheCell()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    QVERIFY2(session.run(QStringLiteral("setxkbmap"), {QStringLiteral("-display"), session.display(), QStringLiteral("fr")}),
+             qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.clickAt(korvan.mainWindow(), KorvanWindow::cellRect(5).center()), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(5), qPrintable(korvan.diagnostics()));
+
+    // The unshifted key 2 of the French layout gives \u00e9, one character
+    // that is no digit: the cell keeps it and the focus, and Backspace then
+    // corrects it in the same cell, where 7e is typed next. One run of
+    // xdotool, so every key comes well within the pause that the one before
+    // started.
+    QVERIFY2(xdotool(session, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"),
+                               QStringLiteral("eacute"), QStringLiteral("BackSpace"), QStringLiteral("type"),
+                               QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("7e")}),
+             qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[5] = '\x7E';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(6), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+}
+
+void tst_e2e_typing::changedCellWaitsForThePause_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QByteArray>("written"); // at offsets 5 and 6
+
+    // Each key changes the text of cell 5 (its byte selected) without
+    // writing a whole byte; the re-read must leave it be until 42 is typed.
+    QTest::newRow("Delete, 42") << QStringList{QStringLiteral("Delete"), QStringLiteral("4"), QStringLiteral("2")}
+                                << QByteArray("\x42\x86", 2);
+    QTest::newRow("Ctrl+X, 42") << QStringList{QStringLiteral("ctrl+x"), QStringLiteral("4"), QStringLiteral("2")}
+                                << QByteArray("\x42\x86", 2);
+    // G and 4 make two characters, no number: 00, and the focus moves on.
+    QTest::newRow("Shift+G, 4") << QStringList{QStringLiteral("shift+g"), QStringLiteral("4")}
+                                << QByteArray("\x00\x86", 2);
+}
+
+void tst_e2e_typing::changedCellWaitsForThePause()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QByteArray, written);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(e2e::writeFile(path, numberedPage()));
+    KorvanWindow korvan(session);
+    // Re-read every 20 ms: without the pause a re-read comes between any two keys.
+    QVERIFY2(korvan.start({QStringLiteral("--interval"), QStringLiteral("20"), path}), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.clickAt(korvan.mainWindow(), KorvanWindow::cellRect(5).center()), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(5), qPrintable(korvan.diagnostics()));
+
+    // 300 ms between keys: fifteen re-read intervals, and far within the
+    // 2 s pause that each key starts again.
+    QVERIFY2(xdotool(session, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300")} + keys),
+             qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected.replace(5, written.size(), written);
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(6), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+}
+
+void tst_e2e_typing::spaceCompletesAHalfTypedByte()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+
+    // 4 and Space write 04 and move on; 2a goes to the next cell.
+    QVERIFY2(korvan.typeText(QStringLiteral("4 2a")), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[0] = '\x04';
+    expected[1] = '\x2A';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(2), qPrintable(korvan.diagnostics()));
+    // Space on a byte not typed into moves on and writes nothing.
+    QVERIFY2(korvan.typeText(QStringLiteral(" ")), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(3), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+    QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue), (QList<int>{0, 1}));
 }
 
 void tst_e2e_typing::liveViewGoesOnWhileKeysKeepComing()

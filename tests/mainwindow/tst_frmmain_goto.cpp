@@ -210,6 +210,10 @@ void TestFrmMainGoto::answers_data()
     QTest::newRow("over the end of the file") << 37 << "B0" << false << 176
                                               << QStringList{"00B0", "00C0", "00D0", "00E0"} << "B0" << 24
                                               << "selected: 00B0    file size: 200 bytes";
+    // Cells and rows past the 32-bit edge name no offset: 00 in grey, empty labels.
+    QTest::newRow("7FFFFFF0, the last page of offsets")
+        << 37 << "7FFFFFF0" << false << 2147483632 << QStringList{"7FFFFFF0", "", "", ""} << "00" << 0
+        << "selected: 7FFFFFF0    file size: 200 bytes";
     QTest::newRow("past the end of the file") << 37 << "100" << false << 256
                                               << QStringList{"0100", "0110", "0120", "0130"} << "00" << 0
                                               << "selected: 0100    file size: 200 bytes";
