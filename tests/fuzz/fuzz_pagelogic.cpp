@@ -673,6 +673,7 @@ private:
         RowMove rows = RowMove::None;
         int rowMoves = 0;
         bool writes = false;
+        bool refused = false;
         if (referenceNonEdit(code, shift, character)) {
             const ReferenceMove move = referenceMove(index, code, topBefore);
             target = move.target;
@@ -683,6 +684,7 @@ private:
             // only moves on; otherwise it is an edit key like Enter.
             const bool complete = characters >= 2 || (code == 32 && (!typed || characters == 1));
             writes = typed && writable;
+            refused = typed && !writable;
             if (complete && index < kCells - 1) {
                 target = static_cast<std::int16_t>(index + 1);
             } else if (complete) {
@@ -705,11 +707,16 @@ private:
         } else if (writes && !target) {
             if (page.cell(index).text != text)
                 mismatch("txtByte_KeyDown", what + ": a half-typed cell shows '" + page.cell(index).text + "'");
-        } else if (writes) {
-            const std::string fileByte = hexText(file.READ_IO_BYTE(static_cast<std::int32_t>(*offset)), 2);
+        } else if (writes || refused) {
+            // A completed byte, or one the file did not take, shows what the file holds.
+            const std::string fileByte =
+                offset ? hexText(file.READ_IO_BYTE(static_cast<std::int32_t>(*offset)), 2) : std::string("00");
             if (page.cell(index).text != fileByte)
-                mismatch("txtByte_KeyDown", what + ": a completed cell shows '" + page.cell(index).text
+                mismatch("txtByte_KeyDown", what + ": the cell shows '" + page.cell(index).text
                                                 + "', the file holds " + fileByte);
+        } else if (page.cell(index).text != text) {
+            // Nothing was written: the cell keeps the text box's text (a blank never enters it).
+            mismatch("txtByte_KeyDown", what + ": the cell shows '" + page.cell(index).text + "'");
         }
         // Decided once the text box has acted on the key (Delete acts after the handler).
         if (down.bPauseReRead)
