@@ -12,7 +12,7 @@
 #
 # The kept corpus takes a longer run's inputs that reach new code, and keeps
 # every input it holds (the findings among them):
-#   WORK/fuzz_pagelogic -merge=1 -max_len=128 tests/fuzz/corpus WORK/corpus
+#   WORK/fuzz_pagelogic -merge=1 -use_counters=0 -max_len=128 tests/fuzz/corpus WORK/corpus
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
