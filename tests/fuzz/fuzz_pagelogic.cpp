@@ -2,6 +2,7 @@
 // the same rules, and the page object under random operations over a file in
 // memory against the rules that must always hold. The first input byte picks
 // the function, the rest is its input.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "mainwindow/gotoanswer.h"
 #include "mainwindow/hextext.h"
@@ -559,7 +561,7 @@ private:
             name = "another program's write";
             const std::uint8_t b = next();
             const std::int64_t offset = std::int64_t(referenceTop) + (b >= 0xC0 ? lastCell : b % 80);
-            file.otherProgramWrites(static_cast<std::int32_t>(std::min(offset, kLastOffset)), next());
+            file.otherProgramWrites(static_cast<std::int32_t>(std::clamp<std::int64_t>(offset, 0, kLastOffset)), next());
             statusShown = false;
             break;
         }
