@@ -18,6 +18,8 @@ private slots:
     void hexDigitValueKnowsOnlyHexDigits();
     void parseCellByteReadsLeadingDigits_data();
     void parseCellByteReadsLeadingDigits();
+    void characterCountCountsCharactersNotBytes_data();
+    void characterCountCountsCharactersNotBytes();
 };
 
 void TestHexText::byteToHexGivesTwoUpperCaseDigits_data()
@@ -136,6 +138,28 @@ void TestHexText::parseCellByteReadsLeadingDigits()
     QCOMPARE(parsed.has_value(), fits);
     if (fits)
         QCOMPARE(int(*parsed), byte);
+}
+
+void TestHexText::characterCountCountsCharactersNotBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("4") << QStringLiteral("4") << 1;
+    QTest::newRow("4F") << QStringLiteral("4F") << 2;
+    QTest::newRow("\u00e9, two bytes") << QStringLiteral("\u00e9") << 1;
+    QTest::newRow("\u20ac, three bytes") << QStringLiteral("\u20ac") << 1;
+    QTest::newRow("U+1D11E, four bytes") << QString::fromUcs4(U"\U0001D11E") << 1;
+    QTest::newRow("4 and \u00df") << QStringLiteral("4\u00df") << 2;
+    QTest::newRow("\u00e9 and U+1D11E") << QString::fromUcs4(U"\u00e9\U0001D11E") << 2;
+}
+
+void TestHexText::characterCountCountsCharactersNotBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QCOMPARE(characterCount(text.toStdString()), std::size_t(count));
 }
 
 QTEST_APPLESS_MAIN(TestHexText)
