@@ -2,6 +2,7 @@
 // the same rules, and the page object under random operations over a file in
 // memory against the rules that must always hold. The first input byte picks
 // the function, the rest is its input.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "mainwindow/gotoanswer.h"
 #include "mainwindow/hextext.h"
@@ -258,46 +260,63 @@ const char *moveName(RowMove move)
     return "?";
 }
 
+struct ReferenceScroll {
+    RowMove move = RowMove::None;
+    std::optional<int> rest;
+    int seen = 0;
+};
+
+// The bar's ends put it back to its rest, one step inside; any other value
+// moves one row in its direction from the value seen last.
+ReferenceScroll referenceScroll(int value, int seenLast)
+{
+    if (value == 0)
+        return {RowMove::None, 2, 2};
+    if (value == 32767)
+        return {RowMove::None, 32765, 32765};
+    if (value < seenLast)
+        return {RowMove::Back, std::nullopt, value};
+    if (value > seenLast)
+        return {RowMove::On, std::nullopt, value};
+    return {RowMove::None, std::nullopt, value};
+}
+
 void checkDecideScroll(const std::string &input)
 {
     const int value = int32From(input);
     const int seenLast = int32From(input.size() > 4 ? input.substr(4) : std::string());
-
-    RowMove expectedMove = RowMove::None;
-    std::optional<int> expectedRest;
-    int expectedSeen = value;
-    if (value == 0) {
-        expectedRest = 2;
-        expectedSeen = 2;
-    } else if (value == 32767) {
-        expectedRest = 32765;
-        expectedSeen = 32765;
-    } else if (value < seenLast) {
-        expectedMove = RowMove::Back;
-    } else if (value > seenLast) {
-        expectedMove = RowMove::On;
-    }
-
+    const ReferenceScroll expected = referenceScroll(value, seenLast);
     const ScrollDecision actual = decideScroll(value, seenLast);
-    if (actual.rowMove != expectedMove || actual.restValue != expectedRest || actual.seen != expectedSeen)
+    if (actual.rowMove != expected.move || actual.restValue != expected.rest || actual.seen != expected.seen)
         mismatch("decideScroll",
                  "value " + std::to_string(value) + ", seen last " + std::to_string(seenLast) + " gave "
                      + moveName(actual.rowMove) + "/" + optionalText(actual.restValue) + "/"
-                     + std::to_string(actual.seen) + ", expected " + moveName(expectedMove) + "/"
-                     + optionalText(expectedRest) + "/" + std::to_string(expectedSeen));
+                     + std::to_string(actual.seen) + ", expected " + moveName(expected.move) + "/"
+                     + optionalText(expected.rest) + "/" + std::to_string(expected.seen));
 }
 
 // ---- The page object under random operations ----
 
 constexpr std::int16_t kCells = 64;
 constexpr std::int16_t kRows = 4;
+constexpr std::int64_t kLastOffset = 2147483647;
 
 std::optional<std::int64_t> offsetOfCell(std::int32_t top, std::int16_t index)
 {
     const std::int64_t offset = std::int64_t(top) + index;
-    if (offset > 2147483647)
+    if (offset > kLastOffset)
         return std::nullopt;
     return offset;
+}
+
+std::int32_t referenceRowBack(std::int32_t top)
+{
+    return top <= 16 ? 0 : top - 16;
+}
+
+std::int32_t referenceRowOn(std::int32_t top)
+{
+    return std::int64_t(top) + 16 > kLastOffset ? top : top + 16;
 }
 
 // Movement keys and Delete write nothing, nor does a key with a modifier
@@ -309,6 +328,108 @@ bool referenceNonEdit(std::int16_t keyCode, std::int16_t shiftState, char32_t ch
     return (keyCode >= 33 && keyCode <= 40) || keyCode == 46 || modifiers != 0;
 }
 
+struct ReferenceMove {
+    std::int16_t target = 0;
+    RowMove rows = RowMove::None;
+};
+
+// Arrows and page keys move the focus one cell or one row; at the page's
+// edge the page moves a row instead. Other non-edit keys keep the focus.
+ReferenceMove referenceMove(std::int16_t index, std::int16_t keyCode, std::int32_t top)
+{
+    const std::int16_t last = kCells - 1;
+    switch (keyCode) {
+    case 37:
+        if (index > 0)
+            return {static_cast<std::int16_t>(index - 1)};
+        return top != 0 ? ReferenceMove{15, RowMove::Back} : ReferenceMove{0};
+    case 39:
+        if (index < last)
+            return {static_cast<std::int16_t>(index + 1)};
+        return {static_cast<std::int16_t>(last - 15), RowMove::On};
+    case 33:
+    case 38:
+        if (index >= 16)
+            return {static_cast<std::int16_t>(index - 16)};
+        return {index, RowMove::Back};
+    case 34:
+    case 40:
+        if (index + 16 <= last)
+            return {static_cast<std::int16_t>(index + 16)};
+        return {index, RowMove::On};
+    default:
+        return {index};
+    }
+}
+
+std::string utf8(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Characters, not bytes: every byte but a UTF-8 continuation byte starts one.
+std::size_t characterCount(const std::string &text)
+{
+    std::size_t count = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+std::string firstCharacter(const std::string &text)
+{
+    std::size_t end = text.empty() ? 0 : 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    return text.substr(0, end);
+}
+
+// Upper-case digits of the 32-bit two's complement, at least `width` of them.
+std::string hexText(std::int64_t value, int width)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%0*X", width, static_cast<unsigned>(static_cast<std::uint32_t>(value)));
+    return digits;
+}
+
+const char *colourName(CellColour colour)
+{
+    switch (colour) {
+    case CellColour::Design:
+        return "design";
+    case CellColour::Black:
+        return "black";
+    case CellColour::Grey:
+        return "grey";
+    case CellColour::Red:
+        return "red";
+    case CellColour::Blue:
+        return "blue";
+    }
+    return "?";
+}
+
+// Which kind of render an operation ran: one that resets the colours (a row
+// move, a go to), or the re-read, which paints red what changed.
+enum class Render { None, Reset, ReRead };
+
 class PageRun {
 public:
     explicit PageRun(const std::string &input) : input(input), file(initialBytes()), page(file, kCells, kRows)
@@ -317,6 +438,7 @@ public:
         check(page.setupScroll(), "setupScroll");
         check(page.VScroll1_Change(0), "VScroll1_Change");
         check(page.VScroll1_Change(2), "VScroll1_Change");
+        checkRender(Render::Reset, {}, "openFile");
     }
 
     void run()
@@ -336,126 +458,315 @@ private:
     }
 
     std::uint8_t next() { return at < input.size() ? static_cast<std::uint8_t>(input[at++]) : 0; }
-    std::int16_t nextCell() { return static_cast<std::int16_t>(next() % kCells); }
 
-    char nextCharacter()
+    // Often the cell last used, so that a cell is typed into, re-read and
+    // rewritten in a row.
+    std::int16_t nextCell()
     {
-        static const char characters[] = "0123456789abcdefABCDEFGz \b";
-        return characters[next() % (sizeof characters - 1)];
+        const std::uint8_t b = next();
+        if (b >= 0xC0)
+            return lastCell;
+        lastCell = static_cast<std::int16_t>(b % kCells);
+        return lastCell;
     }
 
+    // Hexadecimal digits, G as the design's non-digit, Space, Backspace, and
+    // characters outside ASCII of two, three and four UTF-8 bytes.
+    static const std::u32string &typedCharacters()
+    {
+        static const std::u32string characters = U"0123456789abcdefABCDEFGz \b\u00E9\u00DF\u4E2D\U0001D11E";
+        return characters;
+    }
+
+    char32_t nextCharacter() { return typedCharacters()[next() % typedCharacters().size()]; }
+
+    // A pasted text: up to two characters, no blank nor Backspace.
     std::string nextText()
     {
         std::string text;
-        for (std::size_t length = next() % 3; length > 0; --length)
-            text += nextCharacter();
+        for (std::size_t length = next() % 3; length > 0; --length) {
+            char32_t c = nextCharacter();
+            if (c == U' ' || c == U'\b')
+                c = U'G';
+            text += utf8(c);
+        }
         return text;
+    }
+
+    std::string nextAnswer()
+    {
+        // Page starts near the top of the 32-bit range, where cells pass its end.
+        if (next() % 4 == 0)
+            return "7FFFFF" + hexText(0xC0 + next() % 64, 2);
+        static const char answers[] = "0123456789ABCDEFfx ";
+        std::string answer;
+        for (std::size_t length = next() % 10; length > 0; --length)
+            answer += answers[next() % (sizeof answers - 1)];
+        return answer;
     }
 
     void step()
     {
-        const std::int32_t topBefore = page.topOffset();
+        std::vector<CellView> before;
+        for (std::int16_t index = 0; index < kCells; ++index)
+            before.push_back(page.cell(index));
         const std::size_t writesBefore = file.writes().size();
-        std::optional<std::int16_t> keyCell;
-        std::string keyText;
+        Render render = Render::None;
+        bool statusShown = true;
+        const char *name = "";
         const std::uint8_t operation = next() % 13;
         switch (operation) {
-        case 0: {
-            keyCell = nextCell();
-            const char character = nextCharacter();
-            const std::string shown = page.cell(*keyCell).text;
-            if (character == '\b')
-                keyText = "";
-            else
-                keyText = (next() % 2 == 0 || shown.size() >= 2) ? std::string(1, character) : shown + character;
-            key(*keyCell, static_cast<std::int16_t>(std::toupper(static_cast<unsigned char>(character))),
-                next() % 2, static_cast<char32_t>(character), keyText, true);
+        case 0:
+            name = "typed key";
+            render = typedKey();
+            break;
+        case 1:
+            name = "other key";
+            render = otherKey();
+            break;
+        case 2: {
+            name = "paste key";
+            const std::int16_t cell = nextCell();
+            render = key(cell, 86, 2, U'v', nextText(), Edit::BeforeKeyDown);
             break;
         }
-        case 1: {
-            static const std::int16_t codes[] = {13, 27, 113, 45, 32, 20, 9, 112, 33, 34, 35, 36, 37, 38, 39, 40, 46};
-            keyCell = nextCell();
-            keyText = page.cell(*keyCell).text;
-            key(*keyCell, codes[next() % (sizeof codes / sizeof codes[0])], next() % 8, 0, keyText, false);
-            break;
-        }
-        case 2:
-            keyCell = nextCell();
-            keyText = nextText();
-            key(*keyCell, 86, 2, U'v', keyText, true);
-            break;
         case 3:
-            check(page.txtByte_GotFocus(nextCell()), "txtByte_GotFocus");
+            name = "txtByte_GotFocus";
+            selected = nextCell();
+            check(page.txtByte_GotFocus(selected), name);
             break;
         case 4:
-            check(page.cmdPrev_Click(), "cmdPrev_Click");
-            checkRowBack(topBefore);
+            name = "cmdPrev_Click";
+            check(page.cmdPrev_Click(), name);
+            referenceTop = referenceRowBack(referenceTop);
+            render = Render::Reset;
             break;
         case 5:
-            check(page.cmdNext_Click(), "cmdNext_Click");
-            checkRowOn(topBefore);
+            name = "cmdNext_Click";
+            check(page.cmdNext_Click(), name);
+            referenceTop = referenceRowOn(referenceTop);
+            render = Render::Reset;
             break;
         case 6:
-            scroll((next() | (next() << 8)) % 32768);
+            name = "VScroll1_Change";
+            render = scroll((next() | (next() << 8)) % 32768);
+            statusShown = render != Render::None;
             break;
         case 7:
-            check(page.timerReReadFile_Timer(), "timerReReadFile_Timer");
+            name = "timerReReadFile_Timer";
+            check(page.timerReReadFile_Timer(), name);
+            render = Render::ReRead;
             break;
-        case 8:
-            file.otherProgramWrites(next() % 128, next());
+        case 8: {
+            name = "another program's write";
+            const std::uint8_t b = next();
+            const std::int64_t offset = std::int64_t(referenceTop) + (b >= 0xC0 ? lastCell : b % 80);
+            file.otherProgramWrites(static_cast<std::int32_t>(std::clamp<std::int64_t>(offset, 0, kLastOffset)), next());
+            statusShown = false;
             break;
+        }
         case 9:
+            name = "another program's truncation";
             file.otherProgramTruncates(next() % 128);
+            statusShown = false;
             break;
         case 10: {
-            static const char answers[] = "0123456789ABCDEFfx ";
-            std::string answer;
-            for (std::size_t length = next() % 10; length > 0; --length)
-                answer += answers[next() % (sizeof answers - 1)];
-            check(page.goToAnswer(answer), "goToAnswer");
+            name = "goToAnswer";
+            const std::string answer = nextAnswer();
+            if (const auto start = referencePageStart(answer))
+                referenceTop = static_cast<std::int32_t>(*start);
+            check(page.goToAnswer(answer), name);
+            render = Render::Reset;
             break;
         }
         case 11:
+            name = "re-read during a key";
             tickWhileKeyBusy();
+            statusShown = false;
             break;
         case 12: {
             // An edit outside a key: a paste or an undo from the cell's menu.
+            name = "txtByte_Edited";
             const std::int16_t cell = nextCell();
             page.txtByte_Edited(cell, nextText());
             typedInto.insert(cell);
+            statusShown = false;
             break;
         }
         }
-        checkWrites(writesBefore, topBefore, keyCell, keyText, operation);
-        forgetTypingAfterRender(operation, keyCell, keyText, writesBefore);
-        checkCells();
-        if (topBefore >= 0 && operation != 10 && page.topOffset() < 0)
-            mismatch("Page", "a row move took the page start below 0: " + std::to_string(page.topOffset()));
+        if (operation > 2 && file.writes().size() != writesBefore)
+            mismatch(name, "wrote a byte, no typed key");
+        checkRender(render, before, name);
+        checkRowLabels(name);
+        if (statusShown)
+            checkStatus(name);
+        checkBlueCells();
         if (page.isKeyBusy())
             mismatch("Page", "a key stayed busy");
     }
 
-    void key(std::int16_t index, std::int16_t code, std::int16_t shift, char32_t character, const std::string &text,
-             bool edited)
+    Render typedKey()
     {
-        if (!page.startKey())
-            mismatch("Page", "a key could not start");
-        if (edited) {
-            page.txtByte_Edited(index, text);
-            typedInto.insert(index);
-        }
-        lastKeyEdits = !referenceNonEdit(code, shift, character);
-        check(page.txtByte_KeyDown(index, CellKey{code, shift, character}, text), "txtByte_KeyDown");
-        page.endKey();
-        check(page.txtByte_KeyUp(index), "txtByte_KeyUp");
+        const std::int16_t cell = nextCell();
+        const char32_t character = nextCharacter();
+        const std::string shown = page.cell(cell).text;
+        const std::int16_t code =
+            character < 0x80 ? static_cast<std::int16_t>(std::toupper(static_cast<int>(character))) : 0;
+        const std::int16_t shift = next() % 2;
+        // The text box keeps a blank out of the cell; Backspace empties the
+        // selected text; a character replaces the selection or follows the caret.
+        if (character == U' ')
+            return key(cell, code, shift, character, shown, Edit::None);
+        std::string text;
+        if (character != U'\b')
+            text = (next() % 2 == 0 || characterCount(shown) >= 2) ? utf8(character) : shown + utf8(character);
+        return key(cell, code, shift, character, text, Edit::BeforeKeyDown);
     }
 
-    void scroll(int value)
+    Render otherKey()
     {
+        static const std::int16_t codes[] = {13, 27, 113, 45, 32, 20, 9, 112, 33, 34, 35, 36, 37, 38, 39, 40, 46};
+        const std::int16_t cell = nextCell();
+        const std::int16_t code = codes[next() % (sizeof codes / sizeof codes[0])];
+        const std::int16_t shift = next() % 8;
+        const std::string shown = page.cell(cell).text;
+        if (code != 46)
+            return key(cell, code, shift, 0, shown, Edit::None);
+        // Delete removes the selected text, or the character after the caret,
+        // once the key's handler is done.
+        return key(cell, code, shift, 0, next() % 2 == 0 ? std::string() : firstCharacter(shown),
+                   Edit::AfterKeyDown);
+    }
+
+    enum class Edit { None, BeforeKeyDown, AfterKeyDown };
+
+    // A key as the window hands it over, checked against the rules of typing:
+    // an edit key writes, once, only into a cell the user typed into, the byte
+    // its text spells; two characters, or a Space after one, complete the byte
+    // and move on; a half-typed byte keeps the cell's text and the focus and
+    // pauses the re-read.
+    Render key(std::int16_t index, std::int16_t code, std::int16_t shift, char32_t character, const std::string &text,
+               Edit edit)
+    {
+        const std::size_t writesBefore = file.writes().size();
+        const std::int32_t topBefore = referenceTop;
+        if (!page.startKey())
+            mismatch("Page", "a key could not start");
+        if (edit == Edit::BeforeKeyDown)
+            markTyped(index, text);
+        const bool typed = typedInto.count(index) != 0;
+        const PageChanges down = page.txtByte_KeyDown(index, CellKey{code, shift, character}, text);
+        check(down, "txtByte_KeyDown");
+        if (edit == Edit::AfterKeyDown)
+            markTyped(index, text);
+        const PageChanges end = page.endKey();
+        check(end, "endKey");
+        check(page.txtByte_KeyUp(index), "txtByte_KeyUp");
+
+        const std::string what = "key " + std::to_string(code) + "/" + std::to_string(shift) + " text '" + text
+                                 + "' in cell " + std::to_string(index) + (typed ? " typed into" : "");
+        const auto offset = offsetOfCell(topBefore, index);
+        // The held file has no record for the last 32-bit offset, nor for a
+        // negative one (a go to can start the page below 0).
+        const bool writable = offset && *offset >= 0 && *offset < kLastOffset;
+        const std::size_t characters = characterCount(text);
+
+        std::optional<std::int16_t> target;
+        RowMove rows = RowMove::None;
+        int rowMoves = 0;
+        bool writes = false;
+        bool refused = false;
+        if (referenceNonEdit(code, shift, character)) {
+            const ReferenceMove move = referenceMove(index, code, topBefore);
+            target = move.target;
+            rows = move.rows;
+            rowMoves = move.rows == RowMove::None ? 0 : 1;
+        } else {
+            // A Space completes a half-typed byte, and on a cell not typed into
+            // only moves on; otherwise it is an edit key like Enter.
+            const bool complete = characters >= 2 || (code == 32 && (!typed || characters == 1));
+            writes = typed && writable;
+            refused = typed && !writable;
+            if (complete && index < kCells - 1) {
+                target = static_cast<std::int16_t>(index + 1);
+            } else if (complete) {
+                target = 0;
+                rows = RowMove::On;
+                rowMoves = kRows;
+            }
+            if (typed && (complete || !writable))
+                typedInto.erase(index); // the cell shows the file's byte
+        }
+
+        checkKeyWrite(what, writesBefore, offset, text, writes);
+        if (down.focusTarget != target)
+            mismatch("txtByte_KeyDown", what + ": focus to " + optionalText(down.focusTarget) + ", expected "
+                                            + optionalText(target));
+        for (int n = 0; n < rowMoves; ++n)
+            referenceTop = rows == RowMove::Back ? referenceRowBack(referenceTop) : referenceRowOn(referenceTop);
+        if (rowMoves > 0) {
+            typedInto.clear();
+        } else if (writes && !target) {
+            if (page.cell(index).text != text)
+                mismatch("txtByte_KeyDown", what + ": a half-typed cell shows '" + page.cell(index).text + "'");
+        } else if (writes || refused) {
+            // A completed byte, or one the file did not take, shows what the file holds.
+            const std::string fileByte =
+                offset ? hexText(file.READ_IO_BYTE(static_cast<std::int32_t>(*offset)), 2) : std::string("00");
+            if (page.cell(index).text != fileByte)
+                mismatch("txtByte_KeyDown", what + ": the cell shows '" + page.cell(index).text
+                                                + "', the file holds " + fileByte);
+        } else if (page.cell(index).text != text) {
+            // Nothing was written: the cell keeps the text box's text (a blank never enters it).
+            mismatch("txtByte_KeyDown", what + ": the cell shows '" + page.cell(index).text + "'");
+        }
+        // Decided once the text box has acted on the key (Delete acts after the handler).
+        if (down.bPauseReRead)
+            mismatch("txtByte_KeyDown", what + ": paused the re-read before the key was done");
+        const std::int16_t focused = target ? *target : index;
+        const bool pause = typedInto.count(focused) != 0;
+        if (end.bPauseReRead != pause)
+            mismatch("endKey", what + ": pause of the re-read " + std::to_string(end.bPauseReRead)
+                                 + ", expected " + std::to_string(pause) + " with the focus on cell "
+                                 + std::to_string(focused));
+        return rowMoves > 0 ? Render::Reset : Render::None;
+    }
+
+    void markTyped(std::int16_t index, const std::string &text)
+    {
+        page.txtByte_Edited(index, text);
+        typedInto.insert(index);
+    }
+
+    void checkKeyWrite(const std::string &what, std::size_t writesBefore, std::optional<std::int64_t> offset,
+                       const std::string &text, bool writes)
+    {
+        const auto &made = file.writes();
+        const std::size_t count = made.size() - writesBefore;
+        if (count != (writes ? 1u : 0u))
+            mismatch("txtByte_KeyDown", what + ": " + std::to_string(count) + " writes, expected "
+                                            + (writes ? "1" : "0"));
+        if (count == 0)
+            return;
+        const auto &[writtenAt, value] = made.back();
+        const auto expectedValue = referenceCellByte(text);
+        if (writtenAt != *offset || !expectedValue || value != *expectedValue)
+            mismatch("txtByte_KeyDown", what + ": wrote " + std::to_string(value) + " at " + std::to_string(writtenAt));
+        writtenOffsets.insert(writtenAt);
+    }
+
+    Render scroll(int value)
+    {
+        const ReferenceScroll expected = referenceScroll(value, scrollSeen);
+        scrollSeen = expected.seen;
         const PageChanges changes = page.VScroll1_Change(value);
         check(changes, "VScroll1_Change");
         if (changes.scrollValue && !(page.VScroll1_Change(*changes.scrollValue) == PageChanges{}))
             mismatch("VScroll1_Change", "the program's own value was taken for a move");
+        if (expected.move == RowMove::None)
+            return Render::None;
+        referenceTop = expected.move == RowMove::Back ? referenceRowBack(referenceTop) : referenceRowOn(referenceTop);
+        return Render::Reset;
     }
 
     void tickWhileKeyBusy()
@@ -475,21 +786,6 @@ private:
         page.endKey();
     }
 
-    void checkRowBack(std::int32_t topBefore)
-    {
-        const std::int64_t expected = topBefore <= 16 ? 0 : std::int64_t(topBefore) - 16;
-        if (page.topOffset() != expected)
-            mismatch("cmdPrev_Click", std::to_string(topBefore) + " gave " + std::to_string(page.topOffset()));
-    }
-
-    void checkRowOn(std::int32_t topBefore)
-    {
-        const std::int64_t on = std::int64_t(topBefore) + 16;
-        const std::int64_t expected = on > 2147483647 ? topBefore : on;
-        if (page.topOffset() != expected)
-            mismatch("cmdNext_Click", std::to_string(topBefore) + " gave " + std::to_string(page.topOffset()));
-    }
-
     void check(const PageChanges &changes, const char *operation)
     {
         for (std::size_t i = 0; i < changes.cells.size(); ++i) {
@@ -500,41 +796,62 @@ private:
             mismatch(operation, "focus to cell " + std::to_string(*changes.focusTarget));
     }
 
-    // A cell shows the file's byte again after every render of the page, and
-    // after its completed byte was written (when the page does not move on).
-    void forgetTypingAfterRender(std::uint8_t operation, std::optional<std::int16_t> keyCell,
-                                 const std::string &keyText, std::size_t writesBefore)
+    // After a render every cell reads the file again: a cell past the 32-bit
+    // range shows 00 in grey; a reset paints the others black inside the file
+    // and grey past its end; a re-read paints red the cells whose text it
+    // changed and leaves the others' colours. A render forgets all typing.
+    void checkRender(Render render, const std::vector<CellView> &before, const char *operation)
     {
-        const bool wrote = file.writes().size() > writesBefore;
-        if (operation == 4 || operation == 5 || operation == 7 || operation == 10
-            || (wrote && keyText.size() >= 2 && *keyCell == kCells - 1))
-            typedInto.clear();
-        else if (wrote && keyText.size() >= 2)
-            typedInto.erase(*keyCell);
+        if (page.topOffset() != referenceTop)
+            mismatch(operation, "page start " + std::to_string(page.topOffset()) + ", expected "
+                                    + std::to_string(referenceTop));
+        if (render == Render::None)
+            return;
+        typedInto.clear();
+        const std::int64_t size = file.get_IO_file_size();
+        for (std::int16_t index = 0; index < kCells; ++index) {
+            const auto offset = offsetOfCell(referenceTop, index);
+            const std::string text =
+                offset ? hexText(file.READ_IO_BYTE(static_cast<std::int32_t>(*offset)), 2) : std::string("00");
+            CellColour colour = CellColour::Grey;
+            if (offset && render == Render::Reset)
+                colour = *offset >= 0 && *offset < size ? CellColour::Black : CellColour::Grey;
+            else if (offset)
+                colour = before[index].text != text ? CellColour::Red : before[index].colour;
+            const CellView &shown = page.cell(index);
+            if (shown.text != text || shown.colour != colour)
+                mismatch(operation, "page at " + std::to_string(referenceTop) + ": cell " + std::to_string(index)
+                                        + " shows '" + shown.text + "' " + colourName(shown.colour) + ", expected '"
+                                        + text + "' " + colourName(colour));
+        }
     }
 
-    // Only an edit key writes, once at most, at its own cell's offset, the
-    // byte that the cell's text spells, and only what the user typed there.
-    void checkWrites(std::size_t writesBefore, std::int32_t topBefore, std::optional<std::int16_t> keyCell,
-                     const std::string &keyText, std::uint8_t operation)
+    // Labels change only with the page start, and a render refreshes them: a
+    // row whose start passes the 32-bit range has none.
+    void checkRowLabels(const char *operation)
     {
-        const auto &writes = file.writes();
-        const std::size_t made = writes.size() - writesBefore;
-        if (made == 0)
-            return;
-        if (!keyCell || operation > 2 || made > 1 || !lastKeyEdits || typedInto.count(*keyCell) == 0)
-            mismatch("Page", "a write that no typed key made");
-        const auto &[offset, value] = writes.back();
-        const auto expectedOffset = offsetOfCell(topBefore, *keyCell);
-        const auto expectedValue = referenceCellByte(keyText);
-        if (!expectedOffset || offset != *expectedOffset || !expectedValue || value != *expectedValue)
-            mismatch("Page", "wrote " + std::to_string(value) + " at " + std::to_string(offset) + " for text '"
-                                 + keyText + "' in cell " + std::to_string(*keyCell));
-        writtenOffsets.insert(offset);
+        for (std::int16_t row = 0; row < kRows; ++row) {
+            const std::int64_t start = std::int64_t(referenceTop) + 16 * row;
+            const std::string label = start <= kLastOffset ? hexText(start, 4) : std::string();
+            if (page.rowLabel(row) != label)
+                mismatch(operation, "row " + std::to_string(row) + " label '" + page.rowLabel(row) + "', expected '"
+                                        + label + "'");
+        }
+    }
+
+    void checkStatus(const char *operation)
+    {
+        const std::string size = "    file size: " + std::to_string(file.get_IO_file_size()) + " bytes";
+        const auto offset = offsetOfCell(referenceTop, selected);
+        const std::string &status = page.statusText();
+        const bool fits = offset ? status == "selected: " + hexText(*offset, 4) + size
+                                 : status.size() >= size.size() && status.compare(status.size() - size.size(), size.size(), size) == 0;
+        if (!fits)
+            mismatch(operation, "status '" + status + "' with cell " + std::to_string(selected) + " selected");
     }
 
     // Blue marks a byte the user wrote.
-    void checkCells()
+    void checkBlueCells()
     {
         for (std::int16_t index = 0; index < kCells; ++index) {
             if (page.cell(index).colour != CellColour::Blue)
@@ -549,9 +866,13 @@ private:
     std::size_t at = 0;
     testkit::MemoryBytes file;
     Page page;
+    // What the rules say the page holds.
+    std::int32_t referenceTop = 0;
+    int scrollSeen = 2;
+    std::int16_t selected = 0;
+    std::int16_t lastCell = 0;
     std::set<std::int32_t> writtenOffsets;
     std::set<std::int16_t> typedInto;
-    bool lastKeyEdits = false;
 };
 
 void checkPageOperations(const std::string &input)
