@@ -1,5 +1,6 @@
 #include "korvanwindow.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -42,6 +43,16 @@ KorvanWindow::KorvanWindow(XSession &session)
 QString KorvanWindow::builtProgram()
 {
     return QStringLiteral(KORVAN_BUILT_PROGRAM);
+}
+
+QString KorvanWindow::copyOfProgram(XSession &session)
+{
+    const QString folder = session.filePath(QStringLiteral("program"));
+    const QString program = folder + QStringLiteral("/korvan");
+    if (!QDir().mkpath(folder) || !QFile::copy(builtProgram(), program)
+        || !QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return program;
 }
 
 bool KorvanWindow::start(const QStringList &arguments, const QString &program, const QString &workingFolder)

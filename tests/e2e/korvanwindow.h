@@ -22,6 +22,9 @@ public:
 
     // The program that this build made.
     static QString builtProgram();
+    // A copy of it in a folder of its own in the session, where its scratch
+    // file goes; empty when it cannot be made.
+    static QString copyOfProgram(XSession &session);
 
     // Starts the program; with an empty program, the built one.
     bool start(const QStringList &arguments, const QString &program = {}, const QString &workingFolder = {});

@@ -30,17 +30,6 @@ const QByteArray kPrecious("PRECIOUS BYTES OF THE USER.");
 
 constexpr uid_t kNobody = 65534;
 
-// A copy of the built program in a folder of its own: its scratch file goes there.
-QString copyOfProgram(XSession &session)
-{
-    const QString folder = session.filePath(QStringLiteral("program"));
-    const QString program = folder + QStringLiteral("/korvan");
-    if (!QDir().mkpath(folder) || !QFile::copy(KorvanWindow::builtProgram(), program)
-        || !QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return {};
-    return program;
-}
-
 // Where a program whose own folder cannot be written keeps its scratch file.
 QString perUserFolder(XSession &session)
 {
@@ -201,7 +190,7 @@ void tst_e2e_scratch::unusableScratchNameIsPassedOver()
 
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString program = copyOfProgram(session);
+    const QString program = KorvanWindow::copyOfProgram(session);
     QVERIFY2(!program.isEmpty(), qPrintable(KorvanWindow::builtProgram()));
     const QString folder = perUser ? perUserFolder(session) : QFileInfo(program).path();
     QVERIFY(QDir().mkpath(folder));
@@ -242,7 +231,7 @@ void tst_e2e_scratch::captionNamesTheScratchNameWhenNoneCanBeUsed()
 {
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString program = copyOfProgram(session);
+    const QString program = KorvanWindow::copyOfProgram(session);
     QVERIFY2(!program.isEmpty(), qPrintable(KorvanWindow::builtProgram()));
     const QString folder = QFileInfo(program).path();
     HeldClaims claims;
@@ -263,7 +252,7 @@ void tst_e2e_scratch::scratchFileIsNotFollowedIntoAnotherProgramsFile()
 {
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString program = copyOfProgram(session);
+    const QString program = KorvanWindow::copyOfProgram(session);
     QVERIFY2(!program.isEmpty(), qPrintable(KorvanWindow::builtProgram()));
     const QString scratch = QFileInfo(program).path() + QStringLiteral("/temp.bin");
 

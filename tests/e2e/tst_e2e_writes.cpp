@@ -30,17 +30,6 @@ bool replaceByRename(XSession &session, const QString &path, const QByteArray &b
     return writeFile(saved, bytes) && std::rename(qPrintable(saved), qPrintable(path)) == 0;
 }
 
-// A copy of the built program in a folder of its own: its scratch file goes there.
-QString copyOfProgram(XSession &session)
-{
-    const QString folder = session.filePath(QStringLiteral("program"));
-    const QString program = folder + QStringLiteral("/korvan");
-    if (!QDir().mkpath(folder) || !QFile::copy(KorvanWindow::builtProgram(), program)
-        || !QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return {};
-    return program;
-}
-
 bool activate(XSession &session, const QString &window)
 {
     return session.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
@@ -141,7 +130,7 @@ void tst_e2e_writes::twoProgramsWithoutFileKeepTheirScratchFilesApart()
 {
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString program = copyOfProgram(session);
+    const QString program = KorvanWindow::copyOfProgram(session);
     QVERIFY2(!program.isEmpty(), qPrintable(KorvanWindow::builtProgram()));
     const QString folder = QFileInfo(program).path();
 
