@@ -107,5 +107,7 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // Another program's writes into the open file: values[i] at offsets[i], unbuffered,
 // so each byte reaches the file at once.
 bool writeBytesFromOutside(const QString &path, const QList<int> &offsets, const QByteArray &values);
+// Whether the process is stopped (state T in /proc), as by SIGSTOP.
+bool isStopped(qint64 pid);
 
 }

@@ -68,7 +68,7 @@ public:
     explicit Stopped(qint64 pid) : pid(pid)
     {
         if (pid != 0 && ::kill(static_cast<pid_t>(pid), SIGSTOP) == 0)
-            stopped = QTest::qWaitFor([this] { return state() == 'T'; }, e2e::kWaitDeadlineMs);
+            stopped = QTest::qWaitFor([this] { return e2e::isStopped(this->pid); }, e2e::kWaitDeadlineMs);
     }
     ~Stopped()
     {
@@ -81,17 +81,6 @@ public:
     bool holds() const { return pid == 0 || stopped; }
 
 private:
-    // The state letter of /proc/PID/stat: 'T' for a stopped process.
-    char state() const
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return '?';
-        const QByteArray line = stat.readAll();
-        const qsizetype end = line.lastIndexOf(')');
-        return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : '?';
-    }
-
     qint64 pid;
     bool stopped = false;
 };

@@ -12,21 +12,12 @@
 #include "xsession.h"
 
 using e2e::KorvanWindow;
+using e2e::isStopped;
 using e2e::numberedPage;
 using e2e::writeFile;
 using e2e::XSession;
 
 namespace {
-
-// Whether the process is stopped (state T in /proc).
-bool isStopped(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "T";
-}
 
 // A user who sees no effect presses Alt+F4 again; three presses are plenty.
 constexpr int kMostAltF4Presses = 3;
