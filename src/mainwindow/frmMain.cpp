@@ -329,7 +329,7 @@ void frmMain::showChanges(const PageChanges &changes)
     if (changes.bCaption)
         setWindowTitle(caption());
     if (changes.bPauseReRead)
-        pauseReReadForHalfTypedByte();
+        pauseReReadForChangedCell();
     // Setting the value raises the bar's change notification at once.
     if (changes.scrollValue)
         VScroll1->setValue(*changes.scrollValue);
@@ -533,7 +533,7 @@ void frmMain::txtByte_Edited(std::int16_t index, const QString &text)
     pageShown->txtByte_Edited(index, text.toStdString());
 }
 
-void frmMain::pauseReReadForHalfTypedByte()
+void frmMain::pauseReReadForChangedCell()
 {
     // A re-read would overwrite what the user typed into the focused cell:
     // it waits until the user has let it be for a while. Other keys leave the

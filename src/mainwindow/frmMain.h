@@ -85,7 +85,7 @@ private:
     void txtByte_KeyDown(CellBox *cell, QKeyEvent *event);
     void txtByte_KeyUp(std::int16_t index);
     void txtByte_Edited(std::int16_t index, const QString &text);
-    void pauseReReadForHalfTypedByte();
+    void pauseReReadForChangedCell();
 
     // Live re-read.
     void timerReReadFile_Timer();
