@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace e2e {
@@ -338,6 +339,14 @@ QByteArray numberedPages(int pages)
     for (int offset = 0; offset < pages * KorvanWindow::kCells; ++offset)
         bytes.append(static_cast<char>(0x80 + offset % 0x80));
     return bytes;
+}
+
+void addEndingSignalRows()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
 }
 
 bool isStopped(qint64 pid)

@@ -109,5 +109,8 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 bool writeBytesFromOutside(const QString &path, const QList<int> &offsets, const QByteArray &values);
 // Whether the process is stopped (state T in /proc), as by SIGSTOP.
 bool isStopped(qint64 pid);
+// Rows of an int column "signalNumber": the signals that end korvan as its
+// close box does (SIGTERM, SIGINT, SIGHUP).
+void addEndingSignalRows();
 
 }

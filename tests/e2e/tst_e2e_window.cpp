@@ -191,10 +191,7 @@ void tst_e2e_window::closingThroughWindowManagerEndsProgram()
 
 void tst_e2e_window::keysTypedBeforeEndingSignalAreWritten_data()
 {
-    QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGHUP") << SIGHUP;
+    e2e::addEndingSignalRows();
 }
 
 // The keys reach the program while it is stopped, and the signal too: when

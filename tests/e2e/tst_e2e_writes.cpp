@@ -224,10 +224,7 @@ void tst_e2e_writes::writeOnFullFileSystemShowsAsNotWritten()
 
 void tst_e2e_writes::endingSignalClosesAsTheCloseBox_data()
 {
-    QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGHUP") << SIGHUP;
+    e2e::addEndingSignalRows();
 }
 
 void tst_e2e_writes::endingSignalClosesAsTheCloseBox()
