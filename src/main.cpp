@@ -16,6 +16,7 @@ namespace {
 const QString kOffsetOption = QStringLiteral("offset");
 const QString kIntervalOption = QStringLiteral("interval");
 const QString kReadOnlyOption = QStringLiteral("read-only");
+const QString kFadeOption = QStringLiteral("fade");
 
 QString lastStartOffsetText()
 {
@@ -25,6 +26,11 @@ QString lastStartOffsetText()
 QString intervalRangeText()
 {
     return QStringLiteral("%1 to %2").arg(korvan::kShortestReReadIntervalMs).arg(korvan::kLongestReReadIntervalMs);
+}
+
+QString fadeRangeText()
+{
+    return QStringLiteral("%1 to %2").arg(korvan::kShortestFadeSeconds).arg(korvan::kLongestFadeSeconds);
 }
 
 const char kKeys[] =
@@ -53,6 +59,10 @@ void describeOptions(QCommandLineParser &parser)
                       QStringLiteral("Read the page again every MS milliseconds (%1) instead of "
                                      "every second.").arg(intervalRangeText()),
                       QStringLiteral("MS")});
+    parser.addOption({kFadeOption,
+                      QStringLiteral("Show a byte that another program changed in red for S seconds (%1) "
+                                     "after its last change, not until the page moves.").arg(fadeRangeText()),
+                      QStringLiteral("S")});
     parser.addOption({kReadOnlyOption,
                       QStringLiteral("Hold FILE read-only whatever its permissions: typed digits are not "
                                      "written, and no file is created.")});
@@ -78,32 +88,37 @@ struct CommandLine {
 // An option given twice is refused as a value it does not take is.
 void refuseRepeatedOptions(const QCommandLineParser &parser)
 {
-    for (const QString &name : {kOffsetOption, kIntervalOption, kReadOnlyOption}) {
+    for (const QString &name : {kOffsetOption, kIntervalOption, kFadeOption, kReadOnlyOption}) {
         if (parser.optionNames().count(name) > 1)
             refuseCommandLine(parser, QStringLiteral("--%1 is given more than once.").arg(name));
     }
+}
+
+// The option's value as the rule reads it; a value the rule refuses ends the
+// program, naming what the option takes.
+template <typename Rule>
+auto valueOf(const QCommandLineParser &parser, const QString &name, Rule rule, const QString &takes)
+{
+    const QString text = parser.value(name);
+    const auto value = rule(text.toStdString());
+    if (!value)
+        refuseCommandLine(parser, QStringLiteral("--%1 takes %2, not '%3'.").arg(name, takes, text));
+    return *value;
 }
 
 korvan::StartOptions optionsFrom(const QCommandLineParser &parser)
 {
     refuseRepeatedOptions(parser);
     korvan::StartOptions options;
-    if (parser.isSet(kOffsetOption)) {
-        const QString text = parser.value(kOffsetOption);
-        const auto offset = korvan::startOffsetFrom(text.toStdString());
-        if (!offset)
-            refuseCommandLine(parser, QStringLiteral("--offset takes a hexadecimal offset from 0 to %1, not '%2'.")
-                                          .arg(lastStartOffsetText(), text));
-        options.lStartOffset = *offset;
-    }
-    if (parser.isSet(kIntervalOption)) {
-        const QString text = parser.value(kIntervalOption);
-        const auto interval = korvan::reReadIntervalFrom(text.toStdString());
-        if (!interval)
-            refuseCommandLine(parser, QStringLiteral("--interval takes milliseconds from %1, not '%2'.")
-                                          .arg(intervalRangeText(), text));
-        options.reReadIntervalMs = *interval;
-    }
+    if (parser.isSet(kOffsetOption))
+        options.lStartOffset = valueOf(parser, kOffsetOption, korvan::startOffsetFrom,
+                                       QStringLiteral("a hexadecimal offset from 0 to %1").arg(lastStartOffsetText()));
+    if (parser.isSet(kIntervalOption))
+        options.reReadIntervalMs = valueOf(parser, kIntervalOption, korvan::reReadIntervalFrom,
+                                           QStringLiteral("milliseconds from %1").arg(intervalRangeText()));
+    if (parser.isSet(kFadeOption))
+        options.fadeSeconds = valueOf(parser, kFadeOption, korvan::fadeSecondsFrom,
+                                      QStringLiteral("seconds from %1").arg(fadeRangeText()));
     options.bReadOnly = parser.isSet(kReadOnlyOption);
     return options;
 }

@@ -19,6 +19,9 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
+#include <chrono>
+
 #include "about/frmAbout.h"
 #include "mainwindow/cellbox.h"
 #include "mainwindow/gridlayout.h"
@@ -108,6 +111,12 @@ Rect toRect(const QRect &r)
 void pumpEvents()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::int64_t steadyNowMs()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
 }
 
 QString droppedFilePath(const QMimeData *data)
@@ -240,6 +249,13 @@ void frmMain::createDesignControls()
     timerEnableReReadTimer->setInterval(design::enableReReadInterval);
     connect(timerReReadFile, &QTimer::timeout, this, &frmMain::timerReReadFile_Timer);
     connect(timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
+    if (options.fadeSeconds) {
+        redFade.emplace(std::int64_t{*options.fadeSeconds} * 1000);
+        timerFadeRed = new QTimer(this);
+        timerFadeRed->setObjectName(QStringLiteral("timerFadeRed"));
+        timerFadeRed->setSingleShot(true);
+        connect(timerFadeRed, &QTimer::timeout, this, &frmMain::timerFadeRed_Timer);
+    }
 }
 
 CellBox *frmMain::newCell(std::int16_t index)
@@ -551,13 +567,39 @@ void frmMain::txtByte_KeyUp(std::int16_t index)
 
 void frmMain::timerReReadFile_Timer()
 {
-    showChanges(pageShown->timerReReadFile_Timer());
+    const PageChanges changes = pageShown->timerReReadFile_Timer();
+    showChanges(changes);
+    noteRedForFade(changes.cells);
 }
 
 void frmMain::timerEnableReReadTimer_Timer()
 {
     timerEnableReReadTimer->stop();
     timerReReadFile->start();
+}
+
+void frmMain::noteRedForFade(const std::vector<std::int16_t> &changedCells)
+{
+    if (!redFade)
+        return;
+    // A cell the re-read changed that is red now turned red or changed again.
+    redFade->noteChanged(page().redCellsAmong(changedCells), steadyNowMs());
+    armFadeTimer();
+}
+
+void frmMain::timerFadeRed_Timer()
+{
+    showChanges(pageShown->fadeRed(redFade->takeDue(steadyNowMs())));
+    armFadeTimer();
+}
+
+void frmMain::armFadeTimer()
+{
+    // One timer for the next cell due; one that fires early fades nothing and waits again.
+    if (const auto due = redFade->nextDueMs())
+        timerFadeRed->start(static_cast<int>(std::max<std::int64_t>(0, *due - steadyNowMs())));
+    else
+        timerFadeRed->stop();
 }
 
 // ---- Window keys ----

@@ -8,11 +8,13 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "bytefile/io2.h"
 #include "bytefile/scratchclaim.h"
 #include "mainwindow/page.h"
+#include "mainwindow/redfade.h"
 #include "mainwindow/startoptions.h"
 
 class CellBox;
@@ -90,6 +92,10 @@ private:
     // Live re-read.
     void timerReReadFile_Timer();
     void timerEnableReReadTimer_Timer();
+    // With --fade: red cells go back to their plain colour in time.
+    void noteRedForFade(const std::vector<std::int16_t> &changedCells);
+    void timerFadeRed_Timer();
+    void armFadeTimer();
 
     // Window keys: F1 and Ctrl+G.
     void Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState);
@@ -118,12 +124,14 @@ private:
     QPushButton *cmdFocus = nullptr;
     QTimer *timerReReadFile = nullptr;
     QTimer *timerEnableReReadTimer = nullptr;
+    QTimer *timerFadeRed = nullptr; // with --fade only
     QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
 
     io2 file;
     std::unique_ptr<korvan::Page> pageShown; // made once the grid is built
     QString commandLineText;
     korvan::StartOptions options;
+    std::optional<korvan::RedFade> redFade; // with --fade only
     bool bActivated = false;
     QInputDialog *goToBoxDialog = nullptr;
     bool bGoingTo = false;

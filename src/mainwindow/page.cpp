@@ -1,6 +1,7 @@
 #include "mainwindow/page.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -104,13 +105,19 @@ void Page::showHex()
     showStatus();
 }
 
+// Black for a byte inside the file, grey at or past its end or the 32-bit edge.
+CellColour Page::plainColour(std::int16_t index, std::int64_t fileSize) const
+{
+    const auto offset = cellOffset(lTopOffset, index);
+    return offset && isInsideFile(*offset, fileSize) ? CellColour::Black : CellColour::Grey;
+}
+
 void Page::resetCellColors()
 {
     const std::int64_t size = file.get_IO_file_size();
     for (std::size_t index = 0; index < cells.size(); ++index) {
-        const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(index));
-        const bool inside = offset && isInsideFile(*offset, size);
-        showCell(static_cast<std::int16_t>(index), cells[index].text, inside ? CellColour::Black : CellColour::Grey);
+        const auto cell = static_cast<std::int16_t>(index);
+        showCell(cell, cells[index].text, plainColour(cell, size));
     }
 }
 
@@ -308,6 +315,25 @@ PageChanges Page::timerReReadFile_Timer()
     bReReading = true;
     showHex();
     bReReading = false;
+    return takeChanges();
+}
+
+std::vector<std::int16_t> Page::redCellsAmong(const std::vector<std::int16_t> &indices) const
+{
+    std::vector<std::int16_t> red;
+    std::copy_if(indices.begin(), indices.end(), std::back_inserter(red),
+                 [this](std::int16_t index) { return cell(index).colour == CellColour::Red; });
+    return red;
+}
+
+PageChanges Page::fadeRed(const std::vector<std::int16_t> &indices)
+{
+    const std::int64_t size = file.get_IO_file_size();
+    for (const std::int16_t index : indices) {
+        const CellView &shown = cell(index);
+        if (shown.colour == CellColour::Red)
+            showCell(index, shown.text, plainColour(index, size));
+    }
     return takeChanges();
 }
 

@@ -98,6 +98,11 @@ public:
     PageChanges txtByte_KeyUp(std::int16_t index);
 
     PageChanges timerReReadFile_Timer();
+    // Which of these cells are red, in their order.
+    std::vector<std::int16_t> redCellsAmong(const std::vector<std::int16_t> &indices) const;
+    // Each of these cells that is still red goes back to the colour a colour
+    // reset gives it; its text, and every other cell, stay as they are.
+    PageChanges fadeRed(const std::vector<std::int16_t> &indices);
     // The go-to box's answer; nothing valid keeps the page start.
     PageChanges goToAnswer(const std::string &answer);
     // The window is not active, so no focus arrival names cell 0 yet.
@@ -106,6 +111,7 @@ public:
 private:
     void showHex();
     void resetCellColors();
+    CellColour plainColour(std::int16_t index, std::int64_t fileSize) const;
     void showStatus();
     void showCell(std::int16_t index, const std::string &text, CellColour colour);
     void showFileByte(std::int16_t index);

@@ -28,6 +28,14 @@ std::optional<std::int64_t> valueUpTo(const std::string &digits, int base, std::
     return value;
 }
 
+std::optional<int> decimalIn(const std::string &text, int lowest, int highest)
+{
+    const auto value = valueUpTo(text, 10, highest);
+    if (!value || *value < lowest)
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
 std::string withoutHexPrefix(const std::string &text)
 {
     const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -78,10 +86,12 @@ std::optional<std::int32_t> startOffsetFrom(const std::string &text)
 
 std::optional<int> reReadIntervalFrom(const std::string &text)
 {
-    const auto value = valueUpTo(text, 10, kLongestReReadIntervalMs);
-    if (!value || *value < kShortestReReadIntervalMs)
-        return std::nullopt;
-    return static_cast<int>(*value);
+    return decimalIn(text, kShortestReReadIntervalMs, kLongestReReadIntervalMs);
+}
+
+std::optional<int> fadeSecondsFrom(const std::string &text)
+{
+    return decimalIn(text, kShortestFadeSeconds, kLongestFadeSeconds);
 }
 
 std::vector<std::string> wordsWithoutToolkitOptions(const std::vector<std::string> &words)

@@ -13,6 +13,8 @@ constexpr std::int32_t kLastStartOffset = 0x7FFFFFC0;
 constexpr int kDefaultReReadIntervalMs = 1000;
 constexpr int kShortestReReadIntervalMs = 20;
 constexpr int kLongestReReadIntervalMs = 60000;
+constexpr int kShortestFadeSeconds = 1;
+constexpr int kLongestFadeSeconds = 600;
 
 struct StartOptions {
     // Where the page of the file named on the command line starts.
@@ -20,6 +22,9 @@ struct StartOptions {
     int reReadIntervalMs = kDefaultReReadIntervalMs;
     // The file is held read-only, and no scratch file is made.
     bool bReadOnly = false;
+    // How long another program's change stays red; empty: until the page's
+    // colours are reset.
+    std::optional<int> fadeSeconds;
 };
 
 // Hexadecimal digits in either case, after an optional 0x or 0X, read as
@@ -29,6 +34,9 @@ std::optional<std::int32_t> startOffsetFrom(const std::string &text);
 
 // Decimal digits spelling kShortestReReadIntervalMs .. kLongestReReadIntervalMs.
 std::optional<int> reReadIntervalFrom(const std::string &text);
+
+// Decimal digits spelling kShortestFadeSeconds .. kLongestFadeSeconds.
+std::optional<int> fadeSecondsFrom(const std::string &text);
 
 // The words after the program's name that are Korvan's own: those before "--"
 // without the toolkit's options (-platform NAME, -style=NAME, -reverse...,

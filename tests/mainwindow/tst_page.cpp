@@ -257,6 +257,9 @@ private slots:
     void typedByteGoesToTheReplacingFile();
     void colourReset_data();
     void colourReset();
+    void fadeRed_data();
+    void fadeRed();
+    void redCellsAmong();
     void goToAnswer_data();
     void goToAnswer();
     void rowMoves_data();
@@ -1049,6 +1052,99 @@ void TestPage::colourReset()
 
     for (std::int16_t index = 0; index < kCells; ++index)
         QCOMPARE(opened.page.cell(index).colour, index <= lastBlack ? CellColour::Black : CellColour::Grey);
+}
+
+// ---- Red fading back ----
+
+void TestPage::fadeRed_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QList<int>>("faded");
+    QTest::addColumn<PageChanges>("changes");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<CellColour>("colour");
+
+    QTest::newRow("a red byte inside the file fades to black")
+        << "other writes 3 and 9" << QList<int>{3} << PageChanges(expect().cells({3})) << 3 << CellColour::Black;
+    QTest::newRow("a red byte not named stays red")
+        << "other writes 3 and 9" << QList<int>{3} << PageChanges(expect().cells({3})) << 9 << CellColour::Red;
+    QTest::newRow("both named, both fade")
+        << "other writes 3 and 9" << QList<int>{3, 9} << PageChanges(expect().cells({3, 9})) << 9
+        << CellColour::Black;
+    QTest::newRow("a byte gone at the end fades to grey")
+        << "other truncates" << QList<int>{12} << PageChanges(expect().cells({12})) << 12 << CellColour::Grey;
+    QTest::newRow("a grey cell that got a byte fades to black")
+        << "other appends" << QList<int>{22} << PageChanges(expect().cells({22})) << 22 << CellColour::Black;
+    QTest::newRow("a blue byte never fades")
+        << "typed 5" << QList<int>{5} << PageChanges() << 5 << CellColour::Blue;
+    QTest::newRow("a red byte that the user wrote since stays blue")
+        << "other writes 5, typed 5" << QList<int>{5} << PageChanges() << 5 << CellColour::Blue;
+    QTest::newRow("a page moved since has nothing red")
+        << "other writes 3 and 9, next, prev" << QList<int>{3, 9} << PageChanges() << 3 << CellColour::Black;
+    QTest::newRow("a black byte stays") << "" << QList<int>{7} << PageChanges() << 7 << CellColour::Black;
+    QTest::newRow("a grey cell stays") << "" << QList<int>{30} << PageChanges() << 30 << CellColour::Grey;
+}
+
+// A fade changes colours alone: no text, no write, no status, no focus.
+void TestPage::fadeRed()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QList<int>, faded);
+    QFETCH(PageChanges, changes);
+    QFETCH(int, cell);
+    QFETCH(CellColour, colour);
+
+    Opened opened(twentyBytes());
+    MemoryBytes &file = opened.file;
+    if (meanwhile.startsWith(QLatin1String("other writes 3 and 9"))) {
+        file.otherProgramWrites(3, 0xA5);
+        file.otherProgramWrites(9, 0x5A);
+    } else if (meanwhile.startsWith(QLatin1String("other writes 5"))) {
+        file.otherProgramWrites(5, 0x99);
+    } else if (meanwhile == QLatin1String("other truncates")) {
+        file.otherProgramTruncates(10);
+    } else if (meanwhile == QLatin1String("other appends")) {
+        file.otherProgramWrites(22, 0x77);
+    }
+    opened.page.timerReReadFile_Timer();
+    if (meanwhile.endsWith(QLatin1String("typed 5"))) {
+        opened.page.txtByte_GotFocus(5);
+        opened.type(5, '4', "4");
+        opened.type(5, '8', "48");
+        opened.page.txtByte_GotFocus(0);
+    } else if (meanwhile.endsWith(QLatin1String("next, prev"))) {
+        opened.page.cmdNext_Click();
+        opened.page.cmdPrev_Click();
+    }
+    std::vector<CellView> before;
+    for (std::int16_t index = 0; index < kCells; ++index)
+        before.push_back(opened.page.cell(index));
+    const std::string status = opened.page.statusText();
+    const std::size_t mark = file.writes().size();
+
+    QCOMPARE(opened.page.fadeRed(std::vector<std::int16_t>(faded.begin(), faded.end())), changes);
+    QCOMPARE(opened.page.cell(static_cast<std::int16_t>(cell)).colour, colour);
+    for (std::int16_t index = 0; index < kCells; ++index) {
+        QCOMPARE(opened.page.cell(index).text, before[index].text);
+        if (!faded.contains(index))
+            QCOMPARE(opened.page.cell(index).colour, before[index].colour);
+    }
+    QCOMPARE(writesSince(file, mark), Writes{});
+    QCOMPARE(opened.page.statusText(), status);
+    QCOMPARE(opened.page.selectedCell(), std::int16_t(0));
+}
+
+void TestPage::redCellsAmong()
+{
+    Opened opened(twentyBytes());
+    opened.file.otherProgramWrites(3, 0xA5);
+    opened.file.otherProgramWrites(9, 0x5A);
+    opened.page.timerReReadFile_Timer();
+    opened.page.txtByte_GotFocus(5);
+    opened.type(5, '4', "4");
+    // Blue, black, grey and red cells named in any order: the red ones in that order.
+    QCOMPARE(opened.page.redCellsAmong({9, 5, 0, 40, 3}), (std::vector<std::int16_t>{9, 3}));
+    QCOMPARE(opened.page.redCellsAmong({}), std::vector<std::int16_t>{});
 }
 
 // ---- Go to ----

@@ -1,4 +1,4 @@
-// The values of the command line's --offset and --interval, and which of its
+// The values of the command line's --offset, --interval and --fade, and which of its
 // words are the toolkit's.
 #include <QtTest>
 
@@ -15,6 +15,8 @@ private slots:
     void startOffsetFrom();
     void reReadIntervalFrom_data();
     void reReadIntervalFrom();
+    void fadeSecondsFrom_data();
+    void fadeSecondsFrom();
     void wordsWithoutToolkitOptions_data();
     void wordsWithoutToolkitOptions();
 };
@@ -98,14 +100,46 @@ void TestStartOptions::reReadIntervalFrom()
     QCOMPARE(read.value_or(-1), interval);
 }
 
+void TestStartOptions::fadeSecondsFrom_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("seconds");
+
+    QTest::newRow("shortest") << QByteArray("1") << 1;
+    QTest::newRow("2") << QByteArray("2") << 2;
+    QTest::newRow("longest") << QByteArray("600") << 600;
+    QTest::newRow("leading zeros") << QByteArray("0010") << 10;
+
+    QTest::newRow("0") << QByteArray("0") << -1;
+    QTest::newRow("601") << QByteArray("601") << -1;
+    QTest::newRow("far past 64 bits") << QByteArray("99999999999999999999999") << -1;
+    QTest::newRow("empty") << QByteArray("") << -1;
+    QTest::newRow("blank") << QByteArray(" ") << -1;
+    QTest::newRow("leading blank") << QByteArray(" 5") << -1;
+    QTest::newRow("trailing blank") << QByteArray("5 ") << -1;
+    QTest::newRow("negative") << QByteArray("-1") << -1;
+    QTest::newRow("plus sign") << QByteArray("+5") << -1;
+    QTest::newRow("fraction") << QByteArray("1.5") << -1;
+    QTest::newRow("hexadecimal") << QByteArray("0x10") << -1;
+    QTest::newRow("unit") << QByteArray("5s") << -1;
+}
+
+void TestStartOptions::fadeSecondsFrom()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, seconds);
+    const auto read = korvan::fadeSecondsFrom(text.toStdString());
+    QCOMPARE(read.value_or(-1), seconds);
+}
+
 void TestStartOptions::wordsWithoutToolkitOptions_data()
 {
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QStringList>("own");
 
     QTest::newRow("none") << QStringList{} << QStringList{};
-    QTest::newRow("Korvan's own") << QStringList{"--offset", "10", "--read-only", "f.bin"}
-                                  << QStringList{"--offset", "10", "--read-only", "f.bin"};
+    QTest::newRow("Korvan's own") << QStringList{"--offset", "10", "--fade", "2", "--read-only", "f.bin"}
+                                  << QStringList{"--offset", "10", "--fade", "2", "--read-only", "f.bin"};
     // Read as compacted short options, -reverse would hold -v, the version.
     QTest::newRow("alone") << QStringList{"-reverse", "f.bin", "--testability", "-widgetcount"}
                            << QStringList{"f.bin"};
