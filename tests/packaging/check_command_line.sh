@@ -2,7 +2,7 @@
 # The command-line rules of the real program: help and version answer and exit
 # without a display, anything else without one ends with one line and status 1,
 # an unknown option, a second file, an option given twice or a value that
-# --offset or --interval does not take is refused with status 2 before anything
+# --offset, --interval or --fade does not take is refused with status 2 before anything
 # else happens (with or without a display), Qt's own options before "--" are
 # the toolkit's, and after "--" an option-like word, also one of Qt's own, is a
 # file name. --read-only holds the file for reading alone.
@@ -36,7 +36,7 @@ run_without_display() {
 
 has_usage_and_keys() {
     local text="$1" piece
-    for piece in "Usage: " "[options] FILE" "--version" "--help" "--offset <HEX>" "--interval <MS>" "--read-only" \
+    for piece in "Usage: " "[options] FILE" "--version" "--help" "--offset <HEX>" "--interval <MS>" "--fade <S>" "--read-only" \
         "0-9, a-f" "Ctrl+G" "F1" "About Korvan"; do
         [[ $text == *"$piece"* ]] || return 1
     done
@@ -169,10 +169,21 @@ check_refused_values() {
 --interval 50ms
 --interval 0x40
 --interval 99999999999999999999
+--fade ''
+--fade 0
+--fade 601
+--fade -1
+--fade 1.5
+--fade 0x10
+--fade 2s
+--fade 99999999999999999999
 ROWS
+    check_refused_value --fade ' '
+    check_refused_value --fade ' 2'
     check_refused_value --offset 1230
     check_refused_value --offset
     check_refused_value --interval
+    check_refused_value --fade
 }
 
 # An option given twice is refused, whichever of its values would be taken.
@@ -189,6 +200,8 @@ check_repeated_options() {
 --offset 10 --offset 10
 --offset=10 --offset 20
 --interval 50 --read-only --interval=60
+--fade 2 --fade 3
+--fade=x --interval 50 --fade 2
 --read-only --read-only
 ROWS
 }
@@ -245,6 +258,9 @@ check_accepted_values() {
 --interval 60000
 --interval=50
 --offset 10 --interval 1000
+--fade 1
+--fade 600
+--fade=0010 --interval 50
 -reverse
 -style Fusion
 --style=Fusion

@@ -94,7 +94,7 @@ check_manual_page() {
     # One line, one blank between words: a mention may be broken across lines.
     flat="$(tr '\n' ' ' <<<"$text" | tr -s ' ')"
     for mention in Korvan.conf temp.bin .local/share/Korvan/Korvan undo save "whole file" \
-        "--offset HEX" "--interval MS" "--read-only" "7FFFFFC0" "20 to 60000"; do
+        "--offset HEX" "--interval MS" "--fade S" "--read-only" "7FFFFFC0" "20 to 60000" "1 to 600"; do
         [[ $flat == *"$mention"* ]] || fail "manual page never mentions '$mention'"
     done
 }
@@ -120,12 +120,14 @@ check_bash_completion() {
     mkdir -p "$work/completion"
     : >"$work/completion/page.bin"
     offered="$(completions korvan --)"
-    [ "$offered" = "$(printf '%s\n' -- --help --help-all --interval --offset --read-only --version | sort)" ] \
+    [ "$offered" = "$(printf '%s\n' -- --fade --help --help-all --interval --offset --read-only --version | sort)" ] \
         || fail "korvan -- completes to: $offered"
     offered="$(completions korvan --re)"
     [ "$offered" = "--read-only" ] || fail "korvan --re completes to: $offered"
     offered="$(completions korvan --offset "")"
     [ -z "$offered" ] || fail "korvan --offset completes to: $offered"
+    offered="$(completions korvan --fade "")"
+    [ -z "$offered" ] || fail "korvan --fade completes to: $offered"
     offered="$(completions korvan --interval 50 pa)"
     [ "$offered" = "page.bin" ] || fail "korvan --interval 50 pa completes to: $offered"
     offered="$(completions korvan -- --o)"
