@@ -63,13 +63,13 @@ bool KorvanWindow::start(const QStringList &arguments, const QString &program, c
     return process->state() == QProcess::Running;
 }
 
-bool KorvanWindow::startOnFile(const QString &path, const QByteArray &bytes)
+bool KorvanWindow::startOnFile(const QString &path, const QByteArray &bytes, const QStringList &options)
 {
     if (!writeFile(path, bytes)) {
         lastSeen = QStringLiteral("could not write %1").arg(path);
         return false;
     }
-    return start({path}) && waitForWindow() && waitForFocusedCell(0);
+    return start(options + QStringList{path}) && waitForWindow() && waitForFocusedCell(0);
 }
 
 bool KorvanWindow::waitForWindow()
@@ -301,6 +301,11 @@ QByteArray KorvanWindow::glyphShape(const QImage &shot, const QRect &area)
         for (int x = inside.left(); x <= inside.right(); ++x)
             shape.append(qGreen(shot.pixel(x, y)) < 128 ? '#' : '.');
     return shape;
+}
+
+bool KorvanWindow::isBlack(QRgb pixel)
+{
+    return qRed(pixel) <= 60 && qGreen(pixel) <= 60 && qBlue(pixel) <= 60;
 }
 
 bool KorvanWindow::isRed(QRgb pixel)

@@ -28,9 +28,9 @@ public:
 
     // Starts the program; with an empty program, the built one.
     bool start(const QStringList &arguments, const QString &program = {}, const QString &workingFolder = {});
-    // Writes the bytes to the file, starts the built program on it and waits
-    // until its window is active with the focus in cell 0.
-    bool startOnFile(const QString &path, const QByteArray &bytes);
+    // Writes the bytes to the file, starts the built program on it (after the
+    // options) and waits until its window is active with the focus in cell 0.
+    bool startOnFile(const QString &path, const QByteArray &bytes, const QStringList &options = {});
     // Waits until the program shows a window and the window manager made it active.
     bool waitForWindow();
     // Waits until the program shows one window, active or not.
@@ -83,6 +83,7 @@ public:
     // Which pixels of the area are ink, whatever the text colour: the same text
     // gives the same shape in black, red or blue.
     static QByteArray glyphShape(const QImage &shot, const QRect &area);
+    static bool isBlack(QRgb pixel);
     static bool isRed(QRgb pixel);
     static bool isBlue(QRgb pixel);
     static bool isSelection(QRgb pixel);

@@ -351,11 +351,6 @@ QString positionText(const QPoint &point)
     return QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
 }
 
-bool isBlackInk(QRgb pixel)
-{
-    return qRed(pixel) <= 60 && qGreen(pixel) <= 60 && qBlue(pixel) <= 60;
-}
-
 QByteArray logOf(XSession &session, const QString &name)
 {
     QFile log(session.filePath(name));
@@ -535,7 +530,7 @@ void tst_e2e_badinput::sparseFileOf4GiB()
     QList<int> blackCells;
     for (int cell = 0; cell < KorvanWindow::kCells; ++cell)
         blackCells << cell;
-    QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), isBlackInk), blackCells);
+    QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlack), blackCells);
     const qint64 resident = residentKiB(pid);
     QVERIFY2(resident > 0 && resident < kMostResidentKiB, qPrintable(QStringLiteral("VmRSS %1 kB").arg(resident)));
     QVERIFY2(korvan.isRunning(), qPrintable(korvan.diagnostics()));

@@ -19,11 +19,6 @@ constexpr int kInkPixels = 4;
 // A selection covers most of a cell's two characters.
 constexpr int kSelectedPixels = 40;
 
-bool isBlackInk(QRgb pixel)
-{
-    return qRed(pixel) <= 60 && qGreen(pixel) <= 60 && qBlue(pixel) <= 60;
-}
-
 bool isGreyInk(QRgb pixel)
 {
     const auto near177 = [](int value) { return std::abs(value - 177) <= 10; };
@@ -69,7 +64,7 @@ void tst_e2e_cells::selectedCellShowsItsColour_data()
     QTest::addColumn<int>("cell");
     QTest::addColumn<e2e::PixelTest>("colour");
 
-    QTest::newRow("a byte of the file, black") << Before::Nothing << 0 << e2e::PixelTest(isBlackInk);
+    QTest::newRow("a byte of the file, black") << Before::Nothing << 0 << e2e::PixelTest(KorvanWindow::isBlack);
     QTest::newRow("changed by another program, red") << Before::ChangedOutside << 0 << e2e::PixelTest(KorvanWindow::isRed);
     QTest::newRow("typed, blue") << Before::TypedAndBack << 0 << e2e::PixelTest(KorvanWindow::isBlue);
     QTest::newRow("past the end of the file, grey") << Before::PastTheEnd << 16 << e2e::PixelTest(isGreyInk);

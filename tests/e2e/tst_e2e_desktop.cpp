@@ -48,11 +48,6 @@ QStringList storedPlacement(const XSession &session)
     return store.allKeys();
 }
 
-bool isBlackInk(QRgb pixel)
-{
-    return qRed(pixel) <= 60 && qGreen(pixel) <= 60 && qBlue(pixel) <= 60;
-}
-
 QString pointText(const QPoint &point)
 {
     return QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
@@ -129,7 +124,7 @@ void tst_e2e_desktop::commandLineFileOpensInWindowNotActivated()
     QVERIFY2(korvan.waitForShownWindow(), qPrintable(korvan.diagnostics()));
     QTRY_COMPARE_WITH_TIMEOUT(korvan.title(), path, e2e::kWaitDeadlineMs);
     const auto everyCellBlack = [&] {
-        return KorvanWindow::cellsWith(korvan.grab(), isBlackInk).size() == KorvanWindow::kCells;
+        return KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlack).size() == KorvanWindow::kCells;
     };
     QTRY_VERIFY_WITH_TIMEOUT(everyCellBlack(), e2e::kWaitDeadlineMs);
     // What is tested here: the window manager did not activate the window.

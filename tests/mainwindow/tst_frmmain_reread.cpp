@@ -1,5 +1,6 @@
 // The page read again from the file while another program writes it: cells
-// whose text changes turn red until the page's colours are reset.
+// whose text changes turn red until the page's colours are reset, or with
+// --fade until the time after their last change has passed.
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -8,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <utility>
 
 #include "mainwindow/cellbox.h"
 #include "mainwindow/frmMain.h"
@@ -59,6 +63,24 @@ korvan::StartOptions withQuickReRead()
     return options;
 }
 
+// What the window is doing when a control's colours change.
+class PaletteWatch : public QObject
+{
+public:
+    PaletteWatch(QWidget *watched, std::function<void()> seen) : seen(std::move(seen)) { watched->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            seen();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> seen;
+};
+
 void clickCell(const frmMain &window, int index)
 {
     QTest::mouseClick(txtByte(window)[static_cast<std::size_t>(index)], Qt::LeftButton);
@@ -94,6 +116,7 @@ private slots:
     void fileSavedByRenameIsFollowed();
     void reReadKeepsTheFocusedCellReadyForTyping_data();
     void reReadKeepsTheFocusedCellReadyForTyping();
+    void fadeChangesTheColourAlone();
 
 private:
     // Shown, active, holding a 20-byte copy at `path` opened as a drop does,
@@ -392,6 +415,46 @@ void TestFrmMainReRead::reReadKeepsTheFocusedCellReadyForTyping()
 
     QCOMPARE(byteOnDisk(path, 5), '\x07');
     QCOMPARE(txtByte(window)[5]->text(), QStringLiteral("7"));
+}
+
+// The fade comes by its own timer while a half-typed byte holds the re-read
+// back: it runs no re-read, keeps the pause, the focus, the caret and every
+// text, and writes nothing.
+void TestFrmMainReRead::fadeChangesTheColourAlone()
+{
+    korvan::StartOptions options = withoutReRead();
+    options.fadeSeconds = 1;
+    frmMain window(QString{}, options);
+    QVERIFY(showWithCopy(window));
+    QVERIFY(otherProgramWrites(path, 3, "\x55"));
+    tickReRead(window);
+    QCOMPARE(looks(window)[3], (CellLook{QStringLiteral("55"), kRed}));
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
+    QTest::keyClick(window.windowHandle(), Qt::Key_4);
+    QVERIFY(timerEnableReReadTimer(window)->isActive());
+    const QList<CellLook> typed = looks(window);
+    const QByteArray onDisk = bytesOnDisk(path);
+
+    bool pausedAtFade = false;
+    bool reReadAtFade = true;
+    PaletteWatch watch(txtByte(window)[3], [&] {
+        pausedAtFade = timerEnableReReadTimer(window)->isActive();
+        reReadAtFade = timerReReadFile(window)->isActive();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(textColorOf(txtByte(window)[3]), kBlack, kHangGuardMs);
+    QVERIFY(pausedAtFade);
+    QVERIFY(!reReadAtFade);
+    QList<CellLook> faded = typed;
+    faded[3].colour = kBlack;
+    QCOMPARE(looks(window), faded);
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
+    QCOMPARE(txtByte(window)[0]->cursorPosition(), 1);
+    QCOMPARE(bytesOnDisk(path), onDisk);
+
+    // The next digit completes the byte as if nothing had happened.
+    QTest::keyClick(window.windowHandle(), Qt::Key_2);
+    QCOMPARE(byteOnDisk(path, 0), '\x42');
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[1]);
 }
 
 QTEST_MAIN(TestFrmMainReRead)
