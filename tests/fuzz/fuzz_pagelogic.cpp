@@ -1,6 +1,7 @@
 // Fuzzes the toolkit-free page logic against slow, plain reference readings of
 // the same rules, and the page object under random operations over a file in
-// memory against the rules that must always hold. The first input byte picks
+// memory against the rules that must always hold, red fading back after every
+// step on a clock that counts the steps. The first input byte picks
 // the function, the rest is its input.
 #include <algorithm>
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 #include "mainwindow/hextext.h"
 #include "mainwindow/page.h"
 #include "mainwindow/pathtext.h"
+#include "mainwindow/redfade.h"
 #include "mainwindow/scrollrule.h"
 #include "support/fixes1.h"
 #include "support/memorybytes.h"
@@ -432,7 +435,9 @@ enum class Render { None, Reset, ReRead };
 
 class PageRun {
 public:
-    explicit PageRun(const std::string &input) : input(input), file(initialBytes()), page(file, kCells, kRows)
+    explicit PageRun(const std::string &input)
+        : input(input), file(initialBytes()), page(file, kCells, kRows), fadeSteps(1 + std::int64_t(input.size() % 4)),
+          fade(fadeSteps)
     {
         page.openFile(0);
         check(page.setupScroll(), "setupScroll");
@@ -554,7 +559,8 @@ private:
             break;
         case 7:
             name = "timerReReadFile_Timer";
-            check(page.timerReReadFile_Timer(), name);
+            reReadChanges = page.timerReReadFile_Timer();
+            check(reReadChanges, name);
             render = Render::ReRead;
             break;
         case 8: {
@@ -603,6 +609,75 @@ private:
         checkBlueCells();
         if (page.isKeyBusy())
             mismatch("Page", "a key stayed busy");
+        if (render == Render::ReRead)
+            noteRed(before);
+        ++clock;
+        fadeDueCells();
+    }
+
+    // The cells a re-read changed that are red now turned red or changed
+    // again while red; the window tells the fade so.
+    void noteRed(const std::vector<CellView> &before)
+    {
+        std::vector<std::int16_t> changedRed;
+        for (std::int16_t index = 0; index < kCells; ++index) {
+            if (page.cell(index).text != before[index].text && page.cell(index).colour == CellColour::Red) {
+                changedRed.push_back(index);
+                lastRedChange[index] = clock;
+            }
+        }
+        const std::vector<std::int16_t> told = page.redCellsAmong(reReadChanges.cells);
+        if (told != changedRed)
+            mismatch("redCellsAmong", std::to_string(told.size()) + " red cells among the re-read's changes, expected "
+                                          + std::to_string(changedRed.size()));
+        fade.noteChanged(told, clock);
+    }
+
+    // Each red cell whose last change is fadeSteps steps old goes back to
+    // black inside the file and grey past its end; nothing else changes, no
+    // text, no blue, no write. Afterwards every red cell changed within the
+    // last fadeSteps steps.
+    void fadeDueCells()
+    {
+        std::vector<CellView> before;
+        for (std::int16_t index = 0; index < kCells; ++index)
+            before.push_back(page.cell(index));
+        std::set<std::int16_t> due;
+        for (auto waiting = lastRedChange.begin(); waiting != lastRedChange.end();) {
+            if (clock - waiting->second < fadeSteps) {
+                ++waiting;
+                continue;
+            }
+            due.insert(waiting->first);
+            waiting = lastRedChange.erase(waiting);
+        }
+        const std::size_t writesBefore = file.writes().size();
+        const std::string status = page.statusText();
+        const PageChanges changes = page.fadeRed(fade.takeDue(clock));
+        PageChanges expected;
+        const std::int64_t size = file.get_IO_file_size();
+        for (std::int16_t index = 0; index < kCells; ++index) {
+            CellColour colour = before[index].colour;
+            if (due.count(index) != 0 && colour == CellColour::Red) {
+                const auto offset = offsetOfCell(referenceTop, index);
+                colour = offset && *offset >= 0 && *offset < size ? CellColour::Black : CellColour::Grey;
+                expected.cells.push_back(index);
+            }
+            const CellView &shown = page.cell(index);
+            if (shown.text != before[index].text || shown.colour != colour || shown.bTypedInto != before[index].bTypedInto)
+                mismatch("fadeRed", "cell " + std::to_string(index) + " shows '" + shown.text + "' "
+                                        + colourName(shown.colour) + ", expected '" + before[index].text + "' "
+                                        + colourName(colour));
+            if (shown.colour == CellColour::Red
+                && (lastRedChange.count(index) == 0 || clock - lastRedChange[index] >= fadeSteps))
+                mismatch("fadeRed", "cell " + std::to_string(index) + " is red, changed longer ago than the fade");
+        }
+        if (!(changes == expected))
+            mismatch("fadeRed", "reported other changes than the cells it faded");
+        if (file.writes().size() != writesBefore)
+            mismatch("fadeRed", "wrote a byte");
+        if (page.statusText() != status)
+            mismatch("fadeRed", "changed the status");
     }
 
     Render typedKey()
@@ -873,6 +948,12 @@ private:
     std::int16_t lastCell = 0;
     std::set<std::int32_t> writtenOffsets;
     std::set<std::int16_t> typedInto;
+    // Red fading back: the steps are the clock.
+    std::int64_t fadeSteps;
+    RedFade fade;
+    std::int64_t clock = 0;
+    PageChanges reReadChanges;
+    std::map<std::int16_t, std::int64_t> lastRedChange;
 };
 
 void checkPageOperations(const std::string &input)
