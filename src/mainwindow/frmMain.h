@@ -25,7 +25,10 @@ class QMimeData;
 class QPushButton;
 class QScrollBar;
 class QTimer;
-namespace korvan { class AutoSizeLabel; }
+namespace korvan {
+class AutoSizeLabel;
+class FileWatch;
+}
 
 class frmMain : public QWidget {
     Q_OBJECT
@@ -96,6 +99,8 @@ private:
     void noteRedForFade(const std::vector<std::int16_t> &changedCells);
     void timerFadeRed_Timer();
     void armFadeTimer();
+    void fileWatch_Changed();
+    void heldFileReplaced();
 
     // Window keys: F1 and Ctrl+G.
     void Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState);
@@ -125,6 +130,7 @@ private:
     QTimer *timerReReadFile = nullptr;
     QTimer *timerEnableReReadTimer = nullptr;
     QTimer *timerFadeRed = nullptr; // with --fade only
+    korvan::FileWatch *fileWatch = nullptr;
     QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
 
     io2 file;
