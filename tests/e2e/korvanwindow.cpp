@@ -202,6 +202,21 @@ bool KorvanWindow::waitForChange(const QRect &area, const QImage &before)
     return waitFailed();
 }
 
+QImage KorvanWindow::waitForScreen(const std::function<bool(const QImage &)> &passes)
+{
+    QElapsedTimer clock;
+    clock.start();
+    lastSeen = QStringLiteral("no screenshot passed");
+    while (clock.elapsed() < kWaitDeadlineMs && isRunning()) {
+        const QImage shot = grab();
+        if (!shot.isNull() && passes(shot))
+            return shot;
+        QTest::qWait(kPollMs);
+    }
+    waitFailed();
+    return {};
+}
+
 bool KorvanWindow::waitFailed()
 {
     lastSeen += QStringLiteral("; window manager: ") + session.windowManagerState();

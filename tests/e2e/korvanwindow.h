@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "xsession.h"
 
 namespace e2e {
@@ -57,6 +59,8 @@ public:
     bool waitForFocusedCell(int cell);
     // Waits until the area looks different from the same area in `before`.
     bool waitForChange(const QRect &area, const QImage &before);
+    // Waits until a screenshot passes; that screenshot, or a null image.
+    QImage waitForScreen(const std::function<bool(const QImage &)> &passes);
     // Waits for the process to end by itself.
     bool waitForExit(int deadlineMs = kWaitDeadlineMs);
     // Closes the main window through the window manager and waits for an exit

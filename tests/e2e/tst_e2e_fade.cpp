@@ -80,21 +80,6 @@ bool isBlackCell(const QImage &shot, int cell)
     return !isRedCell(shot, cell) && KorvanWindow::cellsWith(shot, KorvanWindow::isBlack).contains(cell);
 }
 
-// The first screenshot that passes, or a null image once the deadline ends the wait.
-template <typename Condition>
-QImage waitForShot(KorvanWindow &korvan, Condition condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < e2e::kWaitDeadlineMs && korvan.isRunning()) {
-        const QImage shot = korvan.grab();
-        if (!shot.isNull() && condition(shot))
-            return shot;
-        QTest::qWait(e2e::kPollMs);
-    }
-    return {};
-}
-
 }
 
 class tst_e2e_fade : public QObject
@@ -124,7 +109,7 @@ void tst_e2e_fade::redFadesAfterTheLastChange()
     OftenWriter often(path, kOftenChanged);
     QVERIFY(often.isWriting());
     QVERIFY(writeBytesFromOutside(path, {kChangedOnce}, QByteArray("\x11", 1)));
-    const QImage marked = waitForShot(korvan, [](const QImage &shot) {
+    const QImage marked = korvan.waitForScreen([](const QImage &shot) {
         return isRedCell(shot, kChangedOnce) && isRedCell(shot, kOftenChanged);
     });
     QVERIFY2(!marked.isNull(), qPrintable(korvan.diagnostics()));
@@ -132,7 +117,7 @@ void tst_e2e_fade::redFadesAfterTheLastChange()
 
     // The byte that keeps changing is red in every screenshot until then.
     int oftenSeenNotRed = 0;
-    const QImage faded = waitForShot(korvan, [&](const QImage &shot) {
+    const QImage faded = korvan.waitForScreen([&](const QImage &shot) {
         oftenSeenNotRed += isRedCell(shot, kOftenChanged) ? 0 : 1;
         return isBlackCell(shot, kChangedOnce);
     });
@@ -147,7 +132,7 @@ void tst_e2e_fade::redFadesAfterTheLastChange()
 
     // Once it is left alone, the often changed byte fades too; the blue stays.
     often.stop();
-    const QImage allFaded = waitForShot(korvan, [](const QImage &shot) { return isBlackCell(shot, kOftenChanged); });
+    const QImage allFaded = korvan.waitForScreen([](const QImage &shot) { return isBlackCell(shot, kOftenChanged); });
     QVERIFY2(!allFaded.isNull(), qPrintable(korvan.diagnostics()));
     QCOMPARE(KorvanWindow::cellsWith(allFaded, KorvanWindow::isRed), QList<int>{});
     QCOMPARE(KorvanWindow::cellsWith(allFaded, KorvanWindow::isBlue), QList<int>{0});
@@ -164,7 +149,7 @@ void tst_e2e_fade::withoutFadeRedStays()
     QVERIFY2(korvan.startOnFile(path, numberedPage(), {QStringLiteral("--interval"), QStringLiteral("50")}),
              qPrintable(korvan.diagnostics()));
     QVERIFY(writeBytesFromOutside(path, {kChangedOnce}, QByteArray("\x11", 1)));
-    QVERIFY2(!waitForShot(korvan, [](const QImage &shot) { return isRedCell(shot, kChangedOnce); }).isNull(),
+    QVERIFY2(!korvan.waitForScreen([](const QImage &shot) { return isRedCell(shot, kChangedOnce); }).isNull(),
              qPrintable(korvan.diagnostics()));
 
     // Every screenshot until well past the fade time still shows it red.

@@ -12,20 +12,14 @@ using e2e::XSession;
 
 namespace {
 
-// Polls until the screenshot passes; the time taken is for the log only.
-template <typename Condition>
-bool waitForScreen(KorvanWindow &korvan, Condition condition, qint64 *elapsedMs)
+// The window's wait for a screenshot that passes, timed for the log only.
+bool waitForScreen(KorvanWindow &korvan, const std::function<bool(const QImage &)> &passes, qint64 *elapsedMs)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < e2e::kWaitDeadlineMs && korvan.isRunning()) {
-        if (condition(korvan.grab())) {
-            *elapsedMs = clock.elapsed();
-            return true;
-        }
-        QTest::qWait(e2e::kPollMs);
-    }
-    return false;
+    const bool passed = !korvan.waitForScreen(passes).isNull();
+    *elapsedMs = clock.elapsed();
+    return passed;
 }
 
 }
