@@ -1,9 +1,13 @@
-// When the file watch's reports are shown: at once, at most once in 10 ms,
-// always once after the last report, and only when the window read the page.
+// When the file watch's reports are shown, and when the watch listens: the
+// first report at once, then at most once in 10 ms, always once after the
+// last report, only when the window reads the page, and one wake-up a re-read
+// however fast the reports come.
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "filewatch/changeschedule.h"
@@ -14,8 +18,9 @@ Q_DECLARE_METATYPE(ChangeSchedule::Step)
 
 namespace {
 
-// A script of "c5" (the watch reports a change at 5 ms), "r5" (the page is
-// read again at 5 ms) and "d5" (asked again at 5 ms); the step after the last.
+// A script of "c5" (a report comes at 5 ms while the watch listens), "w5"
+// (woken at 5 ms, no reports kept), "W5" (woken, reports kept meanwhile) and
+// "r5" (the page is read at 5 ms); the step after the last.
 ChangeSchedule::Step stepAfter(const QString &script)
 {
     ChangeSchedule schedule;
@@ -26,12 +31,12 @@ ChangeSchedule::Step stepAfter(const QString &script)
         case 'c':
             step = schedule.fileChanged(at);
             break;
-        case 'r':
-            schedule.pageReRead(at);
-            step = {};
+        case 'w':
+        case 'W':
+            step = schedule.woken(at, word.at(0) == QLatin1Char('W'));
             break;
-        case 'd':
-            step = schedule.due(at);
+        case 'r':
+            step = schedule.readingPage(at);
             break;
         default:
             qFatal("no such step: %s", qPrintable(word));
@@ -40,18 +45,19 @@ ChangeSchedule::Step stepAfter(const QString &script)
     return step;
 }
 
-const ChangeSchedule::Step kReReadNow{true, std::nullopt};
-const ChangeSchedule::Step kNothing{};
+const ChangeSchedule::Step kReReadNow{true, std::nullopt, false};
+const ChangeSchedule::Step kListen{false, std::nullopt, true};
 
 ChangeSchedule::Step wakeIn(std::int64_t milliseconds)
 {
-    return {false, milliseconds};
+    return {false, milliseconds, false};
 }
 
-// The window around the schedule, in simulated milliseconds: reports come at
+// The watch around the schedule, in simulated milliseconds: reports come at
 // random moments, the window sometimes may not read the page (a key, the
-// pause after it) and asks again when it may, a wake-up comes when asked for.
-// What happens is logged in order, and checked against the schedule's promises.
+// pause after it) and wakes the schedule when it may, a wake-up comes when
+// asked for, and reports that come while the watch does not listen are kept
+// by the kernel until the next look. What happens is logged in order.
 struct Simulation {
     struct Event {
         bool bReRead; // else a report
@@ -59,6 +65,7 @@ struct Simulation {
     };
     std::vector<Event> log;
     std::vector<std::pair<std::int64_t, std::int64_t>> blocked; // [from, to)
+    int wakeUps = 0;                                            // of the watch, for a report or a wake-up
 
     bool isBlocked(std::int64_t at) const
     {
@@ -68,7 +75,50 @@ struct Simulation {
         return false;
     }
 
-    void run(std::uint32_t seed)
+    void run(const std::map<std::int64_t, int> &reportsAt, std::int64_t end)
+    {
+        ChangeSchedule schedule;
+        bool listening = false;
+        bool kept = false;
+        std::int64_t wakeAt = 0; // the watch of the file is made at 0; -1: none
+        const auto follow = [&](ChangeSchedule::Step step, std::int64_t now) {
+            for (;;) {
+                listening = step.bListen;
+                if (step.wakeInMs)
+                    wakeAt = now + *step.wakeInMs;
+                if (!step.bReReadNow || isBlocked(now))
+                    return;
+                kept = false;
+                step = schedule.readingPage(now);
+                log.push_back({true, now});
+            }
+        };
+        schedule.fileChanged(0);
+        for (std::int64_t now = 0; now <= end; ++now) {
+            const auto reports = reportsAt.find(now);
+            for (int n = reports == reportsAt.end() ? 0 : reports->second; n > 0; --n) {
+                log.push_back({false, now});
+                if (!listening) {
+                    kept = true;
+                    continue;
+                }
+                ++wakeUps;
+                follow(schedule.fileChanged(now), now);
+            }
+            for (const auto &[from, to] : blocked)
+                if (now == to)
+                    wakeAt = now;
+            if (wakeAt == now) {
+                wakeAt = -1;
+                ++wakeUps;
+                const bool keptMeanwhile = std::exchange(kept, false);
+                follow(schedule.woken(now, keptMeanwhile), now);
+            }
+        }
+    }
+
+    // 200 reports 0 to 30 ms apart, with a pause now and then.
+    void runRandom(std::uint32_t seed)
     {
         std::mt19937 random(seed);
         std::map<std::int64_t, int> reportsAt; // several may come in one millisecond
@@ -81,29 +131,7 @@ struct Simulation {
                 blocked.emplace_back(from, from + std::uniform_int_distribution<int>(1, 2000)(random));
             }
         }
-        ChangeSchedule schedule;
-        std::int64_t wakeAt = -1;
-        const auto follow = [&](const ChangeSchedule::Step &step, std::int64_t now) {
-            if (step.wakeInMs)
-                wakeAt = now + *step.wakeInMs;
-            if (step.bReReadNow && !isBlocked(now)) {
-                schedule.pageReRead(now);
-                log.push_back({true, now});
-            }
-        };
-        for (std::int64_t now = 0; now <= last + 5000; ++now) {
-            for (int n = reportsAt.count(now) ? reportsAt[now] : 0; n > 0; --n) {
-                log.push_back({false, now});
-                follow(schedule.fileChanged(now), now);
-            }
-            for (const auto &[from, to] : blocked)
-                if (now == to)
-                    follow(schedule.due(now), now);
-            if (wakeAt == now) {
-                wakeAt = -1;
-                follow(schedule.due(now), now);
-            }
-        }
+        run(reportsAt, last + 5000);
     }
 };
 
@@ -117,6 +145,7 @@ private slots:
     void stepAfterReports_data();
     void stepAfterReports();
     void promisesHoldUnderRandomReports();
+    void writerAMillisecondCostsOneWakeUpARead();
 };
 
 void TestChangeSchedule::stepAfterReports_data()
@@ -125,19 +154,18 @@ void TestChangeSchedule::stepAfterReports_data()
     QTest::addColumn<ChangeSchedule::Step>("step");
 
     QTest::newRow("the first report: at once") << "c0" << kReReadNow;
-    QTest::newRow("a report 10 ms after the last re-read: at once") << "r0 c10" << kReReadNow;
-    QTest::newRow("a report 3 ms after it: in the 7 ms left") << "r0 c3" << wakeIn(7);
-    QTest::newRow("more reports while waiting keep the same deadline") << "r0 c2 c6" << wakeIn(4);
-    QTest::newRow("the wake-up after a burst: at once") << "r0 c3 c5 c9 d10" << kReReadNow;
-    QTest::newRow("asked again too early: the rest of the gap") << "r0 c3 d8" << wakeIn(2);
-    QTest::newRow("a report after the burst's re-read is shown too") << "c0 r0 c4 d10 r10 c12 d20" << kReReadNow;
-    QTest::newRow("nothing reported: nothing due") << "r0 d20" << kNothing;
-    QTest::newRow("nothing reported, not even a re-read: nothing due") << "d0" << kNothing;
-    QTest::newRow("a re-read shows what was reported before it") << "c0 r1 d20" << kNothing;
+    QTest::newRow("reading the page: deaf for the gap") << "c0 r0" << wakeIn(10);
+    QTest::newRow("nothing kept in the gap: listen again") << "c0 r0 w10" << kListen;
+    QTest::newRow("reports kept in the gap: at once at the wake-up") << "c0 r0 W10" << kReReadNow;
+    QTest::newRow("a report long after: at once") << "c0 r0 w10 c50" << kReReadNow;
+    QTest::newRow("a report as the gap ends: at once") << "c0 r0 w10 c10" << kReReadNow;
+    QTest::newRow("woken early with reports kept: the rest of the gap") << "c0 r0 W4" << wakeIn(6);
+    QTest::newRow("woken early with none: listen") << "c0 r0 w4" << kListen;
+    QTest::newRow("a report soon after listening early: the rest of the gap") << "c0 r0 w4 c5" << wakeIn(5);
     // The window could not read the page then (a key, the pause after it).
-    QTest::newRow("a report the window left waiting is due when asked") << "c0 d2000" << kReReadNow;
-    QTest::newRow("a timer's re-read between counts for the gap") << "c0 r0 c20 r25 d30" << kNothing;
-    QTest::newRow("a report just after a timer's re-read waits the gap") << "r100 c104" << wakeIn(6);
+    QTest::newRow("a report the window left waiting is due when woken") << "c0 w2000" << kReReadNow;
+    QTest::newRow("woken with nothing reported: listen") << "w0" << kListen;
+    QTest::newRow("the page read shows what was reported before") << "c0 r1 w20" << kListen;
 }
 
 void TestChangeSchedule::stepAfterReports()
@@ -149,20 +177,19 @@ void TestChangeSchedule::stepAfterReports()
     QCOMPARE(after.wakeInMs.has_value(), step.wakeInMs.has_value());
     if (step.wakeInMs)
         QCOMPARE(*after.wakeInMs, *step.wakeInMs);
+    QCOMPARE(after.bListen, step.bListen);
 }
 
 void TestChangeSchedule::promisesHoldUnderRandomReports()
 {
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
         Simulation run;
-        run.run(seed);
+        run.runRandom(seed);
         const auto where = [&](const char *what, std::int64_t at) {
             return QStringLiteral("seed %1: %2 at %3").arg(seed).arg(QLatin1String(what)).arg(at);
         };
-        // -1: none.
-        std::int64_t lastReRead = -1;
-        std::int64_t firstUnshownReport = -1;
-        bool blockedSinceReport = false;
+        std::int64_t lastReRead = -1;         // -1: none
+        std::int64_t firstUnshownReport = -1; // -1: none
         for (const Simulation::Event &event : run.log) {
             if (!event.bReRead) {
                 if (firstUnshownReport < 0)
@@ -173,20 +200,38 @@ void TestChangeSchedule::promisesHoldUnderRandomReports()
             // At most once in the gap, however fast the reports come.
             QVERIFY2(lastReRead < 0 || event.at - lastReRead >= ChangeSchedule::kShortestGapMs,
                      qPrintable(where("a re-read too soon after the last", event.at)));
-            // Never a re-read without a report since the one before.
-            QVERIFY2(firstUnshownReport >= 0, qPrintable(where("a re-read with nothing reported", event.at)));
+            // The first is for the watch of the file; then never one without
+            // a report since the one before.
+            QVERIFY2(lastReRead < 0 || firstUnshownReport >= 0,
+                     qPrintable(where("a re-read with nothing reported", event.at)));
             // Shown within the gap, unless the window could not read meanwhile.
-            for (std::int64_t at = firstUnshownReport; at <= event.at; ++at)
-                blockedSinceReport = blockedSinceReport || run.isBlocked(at);
-            QVERIFY2(blockedSinceReport || event.at - firstUnshownReport <= ChangeSchedule::kShortestGapMs,
+            bool blockedMeanwhile = false;
+            for (std::int64_t at = std::max<std::int64_t>(firstUnshownReport, 0); at <= event.at; ++at)
+                blockedMeanwhile = blockedMeanwhile || run.isBlocked(at);
+            QVERIFY2(firstUnshownReport < 0 || blockedMeanwhile
+                         || event.at - firstUnshownReport <= ChangeSchedule::kShortestGapMs,
                      qPrintable(where("a report shown late", firstUnshownReport)));
             lastReRead = event.at;
             firstUnshownReport = -1;
-            blockedSinceReport = false;
         }
         // Every report is shown: a re-read comes after the last one.
         QVERIFY2(firstUnshownReport < 0, qPrintable(where("a report never shown", firstUnshownReport)));
     }
+}
+
+void TestChangeSchedule::writerAMillisecondCostsOneWakeUpARead()
+{
+    std::map<std::int64_t, int> everyMillisecond;
+    for (std::int64_t at = 1; at <= 10000; ++at)
+        everyMillisecond[at] = 1;
+    Simulation run;
+    run.run(everyMillisecond, 10100);
+    const auto reReads = std::count_if(run.log.begin(), run.log.end(), [](const auto &e) { return e.bReRead; });
+    QVERIFY2(reReads >= 990 && reReads <= 1001, qPrintable(QString::number(reReads)));
+    QVERIFY2(run.wakeUps <= reReads + 2, qPrintable(QStringLiteral("%1 wake-ups for %2 re-reads")
+                                                       .arg(run.wakeUps).arg(reReads)));
+    QVERIFY(run.log.back().bReRead);
+    QCOMPARE(run.log.back().at, std::int64_t(10000));
 }
 
 QTEST_APPLESS_MAIN(TestChangeSchedule)
