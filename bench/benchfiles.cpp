@@ -1,6 +1,7 @@
 #include "benchfiles.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +80,38 @@ void Descriptor::writeBytes(std::int64_t offset, const std::uint8_t *bytes, std:
 {
     if (::pwrite(fd, bytes, count, offset) != static_cast<ssize_t>(count))
         throw std::runtime_error("pwrite failed");
+}
+
+SharedMap::SharedMap(const std::string &path, std::size_t length)
+    : bytes(nullptr), length(length)
+{
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd < 0)
+        fail("cannot open", path);
+    void *mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        fail("cannot map", path);
+    bytes = static_cast<volatile std::uint8_t *>(mapped);
+}
+
+SharedMap::~SharedMap()
+{
+    ::munmap(const_cast<std::uint8_t *>(bytes), length);
+}
+
+std::uint8_t SharedMap::loadByte(std::size_t offset) const
+{
+    if (offset >= length)
+        throw std::out_of_range("load past the map");
+    return bytes[offset];
+}
+
+void SharedMap::storeByte(std::size_t offset, std::uint8_t value) const
+{
+    if (offset >= length)
+        throw std::out_of_range("store past the map");
+    bytes[offset] = value;
 }
 
 }

@@ -2,6 +2,7 @@
 // Files for the benchmarks and the bare system calls that are their floor:
 // what Korvan costs is measured against one positioned access a byte.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,24 @@ public:
 
 private:
     int fd;
+};
+
+// The file mapped shared, as an emulator maps a disk image: a store changes
+// the bytes that every reader of the file sees, and the kernel tells no file
+// watch of it (no msync, no futimes). Only a re-read on the timer shows it.
+class SharedMap {
+public:
+    SharedMap(const std::string &path, std::size_t length);
+    ~SharedMap();
+    SharedMap(const SharedMap &) = delete;
+    SharedMap &operator=(const SharedMap &) = delete;
+
+    std::uint8_t loadByte(std::size_t offset) const;
+    void storeByte(std::size_t offset, std::uint8_t value) const;
+
+private:
+    volatile std::uint8_t *bytes;
+    std::size_t length;
 };
 
 }
