@@ -63,13 +63,13 @@ bool KorvanWindow::start(const QStringList &arguments, const QString &program, c
     return process->state() == QProcess::Running;
 }
 
-bool KorvanWindow::startOnFile(const QString &path, const QByteArray &bytes)
+bool KorvanWindow::startOnFile(const QString &path, const QByteArray &bytes, const QStringList &options)
 {
     if (!writeFile(path, bytes)) {
         lastSeen = QStringLiteral("could not write %1").arg(path);
         return false;
     }
-    return start({path}) && waitForWindow() && waitForFocusedCell(0);
+    return start(options + QStringList{path}) && waitForWindow() && waitForFocusedCell(0);
 }
 
 bool KorvanWindow::waitForWindow()
@@ -196,6 +196,19 @@ bool KorvanWindow::waitForChange(const QRect &area, const QImage &before)
         lastSeen = QStringLiteral("no change in (%1, %2) %3 x %4")
                        .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
         if (!shot.isNull() && shot.copy(area) != old)
+            return true;
+        QTest::qWait(kPollMs);
+    }
+    return waitFailed();
+}
+
+bool KorvanWindow::waitForScreen(const std::function<bool(const QImage &)> &passes)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kWaitDeadlineMs && isRunning()) {
+        lastSeen = QStringLiteral("no screenshot as awaited");
+        if (passes(grab()))
             return true;
         QTest::qWait(kPollMs);
     }

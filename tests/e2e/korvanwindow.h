@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "xsession.h"
 
 namespace e2e {
@@ -28,9 +30,9 @@ public:
 
     // Starts the program; with an empty program, the built one.
     bool start(const QStringList &arguments, const QString &program = {}, const QString &workingFolder = {});
-    // Writes the bytes to the file, starts the built program on it and waits
-    // until its window is active with the focus in cell 0.
-    bool startOnFile(const QString &path, const QByteArray &bytes);
+    // Writes the bytes to the file, starts the built program on it with the
+    // options and waits until its window is active with the focus in cell 0.
+    bool startOnFile(const QString &path, const QByteArray &bytes, const QStringList &options = {});
     // Waits until the program shows a window and the window manager made it active.
     bool waitForWindow();
     // Waits until the program shows one window, active or not.
@@ -57,6 +59,8 @@ public:
     bool waitForFocusedCell(int cell);
     // Waits until the area looks different from the same area in `before`.
     bool waitForChange(const QRect &area, const QImage &before);
+    // Waits until a screenshot of the main window passes the test.
+    bool waitForScreen(const std::function<bool(const QImage &)> &passes);
     // Waits for the process to end by itself.
     bool waitForExit(int deadlineMs = kWaitDeadlineMs);
     // Closes the main window through the window manager and waits for an exit

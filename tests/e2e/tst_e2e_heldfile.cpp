@@ -2,7 +2,6 @@
 // replaces the file that it shows: the page follows the file that it holds,
 // a file saved under the same name by rename takes the held one's place, and
 // a FIFO put under the name never makes the program wait.
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -20,19 +19,6 @@ namespace {
 
 // The status line in the client area (design position of lblStatus1).
 const QRect kStatusLine(9, 101, 416, 20);
-
-template <typename Condition>
-bool waitForScreen(KorvanWindow &korvan, Condition condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < e2e::kWaitDeadlineMs && korvan.isRunning()) {
-        if (condition(korvan.grab()))
-            return true;
-        QTest::qWait(e2e::kPollMs);
-    }
-    return false;
-}
 
 QList<int> cellRange(int first, int last)
 {
@@ -98,7 +84,7 @@ void tst_e2e_heldfile::fileTruncatedToZeroShowsEmptyPage()
     QVERIFY(zeroText.contains('#'));
 
     QVERIFY(QFile::resize(path, 0));
-    const bool empty = waitForScreen(korvan, [&](const QImage &shot) { return shot.copy(kStatusLine) == emptyStatus; });
+    const bool empty = korvan.waitForScreen([&](const QImage &shot) { return shot.copy(kStatusLine) == emptyStatus; });
     QVERIFY2(empty, qPrintable(korvan.diagnostics()));
     const QImage shot = korvan.grab();
     for (int cell = 1; cell < KorvanWindow::kCells; ++cell)
@@ -131,7 +117,7 @@ void tst_e2e_heldfile::deletedFileStaysShownAndWritten()
     // A byte changed in the nameless file shows up: the page is still read from it.
     QVERIFY(other.seek(3) && other.write("\x5a", 1) == 1);
     const QRect cell3 = KorvanWindow::cellRect(3);
-    const bool changed = waitForScreen(korvan, [&](const QImage &shot) {
+    const bool changed = korvan.waitForScreen([&](const QImage &shot) {
         return KorvanWindow::cellsWith(shot, KorvanWindow::isRed) == QList<int>{3}
                && KorvanWindow::glyphShape(shot, cell3) != KorvanWindow::glyphShape(before, cell3);
     });
@@ -177,7 +163,7 @@ void tst_e2e_heldfile::fileReplacedByRenameIsFollowed()
     QVERIFY(writeFile(saved, replacement));
     QCOMPARE(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(path).constData()), 0);
 
-    const bool shown = waitForScreen(korvan, [](const QImage &shot) {
+    const bool shown = korvan.waitForScreen([](const QImage &shot) {
         return KorvanWindow::cellsWith(shot, KorvanWindow::isRed) == QList<int>{3, 17, 40};
     });
     QVERIFY2(shown, qPrintable(redCellsText(korvan)));
