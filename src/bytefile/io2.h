@@ -46,6 +46,8 @@ public:
     // another program claims.
     bool followReplacedFile() override;
     QString heldPath() const { return name; }
+    // The held file's descriptor, for watching it; -1 when none is held.
+    int heldDescriptor() const { return file->handle(); }
 
 private:
     void takeHandleNumber();

@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include "about/frmAbout.h"
+#include "filewatch/filewatch.h"
 #include "mainwindow/cellbox.h"
 #include "mainwindow/gridlayout.h"
 #include "mainwindow/hextext.h"
@@ -240,6 +241,8 @@ void frmMain::createDesignControls()
     timerEnableReReadTimer->setInterval(design::enableReReadInterval);
     connect(timerReReadFile, &QTimer::timeout, this, &frmMain::timerReReadFile_Timer);
     connect(timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
+    fileWatch = new korvan::FileWatch(this);
+    connect(fileWatch, &korvan::FileWatch::reReadDue, this, &frmMain::fileWatch_Changed);
 }
 
 CellBox *frmMain::newCell(std::int16_t index)
@@ -327,7 +330,7 @@ void frmMain::showChanges(const PageChanges &changes)
     if (changes.bStatus)
         lblStatus1->setText(toQString(page().statusText()));
     if (changes.bCaption)
-        setWindowTitle(caption());
+        heldFileReplaced();
     if (changes.bPauseReRead)
         pauseReReadForChangedCell();
     // Setting the value raises the bar's change notification at once.
@@ -406,6 +409,7 @@ void frmMain::showOpenedFile(bool moveFocus, std::int32_t pageStart)
         focusFirstCellAfterPump();
     showChanges(pageShown->setupScroll());
     timerReReadFile->start();
+    fileWatch->watchFile(file.heldDescriptor());
 }
 
 QString frmMain::caption() const
@@ -469,6 +473,7 @@ void frmMain::Form_QueryUnload()
 {
     mWinState::SaveWindowState(*this);
     file.close_IO_FILE();
+    fileWatch->watchFile(-1);
 }
 
 QString frmMain::scratchFolder(const QString &programFolder)
@@ -526,6 +531,7 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     // Once the key has changed the text (Delete changes it only now), the
     // page tells whether a re-read must wait.
     showChanges(pageShown->endKey());
+    fileWatch->reReadAllowed();
 }
 
 void frmMain::txtByte_Edited(std::int16_t index, const QString &text)
@@ -558,6 +564,24 @@ void frmMain::timerEnableReReadTimer_Timer()
 {
     timerEnableReReadTimer->stop();
     timerReReadFile->start();
+    // What the watch reported during the pause shows now, not a tick later.
+    fileWatch->reReadAllowed();
+}
+
+void frmMain::fileWatch_Changed()
+{
+    // The timer's re-read, with its rules: none while a key is handled, none
+    // during the pause after a key. The watch asks again when they are over.
+    if (page().isKeyBusy() || timerEnableReReadTimer->isActive())
+        return;
+    timerReReadFile_Timer();
+    fileWatch->pageReRead();
+}
+
+void frmMain::heldFileReplaced()
+{
+    setWindowTitle(caption());
+    fileWatch->watchFile(file.heldDescriptor());
 }
 
 // ---- Window keys ----

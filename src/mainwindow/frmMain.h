@@ -23,7 +23,10 @@ class QMimeData;
 class QPushButton;
 class QScrollBar;
 class QTimer;
-namespace korvan { class AutoSizeLabel; }
+namespace korvan {
+class AutoSizeLabel;
+class FileWatch;
+}
 
 class frmMain : public QWidget {
     Q_OBJECT
@@ -90,6 +93,8 @@ private:
     // Live re-read.
     void timerReReadFile_Timer();
     void timerEnableReReadTimer_Timer();
+    void fileWatch_Changed();
+    void heldFileReplaced();
 
     // Window keys: F1 and Ctrl+G.
     void Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState);
@@ -118,6 +123,7 @@ private:
     QPushButton *cmdFocus = nullptr;
     QTimer *timerReReadFile = nullptr;
     QTimer *timerEnableReReadTimer = nullptr;
+    korvan::FileWatch *fileWatch = nullptr;
     QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
 
     io2 file;

@@ -273,17 +273,18 @@ void TestFrmMainReRead::tickWhileAKeyIsHandledRendersNothing()
     QVERIFY(otherProgramWrites(path, 3, "\x55"));
     QVERIFY(otherProgramWrites(path, 20, "\x66"));
 
-    // The tick comes in at the pump inside the key's handling.
+    // The tick and the file watch's report come in at the pump inside the
+    // key's handling.
     postReReadTick(window);
     QTest::keyClick(txtByte(window)[0], Qt::Key_Right);
-    QCoreApplication::processEvents();
-    QCOMPARE(QApplication::focusWidget(), txtByte(window)[1]);
     QCOMPARE(txtByte(window)[3]->text(), QStringLiteral("3A"));
     QCOMPARE(textColorOf(txtByte(window)[3]), kBlack);
     QCOMPARE(txtByte(window)[20]->text(), QStringLiteral("00"));
     QCOMPARE(textColorOf(txtByte(window)[20]), kGrey);
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[1]);
 
-    // The next tick, with no key under way, renders.
+    // With no key under way, the watch's re-read or the next tick renders.
     tickReRead(window);
     QCOMPARE(txtByte(window)[3]->text(), QStringLiteral("55"));
     QCOMPARE(textColorOf(txtByte(window)[3]), kRed);

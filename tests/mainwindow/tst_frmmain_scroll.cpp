@@ -170,11 +170,10 @@ void TestFrmMainScroll::rowBack()
     QVERIFY(showActive(window));
     QVERIFY(goTo(window, answer));
     QCOMPARE(window.page().topOffset(), start);
-    // Another program changes the byte that cell 0 shows after the move; with
-    // no re-read, only the move's render can show it, also when the page stays.
-    QByteArray changed = offsetBytes(40);
-    changed[offset] = '\xEE';
-    QVERIFY(writeBytes(path, changed));
+    // Another program changes the byte that cell 0 shows after the move, where
+    // no watch sees it; with no re-read, only the move's render can show it,
+    // also when the page stays.
+    QVERIFY(storeThroughSharedMap(path, offset, "\xEE"));
     // A mark the colour pass must clear.
     clickCell(window, 9);
     typeMark(window);

@@ -2,7 +2,7 @@
 # The source folder's includes form layers:
 # - no chain of includes between its parts comes back to where it started
 #   (a part is a header with its source file: cellbox.h and cellbox.cpp);
-# - bytefile/, placement/ and support/ include nothing from mainwindow/ or
+# - bytefile/, filewatch/, placement/ and support/ include nothing from mainwindow/ or
 #   about/, and about/ nothing from mainwindow/;
 # - the toolkit-free library (korvan_logic) includes no Qt header and nothing
 #   outside itself but plain headers (an interface that io2 implements).
@@ -42,7 +42,7 @@ rm -f "$edges.loop"
 
 while read -r from to; do
     case "$from" in
-        bytefile/* | placement/* | support/*)
+        bytefile/* | filewatch/* | placement/* | support/*)
             case "$to" in mainwindow/* | about/*) fail "$from includes $to, a layer above it" ;; esac ;;
         about/*)
             case "$to" in mainwindow/*) fail "$from includes $to, a layer above it" ;; esac ;;

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 
 #include "mainwindow/cellbox.h"
 #include "mainwindow/frmMain.h"
@@ -56,6 +57,18 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile out(path);
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+}
+
+bool storeThroughSharedMap(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || offset + bytes.size() > file.size())
+        return false;
+    uchar *mapped = file.map(offset, bytes.size());
+    if (!mapped)
+        return false;
+    std::memcpy(mapped, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return file.unmap(mapped);
 }
 
 QString writeFixture(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)

@@ -67,6 +67,10 @@ QByteArray fixtureBytes(int size);
 
 // Writes `bytes` as the whole file at `path`; false when it cannot.
 [[nodiscard]] bool writeBytes(const QString &path, const QByteArray &bytes);
+// Stores `bytes` at `offset` of the file through a shared map of it, as an
+// emulator stores into a mapped file: no file watch hears of it, only a
+// re-read shows it. The file must be long enough; false when it cannot.
+[[nodiscard]] bool storeThroughSharedMap(const QString &path, qint64 offset, const QByteArray &bytes);
 // The file `name` in `folder` holding `bytes`; its path. A fixture that cannot
 // be written ends the run.
 QString writeFixture(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);

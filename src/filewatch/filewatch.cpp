@@ -1,0 +1,65 @@
+#include "filewatch/filewatch.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+namespace korvan {
+
+FileWatch::FileWatch(QObject *parent) : QObject(parent), wakeUp(new QTimer(this))
+{
+    clock.start();
+    wakeUp->setSingleShot(true);
+    wakeUp->setTimerType(Qt::PreciseTimer);
+    connect(wakeUp, &QTimer::timeout, this, [this] { follow(schedule.due(nowMs())); });
+}
+
+void FileWatch::watchFile(int heldDescriptor)
+{
+    if (!inotify.watch(heldDescriptor))
+        return;
+    // The instance is made at the first watch that can have one.
+    if (!reports) {
+        reports = new QSocketNotifier(inotify.reportDescriptor(), QSocketNotifier::Read, this);
+        connect(reports, &QSocketNotifier::activated, this, &FileWatch::takeReports);
+    }
+    schedule.fileChanged(nowMs());
+    askAgainSoon();
+}
+
+void FileWatch::pageReRead()
+{
+    schedule.pageReRead(nowMs());
+}
+
+void FileWatch::reReadAllowed()
+{
+    askAgainSoon();
+}
+
+void FileWatch::askAgainSoon()
+{
+    // Called from inside the window's own handlers: the re-read comes from
+    // the event loop, never nested in them.
+    wakeUp->start(0);
+}
+
+void FileWatch::takeReports()
+{
+    if (inotify.takeReports())
+        follow(schedule.fileChanged(nowMs()));
+}
+
+void FileWatch::follow(const ChangeSchedule::Step &step)
+{
+    if (step.wakeInMs)
+        wakeUp->start(static_cast<int>(*step.wakeInMs));
+    if (step.bReReadNow)
+        emit reReadDue();
+}
+
+std::int64_t FileWatch::nowMs() const
+{
+    return clock.elapsed();
+}
+
+}

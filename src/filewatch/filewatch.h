@@ -1,0 +1,48 @@
+#pragma once
+// The held file, watched: reReadDue comes as soon as the kernel reports the
+// file written or its attributes changed, at most once in ten milliseconds,
+// and always once after the last change. A file that cannot be watched gives
+// no word at all, and the re-read timer alone shows its changes.
+
+#include <QObject>
+#include <QElapsedTimer>
+
+#include "filewatch/changeschedule.h"
+#include "filewatch/inotifywatch.h"
+
+class QSocketNotifier;
+class QTimer;
+
+namespace korvan {
+
+class FileWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit FileWatch(QObject *parent = nullptr);
+
+    // Watches the file that `heldDescriptor` holds (-1: none) instead of the
+    // one watched before. What it holds may have changed since it was last
+    // read, so a re-read comes due.
+    void watchFile(int heldDescriptor);
+    // The page was read again for the changes reported so far.
+    void pageReRead();
+    // A re-read that had to wait (a key, the pause after it) may run now.
+    void reReadAllowed();
+
+signals:
+    void reReadDue();
+
+private:
+    void takeReports();
+    void follow(const ChangeSchedule::Step &step);
+    void askAgainSoon();
+    std::int64_t nowMs() const;
+
+    InotifyWatch inotify;
+    QSocketNotifier *reports = nullptr;
+    QTimer *wakeUp = nullptr;
+    ChangeSchedule schedule;
+    QElapsedTimer clock;
+};
+
+}
