@@ -2,8 +2,9 @@
 // (--interval 60000), so that the timer shows nothing within a test: what
 // another program writes still shows up red, through the file watch. Writes,
 // stores through a shared map followed by a change of the file's times,
-// bursts, a save by rename in the middle of one; the pause after a half-typed
-// cell holds for these re-reads too, and korvan's own writes turn nothing red.
+// bursts, a save by rename in the middle of one or just before a write; the
+// pause after a half-typed cell holds for these re-reads too, and korvan's own
+// writes turn nothing red.
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -228,6 +229,7 @@ private slots:
     void saveByRenameDuringBurstIsFollowed();
     void typedByteStaysAsTyped_data();
     void typedByteStaysAsTyped();
+    void writeRightAfterASaveByRenameShows();
 };
 
 void tst_e2e_filewatch::writesShowAtOnce_data()
@@ -436,6 +438,40 @@ void tst_e2e_filewatch::typedByteStaysAsTyped()
     QVERIFY2(waitForPage(korvan, numbered, {{10, '\xa5'}}, {{5, '\x9c'}}, &seen),
              qPrintable(seen + QStringLiteral("; ") + korvan.diagnostics()));
     QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue), QList<int>{5});
+}
+
+void tst_e2e_filewatch::writeRightAfterASaveByRenameShows()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("shown.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage(), kTimerOff), qPrintable(korvan.diagnostics()));
+    const QImage numbered = korvan.grab();
+
+    // Saves by rename, each followed by a write into the new file a little
+    // later than the one before: one of them comes after korvan has read the
+    // new file in its follow, before its watch is on it, if there is such a moment.
+    const QString savedPath = session.filePath(QStringLiteral("shown.bin.new"));
+    QByteArray saved = numberedPage();
+    for (int step = 0; step < 200; ++step) {
+        const std::chrono::microseconds delay(25 * step);
+        QVERIFY(e2e::writeFile(savedPath, saved));
+        const auto renamed = std::chrono::steady_clock::now();
+        QCOMPARE(std::rename(QFile::encodeName(savedPath).constData(), QFile::encodeName(path).constData()), 0);
+        const OtherDescriptor replacement(path);
+        while (std::chrono::steady_clock::now() - renamed < delay) {
+        }
+        saved[50] = static_cast<char>(0x81 + step % 0x3f);
+        QVERIFY(replacement.pwriteAt(50, saved.mid(50, 1)));
+        const bool shown = korvan.waitForScreen([&](const QImage &shot) {
+            return KorvanWindow::glyphShape(shot, KorvanWindow::cellRect(50)) == textOfByte(numbered, saved[50]);
+        });
+        QVERIFY2(shown, qPrintable(QStringLiteral("the byte written %1 us after save %2 did not show; %3")
+                                       .arg(delay.count())
+                                       .arg(step)
+                                       .arg(korvan.diagnostics())));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_filewatch)
