@@ -4,7 +4,8 @@
 // stores through a shared map followed by a change of the file's times,
 // bursts, a save by rename in the middle of one or just before a write; the
 // pause after a half-typed cell holds for these re-reads too, and korvan's own
-// writes turn nothing red.
+// writes turn nothing red. Each test ends with korvan closed and exit code 0:
+// under the sanitizers a fault met on the way makes it non-zero.
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -276,6 +277,7 @@ void tst_e2e_filewatch::writesShowAtOnce()
     QString seen;
     QVERIFY2(waitForPage(korvan, numbered, bytesFrom(offset, bytes), {}, &seen),
              qPrintable(seen + QStringLiteral("; ") + korvan.diagnostics()));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
 void tst_e2e_filewatch::storesThroughSharedMap_data()
@@ -319,6 +321,7 @@ void tst_e2e_filewatch::storesThroughSharedMap()
     QString seen;
     QVERIFY2(waitForPage(korvan, numbered, stored, {}, &seen),
              qPrintable(seen + QStringLiteral("; ") + korvan.diagnostics()));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
 void tst_e2e_filewatch::burstEndsOnItsLastBytes_data()
@@ -351,6 +354,7 @@ void tst_e2e_filewatch::burstEndsOnItsLastBytes()
     QString seen;
     QVERIFY2(waitForPage(korvan, numbered, last, {}, &seen),
              qPrintable(seen + QStringLiteral("; ") + korvan.diagnostics()));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
 void tst_e2e_filewatch::saveByRenameDuringBurstIsFollowed()
@@ -394,7 +398,7 @@ void tst_e2e_filewatch::saveByRenameDuringBurstIsFollowed()
     red.insert(0, '\x12');
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), changed(numberedPage(), red), e2e::kWaitDeadlineMs);
     QCOMPARE(old.contents(), changed(numberedPage(), {{30, '\xbb'}}));
-    QVERIFY2(korvan.isRunning(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
 void tst_e2e_filewatch::typedByteStaysAsTyped_data()
@@ -438,6 +442,7 @@ void tst_e2e_filewatch::typedByteStaysAsTyped()
     QVERIFY2(waitForPage(korvan, numbered, {{10, '\xa5'}}, {{5, '\x9c'}}, &seen),
              qPrintable(seen + QStringLiteral("; ") + korvan.diagnostics()));
     QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue), QList<int>{5});
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
 void tst_e2e_filewatch::writeRightAfterASaveByRenameShows()
@@ -472,6 +477,7 @@ void tst_e2e_filewatch::writeRightAfterASaveByRenameShows()
                                        .arg(step)
                                        .arg(korvan.diagnostics())));
     }
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_filewatch)
