@@ -456,21 +456,28 @@ void tst_e2e_filewatch::writeRightAfterASaveByRenameShows()
 
     // Saves by rename, each followed by a write into the new file a little
     // later than the one before: one of them comes after korvan has read the
-    // new file in its follow, before its watch is on it, if there is such a moment.
+    // new file in its follow, before its watch is on it, if there is such a
+    // moment. Each save changes every other cell, which makes the follow's
+    // showing of the page, and so such a moment, longer.
     const QString savedPath = session.filePath(QStringLiteral("shown.bin.new"));
-    QByteArray saved = numberedPage();
+    char shownAt50 = numberedPage()[50];
     for (int step = 0; step < 200; ++step) {
         const std::chrono::microseconds delay(25 * step);
+        QByteArray saved = numberedPage();
+        if (step % 2 == 0)
+            for (char &byte : saved)
+                byte = static_cast<char>(byte ^ 0x40);
+        saved[50] = shownAt50;
         QVERIFY(e2e::writeFile(savedPath, saved));
         const auto renamed = std::chrono::steady_clock::now();
         QCOMPARE(std::rename(QFile::encodeName(savedPath).constData(), QFile::encodeName(path).constData()), 0);
         const OtherDescriptor replacement(path);
         while (std::chrono::steady_clock::now() - renamed < delay) {
         }
-        saved[50] = static_cast<char>(0x81 + step % 0x3f);
-        QVERIFY(replacement.pwriteAt(50, saved.mid(50, 1)));
+        shownAt50 = static_cast<char>(0x81 + step % 0x3f);
+        QVERIFY(replacement.pwriteAt(50, QByteArray(1, shownAt50)));
         const bool shown = korvan.waitForScreen([&](const QImage &shot) {
-            return KorvanWindow::glyphShape(shot, KorvanWindow::cellRect(50)) == textOfByte(numbered, saved[50]);
+            return KorvanWindow::glyphShape(shot, KorvanWindow::cellRect(50)) == textOfByte(numbered, shownAt50);
         });
         QVERIFY2(shown, qPrintable(QStringLiteral("the byte written %1 us after save %2 did not show; %3")
                                        .arg(delay.count())
