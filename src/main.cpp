@@ -42,7 +42,8 @@ void describeOptions(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QStringLiteral(
         "Korvan: a real-time hex editor. Every typed byte goes straight into FILE,\n"
-        "and the page is read again every second (or as --interval says).\n\n") + QString::fromLatin1(kKeys));
+        "and the page is read again as soon as the file changes, and every second\n"
+        "(or as --interval says) for changes that no file watch sees.\n\n") + QString::fromLatin1(kKeys));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({kOffsetOption,
@@ -51,7 +52,8 @@ void describeOptions(QCommandLineParser &parser)
                       QStringLiteral("HEX")});
     parser.addOption({kIntervalOption,
                       QStringLiteral("Read the page again every MS milliseconds (%1) instead of "
-                                     "every second.").arg(intervalRangeText()),
+                                     "every second, for changes that the file watch does not see.")
+                          .arg(intervalRangeText()),
                       QStringLiteral("MS")});
     parser.addOption({kReadOnlyOption,
                       QStringLiteral("Hold FILE read-only whatever its permissions: typed digits are not "

@@ -10,7 +10,7 @@ FileWatch::FileWatch(QObject *parent) : QObject(parent), wakeUp(new QTimer(this)
     clock.start();
     wakeUp->setSingleShot(true);
     wakeUp->setTimerType(Qt::PreciseTimer);
-    connect(wakeUp, &QTimer::timeout, this, [this] { follow(schedule.due(nowMs())); });
+    connect(wakeUp, &QTimer::timeout, this, [this] { follow(schedule.woken(nowMs(), inotify.takeReports())); });
 }
 
 void FileWatch::watchFile(int heldDescriptor)
@@ -22,13 +22,17 @@ void FileWatch::watchFile(int heldDescriptor)
         reports = new QSocketNotifier(inotify.reportDescriptor(), QSocketNotifier::Read, this);
         connect(reports, &QSocketNotifier::activated, this, &FileWatch::takeReports);
     }
+    reports->setEnabled(false);
     schedule.fileChanged(nowMs());
     askAgainSoon();
 }
 
-void FileWatch::pageReRead()
+void FileWatch::readingPage()
 {
-    schedule.pageReRead(nowMs());
+    // The re-read that follows shows every write reported so far; a write
+    // made while it reads is reported anew.
+    inotify.takeReports();
+    follow(schedule.readingPage(nowMs()));
 }
 
 void FileWatch::reReadAllowed()
@@ -51,6 +55,9 @@ void FileWatch::takeReports()
 
 void FileWatch::follow(const ChangeSchedule::Step &step)
 {
+    // Before anything was watched there is no notifier; nothing is due then.
+    if (reports)
+        reports->setEnabled(step.bListen);
     if (step.wakeInMs)
         wakeUp->start(static_cast<int>(*step.wakeInMs));
     if (step.bReReadNow)

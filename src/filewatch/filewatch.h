@@ -1,8 +1,10 @@
 #pragma once
 // The held file, watched: reReadDue comes as soon as the kernel reports the
 // file written or its attributes changed, at most once in ten milliseconds,
-// and always once after the last change. A file that cannot be watched gives
-// no word at all, and the re-read timer alone shows its changes.
+// and always once after the last change; the window answers it with
+// readingPage and a re-read, or, when it cannot read the page yet, with
+// reReadAllowed once it can. A file that cannot be watched gives no word at
+// all, and the re-read timer alone shows its changes.
 
 #include <QObject>
 #include <QElapsedTimer>
@@ -24,8 +26,8 @@ public:
     // one watched before. What it holds may have changed since it was last
     // read, so a re-read comes due.
     void watchFile(int heldDescriptor);
-    // The page was read again for the changes reported so far.
-    void pageReRead();
+    // The page is read again now, for the changes reported so far.
+    void readingPage();
     // A re-read that had to wait (a key, the pause after it) may run now.
     void reReadAllowed();
 

@@ -574,8 +574,8 @@ void frmMain::fileWatch_Changed()
     // during the pause after a key. The watch asks again when they are over.
     if (page().isKeyBusy() || timerEnableReReadTimer->isActive())
         return;
+    fileWatch->readingPage();
     timerReReadFile_Timer();
-    fileWatch->pageReRead();
 }
 
 void frmMain::heldFileReplaced()

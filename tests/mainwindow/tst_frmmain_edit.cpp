@@ -21,13 +21,6 @@ using namespace testkit;
 
 namespace {
 
-void overwriteOnDisk(const QString &path, qint64 offset, char value)
-{
-    QFile out(path);
-    if (!out.open(QIODevice::ReadWrite) || !out.seek(offset) || out.write(&value, 1) != 1)
-        qFatal("cannot change the fixture %s", qPrintable(path));
-}
-
 // One key as a user types it, delivered through the window to the focused cell.
 struct Stroke {
     Qt::Key key;
@@ -227,7 +220,8 @@ void TestFrmMainEdit::editKeys()
     const QString path = openCopy(window, fixtureBytes(20));
     const std::vector<CellBox *> cells = txtByte(window);
     QTest::mouseClick(cells[5], Qt::LeftButton);
-    overwriteOnDisk(path, 5, '\x99');
+    // Where no file watch sees it, so that no re-read shows it either.
+    QVERIFY(storeThroughSharedMap(path, 5, "\x99"));
 
     for (const Stroke &stroke : strokes)
         type(window, stroke);

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "mainwindow/cellbox.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/startoptions.h"
@@ -50,6 +52,9 @@ QList<CellLook> looks(const frmMain &window)
 
 // Only ends a wait that would hang; nothing depends on how soon a re-read comes.
 constexpr int kHangGuardMs = 60000;
+// Ends a wait for the file watch: shorter than the re-read timer's longest
+// interval, so that only the watch can end it in time.
+constexpr int kWatchGuardMs = 20000;
 
 // The page read again as often as the window allows.
 korvan::StartOptions withQuickReRead()
@@ -94,6 +99,13 @@ private slots:
     void fileSavedByRenameIsFollowed();
     void reReadKeepsTheFocusedCellReadyForTyping_data();
     void reReadKeepsTheFocusedCellReadyForTyping();
+    // The file watch: what it shows, with a re-read timer that never ticks
+    // during the test.
+    void watchShowsWhatItIsTold_data();
+    void watchShowsWhatItIsTold();
+    void watchWaitsOutThePauseAfterAKey();
+    void ownWritesTurnNothingRed();
+    void watchFollowsAFileSavedByRename();
 
 private:
     // Shown, active, holding a 20-byte copy at `path` opened as a drop does,
@@ -393,6 +405,84 @@ void TestFrmMainReRead::reReadKeepsTheFocusedCellReadyForTyping()
 
     QCOMPARE(byteOnDisk(path, 5), '\x07');
     QCOMPARE(txtByte(window)[5]->text(), QStringLiteral("7"));
+}
+
+void TestFrmMainReRead::watchShowsWhatItIsTold_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("another program writes") << "write";
+    QTest::newRow("another program stores through a map and touches the times") << "map and times";
+}
+
+void TestFrmMainReRead::watchShowsWhatItIsTold()
+{
+    QFETCH(QString, writer);
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(showWithCopy(window));
+    if (writer == QLatin1String("write")) {
+        QVERIFY(otherProgramWrites(path, 3, "\x55"));
+    } else {
+        QVERIFY(storeThroughSharedMap(path, 3, "\x55"));
+        QFile touched(path);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(txtByte(window)[3]->text(), QStringLiteral("55"), kWatchGuardMs);
+    QCOMPARE(textColorOf(txtByte(window)[3]), kRed);
+}
+
+void TestFrmMainReRead::watchWaitsOutThePauseAfterAKey()
+{
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(showWithCopy(window));
+    clickCell(window, 5);
+    QTest::keyClick(window.windowHandle(), Qt::Key_1);
+    QVERIFY(timerEnableReReadTimer(window)->isActive());
+    QVERIFY(otherProgramWrites(path, 3, "\x55"));
+
+    // Shown once the pause is over, and not before: the half-typed cell kept
+    // its text until then.
+    QTRY_COMPARE_WITH_TIMEOUT(txtByte(window)[3]->text(), QStringLiteral("55"), kWatchGuardMs);
+    QVERIFY(!timerEnableReReadTimer(window)->isActive());
+    QCOMPARE(textColorOf(txtByte(window)[3]), kRed);
+    QCOMPARE(byteOnDisk(path, 5), '\x01');
+}
+
+void TestFrmMainReRead::ownWritesTurnNothingRed()
+{
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(showWithCopy(window));
+    const QList<CellLook> before = looks(window);
+    clickCell(window, 5);
+    QTest::keyClick(window.windowHandle(), Qt::Key_4);
+    QTest::keyClick(window.windowHandle(), Qt::Key_2);
+    QCOMPARE(byteOnDisk(path, 5), '\x42');
+
+    // The watch reports the write too; a re-read after it finds what the page shows.
+    QVERIFY(reReadAfterWhatWasWritten(window));
+    QList<CellLook> after = looks(window);
+    QCOMPARE(after[5], (CellLook{QStringLiteral("42"), kBlue}));
+    after[5] = before[5];
+    QCOMPARE(after, before);
+}
+
+void TestFrmMainReRead::watchFollowsAFileSavedByRename()
+{
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(showWithCopy(window));
+    QByteArray saved = fixtureBytes(20);
+    saved[1] = '\x11';
+    const QString fresh = folder.filePath(QStringLiteral("fresh.bin"));
+    QVERIFY(writeBytes(fresh, saved));
+    // One rename over the name, as an editor saves.
+    QCOMPARE(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(txtByte(window)[1]->text(), QStringLiteral("11"), kWatchGuardMs);
+
+    // The watch is on the new file now.
+    QVERIFY(otherProgramWrites(path, 2, "\x22"));
+    QTRY_COMPARE_WITH_TIMEOUT(txtByte(window)[2]->text(), QStringLiteral("22"), kWatchGuardMs);
+    QCOMPARE(textColorOf(txtByte(window)[2]), kRed);
 }
 
 QTEST_MAIN(TestFrmMainReRead)
