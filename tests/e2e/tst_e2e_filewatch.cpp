@@ -182,9 +182,9 @@ bool changeTimes(const OtherDescriptor &file, TimesChange change)
     return true;
 }
 
-// Many one-byte writes, back to back or `pauseUs` apart: a counter through
-// `cells` from `first` on, one write per step, `steps` in all; then each cell's
-// final byte.
+// `steps` one-byte writes, back to back or `pauseUs` apart, of a counter
+// into the cells from `first` on, one cell for each byte of `finals` in turn;
+// then one write of `finals` into them.
 bool writeBurst(const OtherDescriptor &file, int first, const QByteArray &finals, int steps, int pauseUs)
 {
     for (int step = 0; step < steps; ++step) {
