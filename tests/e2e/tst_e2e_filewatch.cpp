@@ -32,6 +32,27 @@ namespace {
 
 const QStringList kTimerOff{QStringLiteral("--interval"), QStringLiteral("60000")};
 
+// A session with korvan on a file, and the page as it first showed.
+struct WatchedFile {
+    XSession session;
+    KorvanWindow korvan{session};
+    QString path;
+    QImage numbered;
+
+    // False, with the reason in failure(), when either does not start.
+    bool start(const QString &name, const QByteArray &bytes, const QStringList &options)
+    {
+        if (!session.start())
+            return false;
+        path = session.filePath(name);
+        if (!korvan.startOnFile(path, bytes, options))
+            return false;
+        numbered = korvan.grab();
+        return !numbered.isNull();
+    }
+    QString failure() const { return session.failure() + QLatin1Char(' ') + korvan.diagnostics(); }
+};
+
 // Cells by offset, and the byte each shows.
 using Bytes = QMap<int, char>;
 
@@ -256,12 +277,11 @@ void tst_e2e_filewatch::writesShowAtOnce()
     QFETCH(QByteArray, bytes);
     QFETCH(Writer, writer);
 
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("shared.bin"));
-    KorvanWindow korvan(session);
-    QVERIFY2(korvan.startOnFile(path, numberedPage().left(size), kTimerOff), qPrintable(korvan.diagnostics()));
-    const QImage numbered = korvan.grab();
+    WatchedFile watched;
+    QVERIFY2(watched.start(QStringLiteral("shared.bin"), numberedPage().left(size), kTimerOff), qPrintable(watched.failure()));
+    KorvanWindow &korvan = watched.korvan;
+    const QString &path = watched.path;
+    const QImage &numbered = watched.numbered;
     QCOMPARE(KorvanWindow::cellsWith(numbered, KorvanWindow::isRed), QList<int>{});
 
     const OtherDescriptor other(path);
@@ -305,12 +325,11 @@ void tst_e2e_filewatch::storesThroughSharedMap()
     QFETCH(TimesChange, timesChange);
     QFETCH(QStringList, options);
 
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("mapped.bin"));
-    KorvanWindow korvan(session);
-    QVERIFY2(korvan.startOnFile(path, numberedPage(), options), qPrintable(korvan.diagnostics()));
-    const QImage numbered = korvan.grab();
+    WatchedFile watched;
+    QVERIFY2(watched.start(QStringLiteral("mapped.bin"), numberedPage(), options), qPrintable(watched.failure()));
+    KorvanWindow &korvan = watched.korvan;
+    const QString &path = watched.path;
+    const QImage &numbered = watched.numbered;
 
     const OtherDescriptor other(path);
     SharedMap map(other);
@@ -342,12 +361,11 @@ void tst_e2e_filewatch::burstEndsOnItsLastBytes()
     QFETCH(QByteArray, finals);
     QFETCH(int, pauseUs);
 
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("burst.bin"));
-    KorvanWindow korvan(session);
-    QVERIFY2(korvan.startOnFile(path, numberedPage(), kTimerOff), qPrintable(korvan.diagnostics()));
-    const QImage numbered = korvan.grab();
+    WatchedFile watched;
+    QVERIFY2(watched.start(QStringLiteral("burst.bin"), numberedPage(), kTimerOff), qPrintable(watched.failure()));
+    KorvanWindow &korvan = watched.korvan;
+    const QString &path = watched.path;
+    const QImage &numbered = watched.numbered;
 
     const OtherDescriptor other(path);
     QVERIFY(writeBurst(other, 20, finals, 2000, pauseUs));
@@ -361,12 +379,12 @@ void tst_e2e_filewatch::burstEndsOnItsLastBytes()
 
 void tst_e2e_filewatch::saveByRenameDuringBurstIsFollowed()
 {
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("shown.bin"));
-    KorvanWindow korvan(session);
-    QVERIFY2(korvan.startOnFile(path, numberedPage(), kTimerOff), qPrintable(korvan.diagnostics()));
-    const QImage numbered = korvan.grab();
+    WatchedFile watched;
+    QVERIFY2(watched.start(QStringLiteral("shown.bin"), numberedPage(), kTimerOff), qPrintable(watched.failure()));
+    KorvanWindow &korvan = watched.korvan;
+    const QString &path = watched.path;
+    const QImage &numbered = watched.numbered;
+    XSession &session = watched.session;
 
     // A burst into the held file; korvan may or may not show some of it.
     const OtherDescriptor old(path);
@@ -418,12 +436,12 @@ void tst_e2e_filewatch::typedByteStaysAsTyped()
 {
     QFETCH(bool, writtenBetweenDigits);
 
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    KorvanWindow korvan(session);
-    QVERIFY2(korvan.startOnFile(path, numberedPage(), kTimerOff), qPrintable(korvan.diagnostics()));
-    const QImage numbered = korvan.grab();
+    WatchedFile watched;
+    QVERIFY2(watched.start(QStringLiteral("page.bin"), numberedPage(), kTimerOff), qPrintable(watched.failure()));
+    KorvanWindow &korvan = watched.korvan;
+    const QString &path = watched.path;
+    const QImage &numbered = watched.numbered;
+    XSession &session = watched.session;
     QVERIFY2(session.clickAt(korvan.mainWindow(), KorvanWindow::cellRect(5).center()), qPrintable(session.failure()));
     QVERIFY2(korvan.waitForFocusedCell(5), qPrintable(korvan.diagnostics()));
 
@@ -449,12 +467,12 @@ void tst_e2e_filewatch::typedByteStaysAsTyped()
 
 void tst_e2e_filewatch::writeRightAfterASaveByRenameShows()
 {
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("shown.bin"));
-    KorvanWindow korvan(session);
-    QVERIFY2(korvan.startOnFile(path, numberedPage(), kTimerOff), qPrintable(korvan.diagnostics()));
-    const QImage numbered = korvan.grab();
+    WatchedFile watched;
+    QVERIFY2(watched.start(QStringLiteral("shown.bin"), numberedPage(), kTimerOff), qPrintable(watched.failure()));
+    KorvanWindow &korvan = watched.korvan;
+    const QString &path = watched.path;
+    const QImage &numbered = watched.numbered;
+    XSession &session = watched.session;
 
     // Saves by rename, each followed by a write into the new file a little
     // later than the one before: one of them comes after korvan has read the
