@@ -46,6 +46,12 @@ public:
     // another program claims.
     bool followReplacedFile() override;
     QString heldPath() const { return name; }
+    // The device and inode of the file held, from its descriptor; 0 and 0 while none is.
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+    Identity heldIdentity() const;
 
 private:
     void takeHandleNumber();

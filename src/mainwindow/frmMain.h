@@ -8,12 +8,14 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "bytefile/io2.h"
 #include "bytefile/scratchclaim.h"
 #include "mainwindow/page.h"
 #include "mainwindow/startoptions.h"
+#include "mainwindow/steeredwindow.h"
 
 class CellBox;
 class frmAbout;
@@ -25,7 +27,7 @@ class QScrollBar;
 class QTimer;
 namespace korvan { class AutoSizeLabel; }
 
-class frmMain : public QWidget {
+class frmMain : public QWidget, public korvan::SteeredWindow {
     Q_OBJECT
 public:
     explicit frmMain(const QString &commandLine, const korvan::StartOptions &options = {},
@@ -38,6 +40,11 @@ public:
     // The folder for the scratch file: the program's own, or the per-user
     // data folder when the program's folder cannot be written.
     static QString scratchFolder(const QString &programFolder);
+
+    // Asked by another program, through the session bus.
+    korvan::SteeredState steeredState() const override;
+    void goToFromElsewhere(std::int32_t pageStart) override;
+    void comeForward() override;
 
 protected:
     bool event(QEvent *event) override;
@@ -79,6 +86,10 @@ private:
     void focusFirstCellAfterPump();
     void moveFocusTo(QWidget *control);
     void showFirstCellSelected();
+    // Lets the window repaint and the toolkit do its own work; user input waits.
+    void pumpEvents();
+    void takeGoToFromElsewhere();
+    void takeGoToFromElsewhereLater();
 
     // Cells.
     void txtByte_GotFocus(std::int16_t index);
@@ -129,4 +140,9 @@ private:
     bool bGoingTo = false;
     std::vector<std::unique_ptr<QKeyEvent>> keysAfterGoTo;
     std::int16_t iShiftAtGDown = 0;
+    // Pumps under way: a handler is in the middle of its work.
+    int iPumping = 0;
+    // A go to asked from elsewhere while a handler was busy.
+    std::optional<std::int32_t> goToAskedFromElsewhere;
+    std::uint64_t lastUsedMs;
 };
