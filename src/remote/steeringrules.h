@@ -13,7 +13,7 @@
 namespace korvan {
 
 // The application ID, as the desktop file and the AppStream data name it.
-constexpr char kApplicationId[] = "io.github.korvan.Korvan";
+constexpr char kApplicationId[] = KORVAN_APPLICATION_ID;
 constexpr char kSteeringInterface[] = "io.github.korvan.Korvan1";
 constexpr char kSteeringPath[] = "/io/github/korvan/Korvan";
 constexpr char kOffsetOutOfRangeError[] = "io.github.korvan.Korvan1.Error.OffsetOutOfRange";

@@ -36,7 +36,7 @@ run_without_display() {
 
 has_usage_and_keys() {
     local text="$1" piece
-    for piece in "Usage: " "[options] FILE" "--version" "--help" "--offset <HEX>" "--interval <MS>" "--read-only" \
+    for piece in "Usage: " "[options] FILE" "--version" "--help" "--offset <HEX>" "--interval <MS>" "--read-only" "--new-window" \
         "0-9, a-f" "Ctrl+G" "F1" "About Korvan"; do
         [[ $text == *"$piece"* ]] || return 1
     done
@@ -190,6 +190,7 @@ check_repeated_options() {
 --offset=10 --offset 20
 --interval 50 --read-only --interval=60
 --read-only --read-only
+--new-window --new-window
 ROWS
 }
 
