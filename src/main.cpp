@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -232,8 +233,10 @@ int main(int argc, char *argv[])
     int status = 0;
     if (!endSignals.arrived()) {
         window.show();
-        // Once the window is on its way: the bus costs the first window nothing.
-        const std::unique_ptr<SteeredObject> onBus = remote::serveOnSessionBus(window);
+        // From the event loop, once the window's map has gone out: the bus
+        // costs the first window nothing.
+        std::unique_ptr<SteeredObject> onBus;
+        QTimer::singleShot(0, &window, [&] { onBus = remote::serveOnSessionBus(window); });
         status = app.exec();
     }
     // A window never shown has nothing to close; one closed already stays so.

@@ -150,6 +150,7 @@ class tst_e2e_remote : public QObject
 private slots:
     void startOnHeldFileIsHandedToRunningKorvan_data();
     void startOnHeldFileIsHandedToRunningKorvan();
+    void startGoesToKorvanUsedLast();
     void windowOptionsOpenSecondWindow_data();
     void windowOptionsOpenSecondWindow();
     void withoutBusStartOpensOwnWindow_data();
@@ -227,6 +228,39 @@ void tst_e2e_remote::startOnHeldFileIsHandedToRunningKorvan()
         QCOMPARE(KorvanWindow::pageInk(first.grab()), forwarded);
     }
     QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
+}
+
+// Two Korvans on the file: the start goes to the one the user activated last.
+void tst_e2e_remote::startGoesToKorvanUsedLast()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(writeFile(path, e2e::numberedPages(4)));
+    KorvanWindow older(session);
+    QVERIFY2(older.start({path}), qPrintable(older.diagnostics()));
+    QVERIFY2(older.waitForWindow() && older.waitForFocusedCell(0), qPrintable(older.diagnostics()));
+    KorvanWindow newer(session);
+    QVERIFY2(newer.start({QStringLiteral("--new-window"), path}), qPrintable(newer.diagnostics()));
+    QVERIFY2(newer.waitForWindow() && newer.waitForFocusedCell(0), qPrintable(newer.diagnostics()));
+    QVERIFY2(session.moveWindow(newer.mainWindow(), QPoint(300, 300)), qPrintable(session.failure()));
+
+    KorvanWindow toNewer(session);
+    QVERIFY2(toNewer.start({QStringLiteral("--offset"), QStringLiteral("40"), path}), qPrintable(toNewer.diagnostics()));
+    QVERIFY2(toNewer.waitForExit() && toNewer.exitCode() == 0, qPrintable(toNewer.diagnostics()));
+    QTRY_COMPARE_WITH_TIMEOUT(busProperty(newer, QStringLiteral("PageStart")), int64Property(0x40), e2e::kWaitDeadlineMs);
+    QCOMPARE(busProperty(older, QStringLiteral("PageStart")), int64Property(0));
+
+    // A click makes the older one the window used last.
+    QVERIFY2(session.clickAt(older.mainWindow(), KorvanWindow::cellRect(3).center()), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(session.activeWindow(), older.mainWindow(), e2e::kWaitDeadlineMs);
+    KorvanWindow toOlder(session);
+    QVERIFY2(toOlder.start({QStringLiteral("--offset"), QStringLiteral("80"), path}), qPrintable(toOlder.diagnostics()));
+    QVERIFY2(toOlder.waitForExit() && toOlder.exitCode() == 0, qPrintable(toOlder.diagnostics()));
+    QTRY_COMPARE_WITH_TIMEOUT(busProperty(older, QStringLiteral("PageStart")), int64Property(0x80), e2e::kWaitDeadlineMs);
+    QCOMPARE(busProperty(newer, QStringLiteral("PageStart")), int64Property(0x40));
+    QVERIFY2(newer.closesCleanly(), qPrintable(newer.diagnostics()));
+    QVERIFY2(older.closesCleanly(), qPrintable(older.diagnostics()));
 }
 
 void tst_e2e_remote::windowOptionsOpenSecondWindow_data()
@@ -406,7 +440,8 @@ void tst_e2e_remote::propertyChangesAreSignalled()
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
-// Another window has the focus; Activate gives it back to Korvan.
+// Another window has the focus and the user's last key; Activate gives the
+// focus to the Korvan asked.
 void tst_e2e_remote::activateBringsWindowForward()
 {
     XSession session;
@@ -419,6 +454,8 @@ void tst_e2e_remote::activateBringsWindowForward()
     KorvanWindow other(session);
     QVERIFY2(other.start({QStringLiteral("--new-window"), path}), qPrintable(other.diagnostics()));
     QVERIFY2(other.waitForWindow() && other.waitForFocusedCell(0), qPrintable(other.diagnostics()));
+    // The user's last key went to the other window.
+    QVERIFY2(other.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(other.diagnostics()));
 
     const ToolRun run = callKorvan(first, kInterface + QStringLiteral(".Activate"));
     QVERIFY2(run.succeeded, qPrintable(run.errors));
