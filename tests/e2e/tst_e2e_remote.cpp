@@ -243,7 +243,9 @@ void tst_e2e_remote::startGoesToKorvanUsedLast()
     KorvanWindow newer(session);
     QVERIFY2(newer.start({QStringLiteral("--new-window"), path}), qPrintable(newer.diagnostics()));
     QVERIFY2(newer.waitForWindow() && newer.waitForFocusedCell(0), qPrintable(newer.diagnostics()));
-    QVERIFY2(session.moveWindow(newer.mainWindow(), QPoint(300, 300)), qPrintable(session.failure()));
+    // Out of the way of the older one, which opened at the same place.
+    QVERIFY2(session.moveWindow(newer.mainWindow(), QPoint(0, 0)), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(session.frameGeometry(newer.mainWindow()).topLeft(), QPoint(0, 0), e2e::kWaitDeadlineMs);
 
     KorvanWindow toNewer(session);
     QVERIFY2(toNewer.start({QStringLiteral("--offset"), QStringLiteral("40"), path}), qPrintable(toNewer.diagnostics()));
