@@ -473,6 +473,10 @@ int main(int argc, char *argv[])
     // which dbus-run-session ends with it.
     if (qEnvironmentVariableIsEmpty(kOnPrivateBus)) {
         qputenv(kOnPrivateBus, "1");
+        // In the sanitizer build, the list of leaks suppressed in system
+        // libraries would stand in a Korvan's error output that must be empty.
+        if (!qEnvironmentVariableIsEmpty("LSAN_OPTIONS"))
+            qputenv("LSAN_OPTIONS", qgetenv("LSAN_OPTIONS") + ":print_suppressions=0");
         std::vector<char *> words{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
         words.insert(words.end(), argv, argv + argc);
         words.push_back(nullptr);
