@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QVariantMap>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "remote/steeringrules.h"
