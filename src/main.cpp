@@ -1,14 +1,19 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "mainwindow/frmMain.h"
 #include "mainwindow/startoptions.h"
+#include "remote/sessionbus.h"
+#include "remote/steeringrules.h"
 #include "support/endsignals.h"
 
 namespace {
@@ -17,6 +22,7 @@ const QString kOffsetOption = QStringLiteral("offset");
 const QString kIntervalOption = QStringLiteral("interval");
 const QString kReadOnlyOption = QStringLiteral("read-only");
 const QString kFadeOption = QStringLiteral("fade");
+const QString kNewWindowOption = QStringLiteral("new-window");
 
 QString lastStartOffsetText()
 {
@@ -68,6 +74,9 @@ void describeOptions(QCommandLineParser &parser)
     parser.addOption({kReadOnlyOption,
                       QStringLiteral("Hold FILE read-only whatever its permissions: typed digits are not "
                                      "written, and no file is created.")});
+    parser.addOption({kNewWindowOption,
+                      QStringLiteral("Open a new window even when a running Korvan shows FILE (without it, "
+                                     "that Korvan comes forward and goes to --offset).")});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open (created when missing)."));
 }
 
@@ -85,12 +94,15 @@ QString usageText(const QCommandLineParser &parser)
 struct CommandLine {
     QString path; // empty when none is named
     korvan::StartOptions options;
+    // A running Korvan that holds the file may take the start instead.
+    bool bForwards = false;
+    bool bOffsetGiven = false;
 };
 
 // An option given twice is refused as a value it does not take is.
 void refuseRepeatedOptions(const QCommandLineParser &parser)
 {
-    for (const QString &name : {kOffsetOption, kIntervalOption, kFadeOption, kReadOnlyOption}) {
+    for (const QString &name : {kOffsetOption, kIntervalOption, kFadeOption, kReadOnlyOption, kNewWindowOption}) {
         if (parser.optionNames().count(name) > 1)
             refuseCommandLine(parser, QStringLiteral("--%1 is given more than once.").arg(name));
     }
@@ -157,7 +169,22 @@ CommandLine commandLineFrom(int argc, char *argv[])
     const korvan::StartOptions options = optionsFrom(parser);
     if (parser.isSet(kOffsetOption) && files.isEmpty())
         refuseCommandLine(parser, QStringLiteral("--offset needs a FILE to open."));
-    return {files.value(0), options};
+    std::vector<std::string> optionsGiven;
+    for (const QString &name : parser.optionNames())
+        optionsGiven.push_back(name.toStdString());
+    return {files.value(0), options, korvan::startForwards(!files.isEmpty(), optionsGiven),
+            parser.isSet(kOffsetOption)};
+}
+
+// A running Korvan on the file took the start: it goes to --offset, when given.
+bool handedToRunningKorvan(const CommandLine &commandLine)
+{
+    if (!commandLine.bForwards)
+        return false;
+    std::optional<std::int32_t> pageStart;
+    if (commandLine.bOffsetGiven)
+        pageStart = commandLine.options.lStartOffset;
+    return remote::handToRunningKorvan(commandLine.path, pageStart);
 }
 
 // The words before "--" are offered to Qt; those after it are file names,
@@ -215,11 +242,18 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));
     // A steady caret: its blink was most of what an idle Korvan costs.
     QApplication::setCursorFlashTime(0);
+    QGuiApplication::setDesktopFileName(QLatin1String(korvan::kApplicationId));
+    if (handedToRunningKorvan(commandLine))
+        return 0;
     frmMain window(commandLine.path, commandLine.options);
     EndSignals endSignals;
     int status = 0;
     if (!endSignals.arrived()) {
         window.show();
+        // From the event loop, once the window's map has gone out: the bus
+        // costs the first window nothing.
+        std::unique_ptr<SteeredObject> onBus;
+        QTimer::singleShot(0, &window, [&] { onBus = remote::serveOnSessionBus(window); });
         status = app.exec();
     }
     // A window never shown has nothing to close; one closed already stays so.

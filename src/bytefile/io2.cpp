@@ -138,6 +138,14 @@ bool io2::statusOfHeldFile(struct stat &status) const
     return file->isOpen() && ::fstat(file->handle(), &status) == 0;
 }
 
+io2::Identity io2::heldIdentity() const
+{
+    struct stat status {};
+    if (!statusOfHeldFile(status))
+        return {};
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 std::int64_t io2::get_IO_file_size() const
 {
     struct stat status {};

@@ -48,6 +48,12 @@ public:
     QString heldPath() const { return name; }
     // The held file's descriptor, for watching it; -1 when none is held.
     int heldDescriptor() const { return file->handle(); }
+    // The device and inode of the file held, from its descriptor; 0 and 0 while none is.
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+    Identity heldIdentity() const;
 
 private:
     void takeHandleNumber();

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <chrono>
 
 #include <algorithm>
 #include <chrono>
@@ -105,13 +106,10 @@ Rect toRect(const QRect &r)
     return {r.left(), r.top(), r.width(), r.height()};
 }
 
-// Lets the window repaint and the toolkit do its own work. Keys, clicks and
-// wheel steps made meanwhile wait, in order, for the control that has the
-// focus once the handler is done: a pump never runs them against a page and
-// a focus that are about to change.
-void pumpEvents()
+std::uint64_t monotonicMilliseconds()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 std::int64_t steadyNowMs()
@@ -144,7 +142,8 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
     : QWidget(parent),
       file(options.bReadOnly ? io2::Access::ReadOnly : io2::Access::ReadWrite),
       commandLineText(commandLine),
-      options(options)
+      options(options),
+      lastUsedMs(monotonicMilliseconds())
 {
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
@@ -353,6 +352,7 @@ void frmMain::showChanges(const PageChanges &changes)
     if (changes.scrollValue)
         VScroll1->setValue(*changes.scrollValue);
     applyFocusChanges(changes);
+    tellStateShown();
 }
 
 void frmMain::showCell(std::int16_t index)
@@ -458,6 +458,18 @@ void frmMain::moveFocusTo(QWidget *control)
     if (auto *cell = qobject_cast<CellBox *>(focusWidget()))
         cell->forgetLeavingWithWindow();
     control->setFocus();
+}
+
+// Keys, clicks and wheel steps made meanwhile wait, in order, for the control
+// that has the focus once the handler is done: a pump never runs them against
+// a page and a focus that are about to change. Nor does it run a go to asked
+// from elsewhere: the page start must stay while a key is written.
+void frmMain::pumpEvents()
+{
+    ++iPumping;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --iPumping;
+    takeGoToFromElsewhereLater();
 }
 
 void frmMain::showFirstCellSelected()
@@ -744,6 +756,48 @@ void frmMain::goToOffset()
     focusFirstCellAfterPump();
     bGoingTo = false;
     handOnKeysAfterGoTo();
+    takeGoToFromElsewhereLater();
+}
+
+// ---- Asked from elsewhere ----
+
+SteeredState frmMain::steeredState() const
+{
+    const io2::Identity held = file.heldIdentity();
+    const std::int64_t pageStart = page().topOffset();
+    return {file.heldPath().toStdString(), {held.device, held.inode}, pageStart, pageStart + page().selectedCell(),
+            lastUsedMs};
+}
+
+void frmMain::goToFromElsewhere(std::int32_t pageStart)
+{
+    goToAskedFromElsewhere = pageStart;
+    takeGoToFromElsewhere();
+}
+
+// The go-to box's own operation, and the focus arrival in cell 0 that follows it.
+void frmMain::takeGoToFromElsewhere()
+{
+    if (!goToAskedFromElsewhere || iPumping > 0 || bGoingTo)
+        return;
+    const std::int32_t pageStart = *goToAskedFromElsewhere;
+    goToAskedFromElsewhere.reset();
+    showChanges(pageShown->goToAnswer(offsetToHex(pageStart)));
+    focusFirstCellAfterPump();
+}
+
+// Once the handler that held it back has returned.
+void frmMain::takeGoToFromElsewhereLater()
+{
+    if (goToAskedFromElsewhere && iPumping == 0)
+        QMetaObject::invokeMethod(this, &frmMain::takeGoToFromElsewhere, Qt::QueuedConnection);
+}
+
+void frmMain::comeForward()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
 }
 
 void frmMain::handOnKeysAfterGoTo()
@@ -764,8 +818,10 @@ bool frmMain::event(QEvent *event)
     // a window manager may map a new window without activating it.
     if (event->type() == QEvent::Show && !bActivated)
         QMetaObject::invokeMethod(this, &frmMain::Form_Activate, Qt::QueuedConnection);
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
+        lastUsedMs = monotonicMilliseconds();
         Form_Activate();
+    }
     return QWidget::event(event);
 }
 

@@ -16,6 +16,7 @@
 #include "mainwindow/page.h"
 #include "mainwindow/redfade.h"
 #include "mainwindow/startoptions.h"
+#include "mainwindow/steeredwindow.h"
 
 class CellBox;
 class frmAbout;
@@ -30,7 +31,7 @@ class AutoSizeLabel;
 class FileWatch;
 }
 
-class frmMain : public QWidget {
+class frmMain : public QWidget, public korvan::SteeredWindow {
     Q_OBJECT
 public:
     explicit frmMain(const QString &commandLine, const korvan::StartOptions &options = {},
@@ -43,6 +44,11 @@ public:
     // The folder for the scratch file: the program's own, or the per-user
     // data folder when the program's folder cannot be written.
     static QString scratchFolder(const QString &programFolder);
+
+    // Asked by another program, through the session bus.
+    korvan::SteeredState steeredState() const override;
+    void goToFromElsewhere(std::int32_t pageStart) override;
+    void comeForward() override;
 
 protected:
     bool event(QEvent *event) override;
@@ -84,6 +90,10 @@ private:
     void focusFirstCellAfterPump();
     void moveFocusTo(QWidget *control);
     void showFirstCellSelected();
+    // Lets the window repaint and the toolkit do its own work; user input waits.
+    void pumpEvents();
+    void takeGoToFromElsewhere();
+    void takeGoToFromElsewhereLater();
 
     // Cells.
     void txtByte_GotFocus(std::int16_t index);
@@ -143,4 +153,9 @@ private:
     bool bGoingTo = false;
     std::vector<std::unique_ptr<QKeyEvent>> keysAfterGoTo;
     std::int16_t iShiftAtGDown = 0;
+    // Pumps under way: a handler is in the middle of its work.
+    int iPumping = 0;
+    // A go to asked from elsewhere while a handler was busy.
+    std::optional<std::int32_t> goToAskedFromElsewhere;
+    std::uint64_t lastUsedMs;
 };

@@ -286,6 +286,19 @@ QRect KorvanWindow::rowLabelsArea()
     return {0, kFirstCell.y(), kFirstCell.x(), kCellSize.height() * (kCells / kRowLength)};
 }
 
+QRect KorvanWindow::statusArea()
+{
+    return {0, 96, 427, 25};
+}
+
+QByteArrayList KorvanWindow::pageInk(const QImage &shot)
+{
+    QByteArrayList ink{glyphShape(shot, rowLabelsArea()), glyphShape(shot, statusArea())};
+    for (int cell = 0; cell < kCells; ++cell)
+        ink.append(glyphShape(shot, cellRect(cell)));
+    return ink;
+}
+
 int KorvanWindow::countPixels(const QImage &shot, const QRect &area, PixelTest test)
 {
     const QRect inside = area & shot.rect();

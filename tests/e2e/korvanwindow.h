@@ -81,6 +81,9 @@ public:
     static constexpr int kCells = 64;
     static QRect cellRect(int cell);
     static QRect rowLabelsArea();
+    static QRect statusArea();
+    // The ink of what the page shows: row labels, status line and cells, whatever their colours.
+    static QByteArrayList pageInk(const QImage &shot);
     // The cells that hold at least `minimum` pixels passing the test.
     static QList<int> cellsWith(const QImage &shot, PixelTest test, int minimum = 4);
     static int countPixels(const QImage &shot, const QRect &area, PixelTest test);

@@ -15,7 +15,6 @@ using e2e::XSession;
 namespace {
 
 const QString kGoToTitle = QStringLiteral("Go To Offset");
-const QRect kStatusArea(0, 96, 427, 25);
 
 // Each row of 16 bytes differs from every other: its row number, then its column.
 QByteArray rowNumberedBytes(int size)
@@ -24,16 +23,6 @@ QByteArray rowNumberedBytes(int size)
     for (int offset = 0; offset < size; ++offset)
         bytes.append(static_cast<char>(offset % 16 == 0 ? offset / 16 : offset % 16));
     return bytes;
-}
-
-// The ink of what the page shows: row labels, cells and status line, whatever their colours.
-QByteArrayList pageInk(const QImage &shot)
-{
-    QByteArrayList ink{KorvanWindow::glyphShape(shot, KorvanWindow::rowLabelsArea()),
-                       KorvanWindow::glyphShape(shot, kStatusArea)};
-    for (int cell = 0; cell < KorvanWindow::kCells; ++cell)
-        ink.append(KorvanWindow::glyphShape(shot, KorvanWindow::cellRect(cell)));
-    return ink;
 }
 
 }
@@ -71,21 +60,21 @@ void tst_e2e_options::pageStartsAtOffsetAsAfterGoTo()
     KorvanWindow started(session);
     QVERIFY2(started.start({QStringLiteral("--offset"), option, path}), qPrintable(started.diagnostics()));
     QVERIFY2(started.waitForWindow() && started.waitForFocusedCell(0), qPrintable(started.diagnostics()));
-    const QByteArrayList atOffset = pageInk(started.grab());
+    const QByteArrayList atOffset = KorvanWindow::pageInk(started.grab());
     QVERIFY2(started.closesCleanly(), qPrintable(started.diagnostics()));
 
     KorvanWindow goneTo(session);
     QVERIFY2(goneTo.start({path}), qPrintable(goneTo.diagnostics()));
     QVERIFY2(goneTo.waitForWindow() && goneTo.waitForFocusedCell(0), qPrintable(goneTo.diagnostics()));
     const QImage atZero = goneTo.grab();
-    QVERIFY(pageInk(atZero) != atOffset);
+    QVERIFY(KorvanWindow::pageInk(atZero) != atOffset);
     QVERIFY2(session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")}), qPrintable(session.failure()));
     QVERIFY2(!goneTo.waitForOwnWindow(kGoToTitle).isEmpty(), qPrintable(goneTo.diagnostics()));
     QVERIFY2(goneTo.typeText(answer) && goneTo.pressKeys({QStringLiteral("Return")}), qPrintable(session.failure()));
     QVERIFY2(goneTo.waitForWindow(), qPrintable(goneTo.diagnostics()));
     QVERIFY2(goneTo.waitForChange(KorvanWindow::rowLabelsArea(), atZero), qPrintable(goneTo.diagnostics()));
     QVERIFY2(goneTo.waitForFocusedCell(0), qPrintable(goneTo.diagnostics()));
-    QCOMPARE(pageInk(goneTo.grab()), atOffset);
+    QCOMPARE(KorvanWindow::pageInk(goneTo.grab()), atOffset);
     QVERIFY2(goneTo.closesCleanly(), qPrintable(goneTo.diagnostics()));
 }
 
@@ -103,7 +92,7 @@ void tst_e2e_options::readOnlyWritesNothingTyped()
     QVERIFY2(korvan.start({QStringLiteral("--read-only"), path}), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.waitForWindow() && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.title().endsWith(QStringLiteral("/watched.bin [read-only]")), qPrintable(korvan.title()));
-    const QByteArrayList before = pageInk(korvan.grab());
+    const QByteArrayList before = KorvanWindow::pageInk(korvan.grab());
 
     QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
     QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
@@ -112,7 +101,7 @@ void tst_e2e_options::readOnlyWritesNothingTyped()
     QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Left"), 0, false), qPrintable(korvan.diagnostics()));
     const QImage after = korvan.grab();
     QCOMPARE(KorvanWindow::cellsWith(after, KorvanWindow::isBlue), QList<int>{});
-    QCOMPARE(pageInk(after), before);
+    QCOMPARE(KorvanWindow::pageInk(after), before);
 
     QVERIFY2(korvan.typeText(QStringLiteral("3")), qPrintable(session.failure()));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));

@@ -424,7 +424,14 @@ QProcessEnvironment XSession::environment() const
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+    if (!sessionBusAddress.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBusAddress);
     return environment;
+}
+
+void XSession::setSessionBus(const QString &address)
+{
+    sessionBusAddress = address;
 }
 
 QProcess *XSession::launch(const QString &program, const QStringList &arguments, const QString &log,

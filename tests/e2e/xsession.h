@@ -57,6 +57,10 @@ public:
     QProcess *launch(const QString &program, const QStringList &arguments, const QString &log,
                      const QString &workingFolder = {});
 
+    // Programs started from now on reach the session bus at this address;
+    // with an empty one (as at the start), no session bus is named to them.
+    void setSessionBus(const QString &address);
+
     // Runs a tool on the display to its end; true when it exits with 0.
     bool run(const QString &tool, const QStringList &arguments, QByteArray *output = nullptr);
 
@@ -110,6 +114,7 @@ private:
     QString displayName;
     QString lastFailure;
     QString testName;
+    QString sessionBusAddress;
     QProcess *manager = nullptr;
     std::vector<std::unique_ptr<QProcess>> started;
 };

@@ -36,7 +36,7 @@ run_without_display() {
 
 has_usage_and_keys() {
     local text="$1" piece
-    for piece in "Usage: " "[options] FILE" "--version" "--help" "--offset <HEX>" "--interval <MS>" "--fade <S>" "--read-only" \
+    for piece in "Usage: " "[options] FILE" "--version" "--help" "--offset <HEX>" "--interval <MS>" "--fade <S>" "--read-only" "--new-window" \
         "0-9, a-f" "Ctrl+G" "F1" "About Korvan"; do
         [[ $text == *"$piece"* ]] || return 1
     done
@@ -203,6 +203,7 @@ check_repeated_options() {
 --fade 2 --fade 3
 --fade=x --interval 50 --fade 2
 --read-only --read-only
+--new-window --new-window
 ROWS
 }
 

@@ -32,11 +32,11 @@ check_program() {
 }
 
 desktop_value() {
-    sed -n "s/^$1=//p" "$usr/share/applications/korvan.desktop"
+    sed -n "s/^$1=//p" "$usr/share/applications/io.github.korvan.Korvan.desktop"
 }
 
 check_desktop_file() {
-    local desktop="$usr/share/applications/korvan.desktop" out
+    local desktop="$usr/share/applications/io.github.korvan.Korvan.desktop" out
     # Utility and Development are both main categories; the validator hints
     # that menus may list Korvan twice, which is wanted.
     if ! out="$(desktop-file-validate "$desktop" 2>&1)"; then
@@ -69,14 +69,16 @@ check_icons() {
 }
 
 check_metainfo() {
-    local metainfo="$usr/share/metainfo/org.example.korvan.metainfo.xml" out
+    local metainfo="$usr/share/metainfo/io.github.korvan.Korvan.metainfo.xml" out
     if ! out="$(appstreamcli validate --no-net "$metainfo" 2>&1)"; then
         fail "appstreamcli validate: $out"
     elif grep -q '^[EWIP]: ' <<<"$out"; then
         fail "appstreamcli validate reported: $out"
     fi
     grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "metainfo lacks the homepage $homepage"
-    grep -qF '<launchable type="desktop-id">korvan.desktop</launchable>' "$metainfo" || fail "metainfo launches no korvan.desktop"
+    grep -qF '<id>io.github.korvan.Korvan</id>' "$metainfo" || fail "metainfo's id is not io.github.korvan.Korvan"
+    grep -qF '<launchable type="desktop-id">io.github.korvan.Korvan.desktop</launchable>' "$metainfo" \
+        || fail "metainfo launches no io.github.korvan.Korvan.desktop"
     grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
     grep -qF "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" || fail "metainfo names no GPL-3.0-or-later"
 }
@@ -94,7 +96,8 @@ check_manual_page() {
     # One line, one blank between words: a mention may be broken across lines.
     flat="$(tr '\n' ' ' <<<"$text" | tr -s ' ')"
     for mention in Korvan.conf temp.bin .local/share/Korvan/Korvan undo save "whole file" \
-        "--offset HEX" "--interval MS" "--fade S" "--read-only" "7FFFFFC0" "20 to 60000" "1 to 600"; do
+        "--offset HEX" "--interval MS" "--fade S" "--read-only" "--new-window" "7FFFFFC0" "20 to 60000" "1 to 600" \
+        "io.github.korvan.Korvan1" "gdbus call"; do
         [[ $flat == *"$mention"* ]] || fail "manual page never mentions '$mention'"
     done
 }
@@ -120,7 +123,7 @@ check_bash_completion() {
     mkdir -p "$work/completion"
     : >"$work/completion/page.bin"
     offered="$(completions korvan --)"
-    [ "$offered" = "$(printf '%s\n' -- --fade --help --help-all --interval --offset --read-only --version | sort)" ] \
+    [ "$offered" = "$(printf '%s\n' -- --fade --help --help-all --interval --new-window --offset --read-only --version | sort)" ] \
         || fail "korvan -- completes to: $offered"
     offered="$(completions korvan --re)"
     [ "$offered" = "--read-only" ] || fail "korvan --re completes to: $offered"

@@ -4,6 +4,9 @@
 #   (a part is a header with its source file: cellbox.h and cellbox.cpp);
 # - bytefile/, filewatch/, placement/ and support/ include nothing from mainwindow/ or
 #   about/, and about/ nothing from mainwindow/;
+# - remote/ (the session bus) stands above the window and is wired by
+#   main.cpp: nothing else includes it, and it includes from mainwindow/ only
+#   what needs no toolkit (the rules and the interface that frmMain implements);
 # - the toolkit-free library (korvan_logic) includes no Qt header and nothing
 #   outside itself but plain headers (an interface that io2 implements).
 # Usage: check_include_layers.sh SRC_FOLDER
@@ -40,15 +43,6 @@ if ! tsort "$edges" >/dev/null 2>"$edges.loop"; then
 fi
 rm -f "$edges.loop"
 
-while read -r from to; do
-    case "$from" in
-        bytefile/* | filewatch/* | placement/* | support/*)
-            case "$to" in mainwindow/* | about/*) fail "$from includes $to, a layer above it" ;; esac ;;
-        about/*)
-            case "$to" in mainwindow/*) fail "$from includes $to, a layer above it" ;; esac ;;
-    esac
-done <"$edges"
-
 # A header without a source file that includes only the standard library.
 is_plain_header() {
     local header=$1
@@ -58,6 +52,24 @@ is_plain_header() {
 # The toolkit-free library's sources, as CMakeLists.txt lists them.
 logic=$(sed -n '/^add_library(korvan_logic/,/^)/p' CMakeLists.txt | sed -n 's/^ *\([a-z0-9_/]*\)\.cpp$/\1/p')
 [ -n "$logic" ] || fail "CMakeLists.txt lists no korvan_logic sources"
+
+while read -r from to; do
+    case "$from" in
+        bytefile/* | filewatch/* | placement/* | support/*)
+            case "$to" in mainwindow/* | about/* | remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
+        about/*)
+            case "$to" in mainwindow/* | remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
+        mainwindow/*)
+            case "$to" in remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
+        remote/*)
+            case "$to" in
+                about/*) fail "$from includes $to, which is the window's" ;;
+                mainwindow/*)
+                    grep -qx "$to" <<<"$logic" || is_plain_header "$to.h" \
+                        || fail "$from includes $to, which needs the toolkit: reach the window through the interface it implements" ;;
+            esac ;;
+    esac
+done <"$edges"
 for part in $logic; do
     for file in "$part.h" "$part.cpp"; do
         [ -e "$file" ] || continue

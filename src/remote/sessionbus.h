@@ -1,0 +1,26 @@
+#pragma once
+// A Korvan on the session bus: a start on a file that a running Korvan holds
+// is handed to it, and every Korvan with a window serves its object there.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "mainwindow/steeredwindow.h"
+#include "remote/steeredobject.h"
+
+namespace remote {
+
+// Asks the running Korvan that holds the file (the same device and inode,
+// by whatever name) to go to the page start, when one is given, and to come
+// forward; true once it has done both. False, with nothing printed, when
+// there is no session bus, when none holds the file, or when the bus calls
+// take longer than korvan::kForwardBudgetMs together.
+bool handToRunningKorvan(const QString &path, std::optional<std::int32_t> pageStart);
+
+// The window's object on the session bus, under this process's instance
+// name; empty when there is no session bus or it refused the name.
+std::unique_ptr<SteeredObject> serveOnSessionBus(korvan::SteeredWindow &window);
+
+}

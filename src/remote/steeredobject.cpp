@@ -1,0 +1,100 @@
+#include "remote/steeredobject.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QVariantMap>
+
+#include "korvan1adaptor.h"
+#include "remote/steeringrules.h"
+
+using namespace korvan;
+
+SteeredObject::SteeredObject(SteeredWindow &window, const QDBusConnection &bus)
+    : window(window), bus(bus), told(window.steeredState())
+{
+    new Korvan1Adaptor(this);
+    window.onStateShown([this] { tellChangedProperties(); });
+}
+
+SteeredObject::~SteeredObject()
+{
+    // The window outlives the object and may still show changes as it closes.
+    window.onStateShown({});
+}
+
+bool SteeredObject::serve()
+{
+    const QString name = QString::fromStdString(instanceBusName(QCoreApplication::applicationPid()));
+    return bus.registerObject(QLatin1String(kSteeringPath), this) && bus.registerService(name);
+}
+
+QString SteeredObject::file() const
+{
+    return QString::fromStdString(window.steeredState().heldPath);
+}
+
+qulonglong SteeredObject::fileDevice() const
+{
+    return window.steeredState().heldFile.device;
+}
+
+qulonglong SteeredObject::fileInode() const
+{
+    return window.steeredState().heldFile.inode;
+}
+
+qlonglong SteeredObject::pageStart() const
+{
+    return window.steeredState().pageStart;
+}
+
+qlonglong SteeredObject::selectedOffset() const
+{
+    return window.steeredState().selectedOffset;
+}
+
+qulonglong SteeredObject::lastUsed() const
+{
+    return window.steeredState().lastUsedMs;
+}
+
+void SteeredObject::GoTo(qlonglong offset)
+{
+    const auto start = goToPageStart(offset);
+    if (!start) {
+        sendErrorReply(QLatin1String(kOffsetOutOfRangeError), QString::fromStdString(goToRefusal(offset)));
+        return;
+    }
+    window.goToFromElsewhere(*start);
+}
+
+void SteeredObject::Activate()
+{
+    window.comeForward();
+}
+
+// Qt's adaptor tells the bus of no change itself: the standard signal goes
+// out here, with the properties that changed since the last one.
+void SteeredObject::tellChangedProperties()
+{
+    const SteeredState now = window.steeredState();
+    QVariantMap changed;
+    if (now.heldPath != told.heldPath)
+        changed.insert(QStringLiteral("File"), QString::fromStdString(now.heldPath));
+    if (now.heldFile.device != told.heldFile.device)
+        changed.insert(QStringLiteral("FileDevice"), qulonglong(now.heldFile.device));
+    if (now.heldFile.inode != told.heldFile.inode)
+        changed.insert(QStringLiteral("FileInode"), qulonglong(now.heldFile.inode));
+    if (now.pageStart != told.pageStart)
+        changed.insert(QStringLiteral("PageStart"), qlonglong(now.pageStart));
+    if (now.selectedOffset != told.selectedOffset)
+        changed.insert(QStringLiteral("SelectedOffset"), qlonglong(now.selectedOffset));
+    told = now;
+    if (changed.isEmpty())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kSteeringPath),
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << QLatin1String(kSteeringInterface) << changed << QStringList();
+    bus.send(signal);
+}

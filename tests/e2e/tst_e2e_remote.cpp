@@ -1,0 +1,493 @@
+// The real program steered through the session bus: the test runs itself on a
+// private bus (dbus-run-session), and each Korvan on a private X display. A
+// start on a file that a running Korvan holds is handed to it and makes no
+// window; other programs move its page with gdbus and watch its properties.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+#include "korvanwindow.h"
+#include "xsession.h"
+
+using e2e::KorvanWindow;
+using e2e::writeFile;
+using e2e::XSession;
+
+namespace {
+
+const QString kInterface = QStringLiteral("io.github.korvan.Korvan1");
+const QString kPath = QStringLiteral("/io/github/korvan/Korvan");
+const QString kGoToTitle = QStringLiteral("Go To Offset");
+const QString kOutOfRange = QStringLiteral("io.github.korvan.Korvan1.Error.OffsetOutOfRange");
+const char kOnPrivateBus[] = "KORVAN_E2E_ON_PRIVATE_BUS";
+// A start that waits on a Korvan that does not answer gives up long before this.
+constexpr qint64 kGenerousStartMs = 10000;
+
+QString busName(const KorvanWindow &korvan)
+{
+    return QStringLiteral("io.github.korvan.Korvan.instance%1").arg(korvan.processId());
+}
+
+struct ToolRun {
+    bool succeeded = false;
+    QString output;
+    QString errors;
+};
+
+// gdbus on the test's own session bus, the one the Korvans are given.
+ToolRun gdbus(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("gdbus"), arguments);
+    ToolRun run;
+    if (!tool.waitForFinished(e2e::kWaitDeadlineMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        run.errors = QStringLiteral("gdbus %1 did not finish").arg(arguments.join(QLatin1Char(' ')));
+        return run;
+    }
+    run.succeeded = tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    run.output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    run.errors = QString::fromUtf8(tool.readAllStandardError()).trimmed();
+    return run;
+}
+
+ToolRun callKorvan(const KorvanWindow &korvan, const QString &method, const QStringList &arguments = {})
+{
+    return gdbus(QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                             busName(korvan), QStringLiteral("--object-path"), kPath, QStringLiteral("--method"), method,
+                             QStringLiteral("--")}
+                 + arguments);
+}
+
+ToolRun goTo(const KorvanWindow &korvan, const QString &offset)
+{
+    return callKorvan(korvan, kInterface + QStringLiteral(".GoTo"), {offset});
+}
+
+// As gdbus prints it: "(<int64 32256>,)".
+QString busProperty(const KorvanWindow &korvan, const QString &name)
+{
+    const ToolRun run = callKorvan(korvan, QStringLiteral("org.freedesktop.DBus.Properties.Get"), {kInterface, name});
+    return run.succeeded ? run.output : run.errors;
+}
+
+QString int64Property(qint64 value)
+{
+    return QStringLiteral("(<int64 %1>,)").arg(value);
+}
+
+QByteArray fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The page as the go-to box shows it after going to `answer` (from page 0):
+// what a go to through the bus must show too.
+bool goToWithBox(XSession &session, KorvanWindow &korvan, const QString &answer)
+{
+    const QImage before = korvan.grab();
+    return session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")})
+           && !korvan.waitForOwnWindow(kGoToTitle).isEmpty() && korvan.typeText(answer)
+           && korvan.pressKeys({QStringLiteral("Return")}) && korvan.waitForWindow()
+           && korvan.waitForChange(KorvanWindow::rowLabelsArea(), before) && korvan.waitForFocusedCell(0);
+}
+
+// Every list of managed windows that the window manager announced on the
+// root window from now on, one line each; the first line is there on return.
+class ClientListSpy
+{
+public:
+    explicit ClientListSpy(XSession &session) : session(session)
+    {
+        session.launch(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-spy"),
+                                                 QStringLiteral("_NET_CLIENT_LIST")},
+                       QStringLiteral("clientlist"));
+    }
+    bool hasStarted() const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < e2e::kWaitDeadlineMs) {
+            if (lines().size() > 0)
+                return true;
+            QTest::qWait(e2e::kPollMs);
+        }
+        return false;
+    }
+    QStringList lines() const
+    {
+        return QString::fromLatin1(fileText(session.filePath(QStringLiteral("clientlist.out"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Two windows are listed as "window id # 0x200007, 0x400007".
+    int mostWindowsListed() const
+    {
+        int most = 0;
+        for (const QString &line : lines())
+            most = std::max(most, int(line.count(QStringLiteral("0x"))));
+        return most;
+    }
+
+private:
+    XSession &session;
+};
+
+}
+
+class tst_e2e_remote : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startOnHeldFileIsHandedToRunningKorvan_data();
+    void startOnHeldFileIsHandedToRunningKorvan();
+    void startGoesToKorvanUsedLast();
+    void windowOptionsOpenSecondWindow_data();
+    void windowOptionsOpenSecondWindow();
+    void withoutBusStartOpensOwnWindow_data();
+    void withoutBusStartOpensOwnWindow();
+    void stoppedKorvanDoesNotHoldStartBack();
+    void goToThroughBus_data();
+    void goToThroughBus();
+    void propertyChangesAreSignalled();
+    void activateBringsWindowForward();
+
+private:
+    bool startSession(XSession &session);
+    const QString bus = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+};
+
+bool tst_e2e_remote::startSession(XSession &session)
+{
+    session.setSessionBus(bus);
+    return session.start();
+}
+
+void tst_e2e_remote::startOnHeldFileIsHandedToRunningKorvan_data()
+{
+    QTest::addColumn<QString>("name"); // how the second start names the held file
+    QTest::addColumn<QString>("offset"); // empty: no --offset
+    QTest::addColumn<QString>("answer"); // the go-to box's text for the same page
+
+    QTest::newRow("the same name") << "page.bin" << "" << "";
+    QTest::newRow("the same name, --offset") << "page.bin" << "1237" << "1237";
+    QTest::newRow("a hard link, --offset") << "hard.bin" << "0x7e00" << "7E00";
+    QTest::newRow("a symbolic link, --offset") << "soft.bin" << "7fffffc0" << "7FFFFFC0";
+}
+
+// The first window goes where --offset says, as after a go to; the second
+// start ends with 0, and the window manager never manages a second window.
+void tst_e2e_remote::startOnHeldFileIsHandedToRunningKorvan()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, offset);
+    QFETCH(QString, answer);
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(writeFile(path, e2e::numberedPages(0x80)));
+    QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(session.filePath("hard.bin")).constData()) == 0);
+    QVERIFY(QFile::link(path, session.filePath(QStringLiteral("soft.bin"))));
+
+    KorvanWindow first(session);
+    QVERIFY2(first.start({path}), qPrintable(first.diagnostics()));
+    QVERIFY2(first.waitForWindow() && first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+    const QImage atStart = first.grab();
+    ClientListSpy clients(session);
+    QVERIFY2(clients.hasStarted(), qPrintable(session.failure()));
+
+    KorvanWindow second(session);
+    const QStringList offsetWords = offset.isEmpty() ? QStringList() : QStringList{QStringLiteral("--offset"), offset};
+    QVERIFY2(second.start(offsetWords + QStringList{session.filePath(name)}), qPrintable(second.diagnostics()));
+    QVERIFY2(second.waitForExit(), qPrintable(second.diagnostics()));
+    QVERIFY2(second.exitedNormally() && second.exitCode() == 0, qPrintable(second.diagnostics()));
+
+    if (offset.isEmpty()) {
+        QVERIFY2(first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+        QCOMPARE(KorvanWindow::pageInk(first.grab()), KorvanWindow::pageInk(atStart));
+    } else {
+        QVERIFY2(first.waitForChange(KorvanWindow::rowLabelsArea(), atStart) && first.waitForFocusedCell(0),
+                 qPrintable(first.diagnostics()));
+    }
+    const QByteArrayList forwarded = KorvanWindow::pageInk(first.grab());
+    QCOMPARE(busProperty(first, QStringLiteral("PageStart")), int64Property(answer.toLongLong(nullptr, 16)));
+    // Before the go-to box, which is a window of its own.
+    QVERIFY2(clients.mostWindowsListed() == 1, qPrintable(clients.lines().join(QLatin1Char('\n'))));
+    if (!answer.isEmpty()) {
+        QVERIFY2(goToWithBox(session, first, QStringLiteral("0")) && goToWithBox(session, first, answer),
+                 qPrintable(first.diagnostics()));
+        QCOMPARE(KorvanWindow::pageInk(first.grab()), forwarded);
+    }
+    QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
+}
+
+// Two Korvans on the file: the start goes to the one the user activated last.
+void tst_e2e_remote::startGoesToKorvanUsedLast()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(writeFile(path, e2e::numberedPages(4)));
+    KorvanWindow older(session);
+    QVERIFY2(older.start({path}), qPrintable(older.diagnostics()));
+    QVERIFY2(older.waitForWindow() && older.waitForFocusedCell(0), qPrintable(older.diagnostics()));
+    KorvanWindow newer(session);
+    QVERIFY2(newer.start({QStringLiteral("--new-window"), path}), qPrintable(newer.diagnostics()));
+    QVERIFY2(newer.waitForWindow() && newer.waitForFocusedCell(0), qPrintable(newer.diagnostics()));
+    // Out of the way of the older one, which opened at the same place.
+    QVERIFY2(session.moveWindow(newer.mainWindow(), QPoint(0, 0)), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(session.frameGeometry(newer.mainWindow()).topLeft(), QPoint(0, 0), e2e::kWaitDeadlineMs);
+
+    KorvanWindow toNewer(session);
+    QVERIFY2(toNewer.start({QStringLiteral("--offset"), QStringLiteral("40"), path}), qPrintable(toNewer.diagnostics()));
+    QVERIFY2(toNewer.waitForExit() && toNewer.exitCode() == 0, qPrintable(toNewer.diagnostics()));
+    QTRY_COMPARE_WITH_TIMEOUT(busProperty(newer, QStringLiteral("PageStart")), int64Property(0x40), e2e::kWaitDeadlineMs);
+    QCOMPARE(busProperty(older, QStringLiteral("PageStart")), int64Property(0));
+
+    // A click makes the older one the window used last.
+    QVERIFY2(session.clickAt(older.mainWindow(), KorvanWindow::cellRect(3).center()), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(session.activeWindow(), older.mainWindow(), e2e::kWaitDeadlineMs);
+    KorvanWindow toOlder(session);
+    QVERIFY2(toOlder.start({QStringLiteral("--offset"), QStringLiteral("80"), path}), qPrintable(toOlder.diagnostics()));
+    QVERIFY2(toOlder.waitForExit() && toOlder.exitCode() == 0, qPrintable(toOlder.diagnostics()));
+    QTRY_COMPARE_WITH_TIMEOUT(busProperty(older, QStringLiteral("PageStart")), int64Property(0x80), e2e::kWaitDeadlineMs);
+    QCOMPARE(busProperty(newer, QStringLiteral("PageStart")), int64Property(0x40));
+    QVERIFY2(newer.closesCleanly(), qPrintable(newer.diagnostics()));
+    QVERIFY2(older.closesCleanly(), qPrintable(older.diagnostics()));
+}
+
+void tst_e2e_remote::windowOptionsOpenSecondWindow_data()
+{
+    QTest::addColumn<QStringList>("options");
+
+    QTest::newRow("--new-window") << QStringList{QStringLiteral("--new-window")};
+    QTest::newRow("--new-window, --offset") << QStringList{QStringLiteral("--new-window"), QStringLiteral("--offset"),
+                                                           QStringLiteral("40")};
+    QTest::newRow("--read-only") << QStringList{QStringLiteral("--read-only")};
+    QTest::newRow("--interval") << QStringList{QStringLiteral("--interval"), QStringLiteral("500")};
+}
+
+// The first window stays where it was.
+void tst_e2e_remote::windowOptionsOpenSecondWindow()
+{
+    QFETCH(QStringList, options);
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(writeFile(path, e2e::numberedPages(4)));
+    KorvanWindow first(session);
+    QVERIFY2(first.start({path}), qPrintable(first.diagnostics()));
+    QVERIFY2(first.waitForWindow() && first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+
+    KorvanWindow second(session);
+    QVERIFY2(second.start(options + QStringList{path}), qPrintable(second.diagnostics()));
+    QVERIFY2(second.waitForWindow() && second.waitForFocusedCell(0), qPrintable(second.diagnostics()));
+    QVERIFY(second.mainWindow() != first.mainWindow());
+    QCOMPARE(busProperty(first, QStringLiteral("PageStart")), int64Property(0));
+    QVERIFY2(second.closesCleanly(), qPrintable(second.diagnostics()));
+    QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
+}
+
+void tst_e2e_remote::withoutBusStartOpensOwnWindow_data()
+{
+    QTest::addColumn<QString>("address"); // the second start's DBUS_SESSION_BUS_ADDRESS; empty: unset
+
+    QTest::newRow("no bus named") << "";
+    QTest::newRow("a bus that is not there") << "unix:path=/nonexistent/korvan-e2e-bus";
+}
+
+// Beside a Korvan on the bus that holds the file: the second start cannot
+// reach it, opens its own window as before there was a bus, and says nothing.
+void tst_e2e_remote::withoutBusStartOpensOwnWindow()
+{
+    QFETCH(QString, address);
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(writeFile(path, e2e::numberedPages(4)));
+    KorvanWindow first(session);
+    QVERIFY2(first.start({path}), qPrintable(first.diagnostics()));
+    QVERIFY2(first.waitForWindow() && first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+
+    session.setSessionBus(address);
+    KorvanWindow second(session);
+    QVERIFY2(second.start({QStringLiteral("--offset"), QStringLiteral("40"), path}), qPrintable(second.diagnostics()));
+    QVERIFY2(second.waitForWindow() && second.waitForFocusedCell(0), qPrintable(second.diagnostics()));
+    QCOMPARE(busProperty(first, QStringLiteral("PageStart")), int64Property(0));
+    QVERIFY2(second.closesCleanly(), qPrintable(second.diagnostics()));
+    QCOMPARE(fileText(session.filePath(QStringLiteral("korvan.err"))), QByteArray());
+    QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
+}
+
+// A Korvan that holds the file but does not answer (stopped) costs the second
+// start its budget for the bus, not the bus's own timeout of 25 s: the second
+// opens its own window.
+void tst_e2e_remote::stoppedKorvanDoesNotHoldStartBack()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(writeFile(path, e2e::numberedPages(4)));
+    KorvanWindow first(session);
+    QVERIFY2(first.start({path}), qPrintable(first.diagnostics()));
+    QVERIFY2(first.waitForWindow() && first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+    QVERIFY(::kill(static_cast<pid_t>(first.processId()), SIGSTOP) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(e2e::isStopped(first.processId()), e2e::kWaitDeadlineMs);
+
+    QElapsedTimer clock;
+    clock.start();
+    KorvanWindow second(session);
+    QVERIFY2(second.start({QStringLiteral("--offset"), QStringLiteral("40"), path}), qPrintable(second.diagnostics()));
+    QVERIFY2(second.waitForShownWindow(), qPrintable(second.diagnostics()));
+    const qint64 startMs = clock.elapsed();
+    QVERIFY2(startMs < kGenerousStartMs, qPrintable(QStringLiteral("the start took %1 ms").arg(startMs)));
+
+    QVERIFY(::kill(static_cast<pid_t>(first.processId()), SIGCONT) == 0);
+    QVERIFY2(second.closesCleanly(), qPrintable(second.diagnostics()));
+    QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
+}
+
+void tst_e2e_remote::goToThroughBus_data()
+{
+    QTest::addColumn<QString>("offset"); // as gdbus reads it
+    QTest::addColumn<QString>("answer"); // the go-to box's text for the same page; empty: refused
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("hexadecimal") << "0x7e00" << "7E00" << "";
+    QTest::newRow("inside a row") << "4663" << "1237" << "";
+    QTest::newRow("the last page start") << "2147483584" << "7FFFFFC0" << "";
+    QTest::newRow("-1") << "-1" << "" << "not -1;";
+    QTest::newRow("one past the last page start") << "2147483585" << "" << "not 2147483585;";
+    QTest::newRow("past 32 bits") << "0x100000000" << "" << "not 4294967296;";
+}
+
+// A go to through the bus shows the page as the go-to box does; a refused
+// offset is a bus error that names the range, and the page stays.
+void tst_e2e_remote::goToThroughBus()
+{
+    QFETCH(QString, offset);
+    QFETCH(QString, answer);
+    QFETCH(QString, refusal);
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(writeFile(path, e2e::numberedPages(0x80)));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.start({QStringLiteral("--offset"), QStringLiteral("80"), path}), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForWindow() && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    const QImage before = korvan.grab();
+
+    const ToolRun run = goTo(korvan, offset);
+    if (!answer.isEmpty()) {
+        QVERIFY2(run.succeeded && run.output == QStringLiteral("()"), qPrintable(run.errors));
+        QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before) && korvan.waitForFocusedCell(0),
+                 qPrintable(korvan.diagnostics()));
+        const QByteArrayList goneTo = KorvanWindow::pageInk(korvan.grab());
+        QCOMPARE(busProperty(korvan, QStringLiteral("PageStart")), int64Property(answer.toLongLong(nullptr, 16)));
+        QVERIFY2(goToWithBox(session, korvan, QStringLiteral("80")) && goToWithBox(session, korvan, answer),
+                 qPrintable(korvan.diagnostics()));
+        QCOMPARE(KorvanWindow::pageInk(korvan.grab()), goneTo);
+    } else {
+        QVERIFY(!run.succeeded);
+        QVERIFY2(run.errors.contains(QStringLiteral("GDBus.Error:%1: GoTo takes an offset from 0 to 0x7FFFFFC0")
+                                         .arg(kOutOfRange))
+                     && run.errors.contains(refusal),
+                 qPrintable(run.errors));
+        QCOMPARE(busProperty(korvan, QStringLiteral("PageStart")), int64Property(0x80));
+        QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+        QCOMPARE(KorvanWindow::pageInk(korvan.grab()), KorvanWindow::pageInk(before));
+    }
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// The standard signal tells of the page's start and the selected offset, by
+// a go to through the bus and by the user's keys alike.
+void tst_e2e_remote::propertyChangesAreSignalled()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(writeFile(path, e2e::numberedPages(0x10)));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForWindow() && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    session.launch(QStringLiteral("gdbus"), {QStringLiteral("monitor"), QStringLiteral("--session"),
+                                             QStringLiteral("--dest"), busName(korvan)},
+                   QStringLiteral("monitor"));
+    const QString monitorLog = session.filePath(QStringLiteral("monitor.out"));
+    QTRY_VERIFY_WITH_TIMEOUT(fileText(monitorLog).contains("is owned by"), e2e::kWaitDeadlineMs);
+
+    const QImage before = korvan.grab();
+    const ToolRun run = goTo(korvan, QStringLiteral("0x100"));
+    QVERIFY2(run.succeeded, qPrintable(run.errors));
+    QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before) && korvan.waitForFocusedCell(0),
+             qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(korvan.diagnostics()));
+
+    const QByteArray changed = "/io/github/korvan/Korvan: org.freedesktop.DBus.Properties.PropertiesChanged "
+                               "('io.github.korvan.Korvan1', ";
+    QTRY_VERIFY_WITH_TIMEOUT(fileText(monitorLog).contains(changed + "{'PageStart': <int64 256>, 'SelectedOffset': <int64 256>}, @as [])"),
+                             e2e::kWaitDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(fileText(monitorLog).contains(changed + "{'SelectedOffset': <int64 257>}, @as [])"),
+                             e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// Another window has the focus and the user's last key; Activate gives the
+// focus to the Korvan asked.
+void tst_e2e_remote::activateBringsWindowForward()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(writeFile(path, e2e::numberedPages(4)));
+    KorvanWindow first(session);
+    QVERIFY2(first.start({path}), qPrintable(first.diagnostics()));
+    QVERIFY2(first.waitForWindow() && first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+    KorvanWindow other(session);
+    QVERIFY2(other.start({QStringLiteral("--new-window"), path}), qPrintable(other.diagnostics()));
+    QVERIFY2(other.waitForWindow() && other.waitForFocusedCell(0), qPrintable(other.diagnostics()));
+    // The user's last key went to the other window.
+    QVERIFY2(other.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(other.diagnostics()));
+
+    const ToolRun run = callKorvan(first, kInterface + QStringLiteral(".Activate"));
+    QVERIFY2(run.succeeded, qPrintable(run.errors));
+    QTRY_COMPARE_WITH_TIMEOUT(session.activeWindow(), first.mainWindow(), e2e::kWaitDeadlineMs);
+    QVERIFY2(first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+    QVERIFY2(other.closesCleanly(), qPrintable(other.diagnostics()));
+    QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
+}
+
+int main(int argc, char *argv[])
+{
+    // Once, first of all: the whole test runs on a session bus of its own,
+    // which dbus-run-session ends with it.
+    if (qEnvironmentVariableIsEmpty(kOnPrivateBus)) {
+        qputenv(kOnPrivateBus, "1");
+        // In the sanitizer build, the list of leaks suppressed in system
+        // libraries would stand in a Korvan's error output that must be empty.
+        if (!qEnvironmentVariableIsEmpty("LSAN_OPTIONS"))
+            qputenv("LSAN_OPTIONS", qgetenv("LSAN_OPTIONS") + ":print_suppressions=0");
+        std::vector<char *> words{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
+        words.insert(words.end(), argv, argv + argc);
+        words.push_back(nullptr);
+        ::execvp(words[0], words.data());
+        std::perror("tst_e2e_remote: dbus-run-session");
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    tst_e2e_remote test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_remote.moc"

@@ -1,0 +1,135 @@
+// The main window steered from elsewhere (what the session bus asks of it):
+// a go to is the go-to box's own operation, and one asked while a key is
+// being handled waits for that key, so the key is written where it was typed.
+// Runs with QT_NO_GLIB=1, so that posted calls come inside the key's pumps.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <sys/stat.h>
+
+#include "mainwindow/cellbox.h"
+#include "mainwindow/frmMain.h"
+#include "support/controls.h"
+#include "support/testkit.h"
+
+using korvan::textColorOf;
+using namespace testkit;
+
+namespace {
+
+// The window's state right after a go to from elsewhere returned.
+struct SeenAtCall {
+    bool called = false;
+    bool keyBusy = false;
+    std::int32_t pageStart = -1;
+};
+
+}
+
+class TestFrmMainSteered : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void goToFromElsewhereIsTheGoToBoxsOperation();
+    void goToDuringKeyWaitsUntilKeyIsWritten();
+    void stateNamesHeldFileAndSelection();
+
+private:
+    QTemporaryDir folder;
+};
+
+void TestFrmMainSteered::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    QCOMPARE(qgetenv("QT_NO_GLIB"), QByteArray("1"));
+}
+
+// Colours reset, cell 0 gets a real focus arrival, the status line names the new page's start.
+void TestFrmMainSteered::goToFromElsewhereIsTheGoToBoxsOperation()
+{
+    const QString path = writeFixture(folder, QStringLiteral("steered.bin"), countingBytes(200, 0));
+    const std::unique_ptr<frmMain> started = showOnCommandLineFile(path, 0);
+    QVERIFY(started);
+    frmMain &window = *started;
+    const std::vector<CellBox *> cells = txtByte(window);
+    QTest::mouseClick(cells[3], Qt::LeftButton);
+    QTest::keyClicks(cells[3], QStringLiteral("ab"));
+    QTRY_COMPARE(QApplication::focusWidget(), cells[4]);
+    QCOMPARE(textColorOf(cells[3]), kBlue);
+    FocusInCounter arrivals;
+    cells[0]->installEventFilter(&arrivals);
+
+    window.goToFromElsewhere(0x43);
+    QCOMPARE(window.page().topOffset(), 0x43);
+    QCOMPARE(cellTexts(window).first(), QStringLiteral("43"));
+    QCOMPARE(cellColours(window), blackThenGrey(64));
+    QCOMPARE(QApplication::focusWidget(), cells[0]);
+    QCOMPARE(arrivals.count, 1);
+    QCOMPARE(cells[0]->selectedText(), QStringLiteral("43"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0043    file size: 200 bytes"));
+    QCOMPARE(byteOnDisk(path, 3), '\xAB');
+}
+
+// Asked inside the pump of a key in cell 5 at page 0: the key writes offset 5,
+// then the page moves.
+void TestFrmMainSteered::goToDuringKeyWaitsUntilKeyIsWritten()
+{
+    const QString path = writeFixture(folder, QStringLiteral("busy.bin"), fixtureBytes(200));
+    const std::unique_ptr<frmMain> started = showOnCommandLineFile(path, 0);
+    QVERIFY(started);
+    frmMain &window = *started;
+    const std::vector<CellBox *> cells = txtByte(window);
+    QTest::mouseClick(cells[5], Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), cells[5]);
+
+    SeenAtCall seen;
+    QCoreApplication::postEvent(cells[5], new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")));
+    QMetaObject::invokeMethod(
+        &window,
+        [&] {
+            seen.keyBusy = window.page().isKeyBusy();
+            window.goToFromElsewhere(0x40);
+            seen.pageStart = window.page().topOffset();
+            seen.called = true;
+        },
+        Qt::QueuedConnection);
+    QTRY_VERIFY(seen.called);
+    QVERIFY(seen.keyBusy);
+    QCOMPARE(seen.pageStart, 0);
+
+    QTRY_COMPARE(window.page().topOffset(), 0x40);
+    QTRY_COMPARE(QApplication::focusWidget(), cells[0]);
+    QCOMPARE(byteOnDisk(path, 5), '\x07');
+    QCOMPARE(byteOnDisk(path, 0x45), fixtureBytes(200).at(0x45));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0040    file size: 200 bytes"));
+    QVERIFY(!window.page().isKeyBusy());
+}
+
+void TestFrmMainSteered::stateNamesHeldFileAndSelection()
+{
+    const QString path = writeFixture(folder, QStringLiteral("state.bin"), countingBytes(200, 0));
+    const std::unique_ptr<frmMain> started = showOnCommandLineFile(path, 0x20);
+    QVERIFY(started);
+    frmMain &window = *started;
+    int told = 0;
+    window.onStateShown([&] { ++told; });
+    QTest::mouseClick(txtByte(window)[2], Qt::LeftButton);
+    QTRY_COMPARE(window.steeredState().selectedOffset, 0x22);
+    QVERIFY(told > 0);
+
+    const korvan::SteeredState state = window.steeredState();
+    QCOMPARE(QString::fromStdString(state.heldPath), path);
+    QCOMPARE(state.pageStart, 0x20);
+    struct stat named {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &named), 0);
+    QCOMPARE(state.heldFile.device, quint64(named.st_dev));
+    QCOMPARE(state.heldFile.inode, quint64(named.st_ino));
+    window.onStateShown({});
+}
+
+QTEST_MAIN(TestFrmMainSteered)
+#include "tst_frmmain_steered.moc"
