@@ -141,6 +141,12 @@ private:
     XSession &session;
 };
 
+// Starts korvan and waits until its window is active with the focus in cell 0.
+bool startShown(KorvanWindow &korvan, const QStringList &arguments)
+{
+    return korvan.start(arguments) && korvan.waitForWindow() && korvan.waitForFocusedCell(0);
+}
+
 }
 
 class tst_e2e_remote : public QObject
@@ -199,8 +205,7 @@ void tst_e2e_remote::startOnHeldFileIsHandedToRunningKorvan()
     QVERIFY(QFile::link(path, session.filePath(QStringLiteral("soft.bin"))));
 
     KorvanWindow first(session);
-    QVERIFY2(first.start({path}), qPrintable(first.diagnostics()));
-    QVERIFY2(first.waitForWindow() && first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+    QVERIFY2(startShown(first, {path}), qPrintable(first.diagnostics()));
     const QImage atStart = first.grab();
     ClientListSpy clients(session);
     QVERIFY2(clients.hasStarted(), qPrintable(session.failure()));
@@ -238,11 +243,9 @@ void tst_e2e_remote::startGoesToKorvanUsedLast()
     const QString path = session.filePath(QStringLiteral("page.bin"));
     QVERIFY(writeFile(path, e2e::numberedPages(4)));
     KorvanWindow older(session);
-    QVERIFY2(older.start({path}), qPrintable(older.diagnostics()));
-    QVERIFY2(older.waitForWindow() && older.waitForFocusedCell(0), qPrintable(older.diagnostics()));
+    QVERIFY2(startShown(older, {path}), qPrintable(older.diagnostics()));
     KorvanWindow newer(session);
-    QVERIFY2(newer.start({QStringLiteral("--new-window"), path}), qPrintable(newer.diagnostics()));
-    QVERIFY2(newer.waitForWindow() && newer.waitForFocusedCell(0), qPrintable(newer.diagnostics()));
+    QVERIFY2(startShown(newer, {QStringLiteral("--new-window"), path}), qPrintable(newer.diagnostics()));
     // Out of the way of the older one, which opened at the same place.
     QVERIFY2(session.moveWindow(newer.mainWindow(), QPoint(0, 0)), qPrintable(session.failure()));
     QTRY_COMPARE_WITH_TIMEOUT(session.frameGeometry(newer.mainWindow()).topLeft(), QPoint(0, 0), e2e::kWaitDeadlineMs);
@@ -285,12 +288,10 @@ void tst_e2e_remote::windowOptionsOpenSecondWindow()
     const QString path = session.filePath(QStringLiteral("page.bin"));
     QVERIFY(writeFile(path, e2e::numberedPages(4)));
     KorvanWindow first(session);
-    QVERIFY2(first.start({path}), qPrintable(first.diagnostics()));
-    QVERIFY2(first.waitForWindow() && first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+    QVERIFY2(startShown(first, {path}), qPrintable(first.diagnostics()));
 
     KorvanWindow second(session);
-    QVERIFY2(second.start(options + QStringList{path}), qPrintable(second.diagnostics()));
-    QVERIFY2(second.waitForWindow() && second.waitForFocusedCell(0), qPrintable(second.diagnostics()));
+    QVERIFY2(startShown(second, options + QStringList{path}), qPrintable(second.diagnostics()));
     QVERIFY(second.mainWindow() != first.mainWindow());
     QCOMPARE(busProperty(first, QStringLiteral("PageStart")), int64Property(0));
     QVERIFY2(second.closesCleanly(), qPrintable(second.diagnostics()));
@@ -315,13 +316,11 @@ void tst_e2e_remote::withoutBusStartOpensOwnWindow()
     const QString path = session.filePath(QStringLiteral("page.bin"));
     QVERIFY(writeFile(path, e2e::numberedPages(4)));
     KorvanWindow first(session);
-    QVERIFY2(first.start({path}), qPrintable(first.diagnostics()));
-    QVERIFY2(first.waitForWindow() && first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+    QVERIFY2(startShown(first, {path}), qPrintable(first.diagnostics()));
 
     session.setSessionBus(address);
     KorvanWindow second(session);
-    QVERIFY2(second.start({QStringLiteral("--offset"), QStringLiteral("40"), path}), qPrintable(second.diagnostics()));
-    QVERIFY2(second.waitForWindow() && second.waitForFocusedCell(0), qPrintable(second.diagnostics()));
+    QVERIFY2(startShown(second, {QStringLiteral("--offset"), QStringLiteral("40"), path}), qPrintable(second.diagnostics()));
     QCOMPARE(busProperty(first, QStringLiteral("PageStart")), int64Property(0));
     QVERIFY2(second.closesCleanly(), qPrintable(second.diagnostics()));
     QCOMPARE(fileText(session.filePath(QStringLiteral("korvan.err"))), QByteArray());
@@ -338,8 +337,7 @@ void tst_e2e_remote::stoppedKorvanDoesNotHoldStartBack()
     const QString path = session.filePath(QStringLiteral("page.bin"));
     QVERIFY(writeFile(path, e2e::numberedPages(4)));
     KorvanWindow first(session);
-    QVERIFY2(first.start({path}), qPrintable(first.diagnostics()));
-    QVERIFY2(first.waitForWindow() && first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+    QVERIFY2(startShown(first, {path}), qPrintable(first.diagnostics()));
     QVERIFY(::kill(static_cast<pid_t>(first.processId()), SIGSTOP) == 0);
     QTRY_VERIFY_WITH_TIMEOUT(e2e::isStopped(first.processId()), e2e::kWaitDeadlineMs);
 
@@ -382,8 +380,7 @@ void tst_e2e_remote::goToThroughBus()
     const QString path = session.filePath(QStringLiteral("page.bin"));
     QVERIFY(writeFile(path, e2e::numberedPages(0x80)));
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({QStringLiteral("--offset"), QStringLiteral("80"), path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow() && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(startShown(korvan, {QStringLiteral("--offset"), QStringLiteral("80"), path}), qPrintable(korvan.diagnostics()));
     const QImage before = korvan.grab();
 
     const ToolRun run = goTo(korvan, offset);
@@ -418,8 +415,7 @@ void tst_e2e_remote::propertyChangesAreSignalled()
     const QString path = session.filePath(QStringLiteral("page.bin"));
     QVERIFY(writeFile(path, e2e::numberedPages(0x10)));
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.start({path}), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForWindow() && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(startShown(korvan, {path}), qPrintable(korvan.diagnostics()));
     session.launch(QStringLiteral("gdbus"), {QStringLiteral("monitor"), QStringLiteral("--session"),
                                              QStringLiteral("--dest"), busName(korvan)},
                    QStringLiteral("monitor"));
@@ -451,11 +447,9 @@ void tst_e2e_remote::activateBringsWindowForward()
     const QString path = session.filePath(QStringLiteral("page.bin"));
     QVERIFY(writeFile(path, e2e::numberedPages(4)));
     KorvanWindow first(session);
-    QVERIFY2(first.start({path}), qPrintable(first.diagnostics()));
-    QVERIFY2(first.waitForWindow() && first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+    QVERIFY2(startShown(first, {path}), qPrintable(first.diagnostics()));
     KorvanWindow other(session);
-    QVERIFY2(other.start({QStringLiteral("--new-window"), path}), qPrintable(other.diagnostics()));
-    QVERIFY2(other.waitForWindow() && other.waitForFocusedCell(0), qPrintable(other.diagnostics()));
+    QVERIFY2(startShown(other, {QStringLiteral("--new-window"), path}), qPrintable(other.diagnostics()));
     // The user's last key went to the other window.
     QVERIFY2(other.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(other.diagnostics()));
 
