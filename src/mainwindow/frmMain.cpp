@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
-#include <chrono>
 
 #include <algorithm>
 #include <chrono>
@@ -106,12 +105,6 @@ Rect toRect(const QRect &r)
     return {r.left(), r.top(), r.width(), r.height()};
 }
 
-std::uint64_t monotonicMilliseconds()
-{
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 std::int64_t steadyNowMs()
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -143,7 +136,7 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
       file(options.bReadOnly ? io2::Access::ReadOnly : io2::Access::ReadWrite),
       commandLineText(commandLine),
       options(options),
-      lastUsedMs(monotonicMilliseconds())
+      lastUsedMs(steadyNowMs())
 {
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
@@ -766,7 +759,7 @@ SteeredState frmMain::steeredState() const
     const io2::Identity held = file.heldIdentity();
     const std::int64_t pageStart = page().topOffset();
     return {file.heldPath().toStdString(), {held.device, held.inode}, pageStart, pageStart + page().selectedCell(),
-            lastUsedMs};
+            static_cast<std::uint64_t>(lastUsedMs)};
 }
 
 void frmMain::goToFromElsewhere(std::int32_t pageStart)
@@ -819,7 +812,7 @@ bool frmMain::event(QEvent *event)
     if (event->type() == QEvent::Show && !bActivated)
         QMetaObject::invokeMethod(this, &frmMain::Form_Activate, Qt::QueuedConnection);
     if (event->type() == QEvent::WindowActivate) {
-        lastUsedMs = monotonicMilliseconds();
+        lastUsedMs = steadyNowMs();
         Form_Activate();
     }
     return QWidget::event(event);

@@ -157,5 +157,5 @@ private:
     int iPumping = 0;
     // A go to asked from elsewhere while a handler was busy.
     std::optional<std::int32_t> goToAskedFromElsewhere;
-    std::uint64_t lastUsedMs;
+    std::int64_t lastUsedMs; // of the steady clock, at the last activation
 };
