@@ -169,6 +169,9 @@ private slots:
 
 private:
     bool startSession(XSession &session);
+    // The session on the private bus with page.bin holding `pages` numbered
+    // pages; its path, or empty when either could not be had.
+    QString startWithPageFile(XSession &session, int pages);
     const QString bus = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
 };
 
@@ -176,6 +179,14 @@ bool tst_e2e_remote::startSession(XSession &session)
 {
     session.setSessionBus(bus);
     return session.start();
+}
+
+QString tst_e2e_remote::startWithPageFile(XSession &session, int pages)
+{
+    if (!startSession(session))
+        return {};
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    return writeFile(path, e2e::numberedPages(pages)) ? path : QString();
 }
 
 void tst_e2e_remote::startOnHeldFileIsHandedToRunningKorvan_data()
@@ -198,9 +209,8 @@ void tst_e2e_remote::startOnHeldFileIsHandedToRunningKorvan()
     QFETCH(QString, offset);
     QFETCH(QString, answer);
     XSession session;
-    QVERIFY2(startSession(session), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    QVERIFY(writeFile(path, e2e::numberedPages(0x80)));
+    const QString path = startWithPageFile(session, 0x80);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
     QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(session.filePath("hard.bin")).constData()) == 0);
     QVERIFY(QFile::link(path, session.filePath(QStringLiteral("soft.bin"))));
 
@@ -239,9 +249,8 @@ void tst_e2e_remote::startOnHeldFileIsHandedToRunningKorvan()
 void tst_e2e_remote::startGoesToKorvanUsedLast()
 {
     XSession session;
-    QVERIFY2(startSession(session), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    QVERIFY(writeFile(path, e2e::numberedPages(4)));
+    const QString path = startWithPageFile(session, 4);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
     KorvanWindow older(session);
     QVERIFY2(startShown(older, {path}), qPrintable(older.diagnostics()));
     KorvanWindow newer(session);
@@ -284,9 +293,8 @@ void tst_e2e_remote::windowOptionsOpenSecondWindow()
 {
     QFETCH(QStringList, options);
     XSession session;
-    QVERIFY2(startSession(session), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    QVERIFY(writeFile(path, e2e::numberedPages(4)));
+    const QString path = startWithPageFile(session, 4);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
     KorvanWindow first(session);
     QVERIFY2(startShown(first, {path}), qPrintable(first.diagnostics()));
 
@@ -312,9 +320,8 @@ void tst_e2e_remote::withoutBusStartOpensOwnWindow()
 {
     QFETCH(QString, address);
     XSession session;
-    QVERIFY2(startSession(session), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    QVERIFY(writeFile(path, e2e::numberedPages(4)));
+    const QString path = startWithPageFile(session, 4);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
     KorvanWindow first(session);
     QVERIFY2(startShown(first, {path}), qPrintable(first.diagnostics()));
 
@@ -333,9 +340,8 @@ void tst_e2e_remote::withoutBusStartOpensOwnWindow()
 void tst_e2e_remote::stoppedKorvanDoesNotHoldStartBack()
 {
     XSession session;
-    QVERIFY2(startSession(session), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    QVERIFY(writeFile(path, e2e::numberedPages(4)));
+    const QString path = startWithPageFile(session, 4);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
     KorvanWindow first(session);
     QVERIFY2(startShown(first, {path}), qPrintable(first.diagnostics()));
     QVERIFY(::kill(static_cast<pid_t>(first.processId()), SIGSTOP) == 0);
@@ -376,9 +382,8 @@ void tst_e2e_remote::goToThroughBus()
     QFETCH(QString, answer);
     QFETCH(QString, refusal);
     XSession session;
-    QVERIFY2(startSession(session), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    QVERIFY(writeFile(path, e2e::numberedPages(0x80)));
+    const QString path = startWithPageFile(session, 0x80);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
     KorvanWindow korvan(session);
     QVERIFY2(startShown(korvan, {QStringLiteral("--offset"), QStringLiteral("80"), path}), qPrintable(korvan.diagnostics()));
     const QImage before = korvan.grab();
@@ -411,9 +416,8 @@ void tst_e2e_remote::goToThroughBus()
 void tst_e2e_remote::propertyChangesAreSignalled()
 {
     XSession session;
-    QVERIFY2(startSession(session), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    QVERIFY(writeFile(path, e2e::numberedPages(0x10)));
+    const QString path = startWithPageFile(session, 0x10);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
     KorvanWindow korvan(session);
     QVERIFY2(startShown(korvan, {path}), qPrintable(korvan.diagnostics()));
     session.launch(QStringLiteral("gdbus"), {QStringLiteral("monitor"), QStringLiteral("--session"),
@@ -443,9 +447,8 @@ void tst_e2e_remote::propertyChangesAreSignalled()
 void tst_e2e_remote::activateBringsWindowForward()
 {
     XSession session;
-    QVERIFY2(startSession(session), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    QVERIFY(writeFile(path, e2e::numberedPages(4)));
+    const QString path = startWithPageFile(session, 4);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
     KorvanWindow first(session);
     QVERIFY2(startShown(first, {path}), qPrintable(first.diagnostics()));
     KorvanWindow other(session);
