@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 namespace e2e {
@@ -396,6 +397,13 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool saveByRename(const QString &path, const QByteArray &bytes)
+{
+    const QString saved = path + QStringLiteral(".new");
+    return writeFile(saved, bytes)
+           && std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 bool writeBytesFromOutside(const QString &path, const QList<int> &offsets, const QByteArray &values)

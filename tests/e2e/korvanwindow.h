@@ -112,6 +112,9 @@ QByteArray numberedPage();
 // `pages` pages of the bytes 80 81 ... FF, over again after FF.
 QByteArray numberedPages(int pages);
 bool writeFile(const QString &path, const QByteArray &bytes);
+// Puts a new file holding `bytes` under the name, as an editor's save by
+// rename does: written beside it as PATH.new, then renamed over it.
+bool saveByRename(const QString &path, const QByteArray &bytes);
 // Another program's writes into the open file: values[i] at offsets[i], unbuffered,
 // so each byte reaches the file at once.
 bool writeBytesFromOutside(const QString &path, const QList<int> &offsets, const QByteArray &values);

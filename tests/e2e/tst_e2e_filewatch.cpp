@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "korvanwindow.h"
@@ -391,9 +390,7 @@ void tst_e2e_filewatch::saveByRenameDuringBurstIsFollowed()
     QVERIFY(writeBurst(old, 30, QByteArray("\xbb", 1), 500, 0));
     // Saved as editors save, in the middle of the burst: a new file renamed over the name.
     const Bytes saved{{3, '\x9a'}, {17, '\xb1'}};
-    const QString savedPath = session.filePath(QStringLiteral("shown.bin.new"));
-    QVERIFY(e2e::writeFile(savedPath, changed(numberedPage(), saved)));
-    QCOMPARE(std::rename(QFile::encodeName(savedPath).constData(), QFile::encodeName(path).constData()), 0);
+    QVERIFY(e2e::saveByRename(path, changed(numberedPage(), saved)));
     // The burst goes on in the new file.
     const OtherDescriptor replacement(path);
     QVERIFY(writeBurst(replacement, 40, QByteArray("\xa5\x83", 2), 500, 0));
@@ -479,7 +476,6 @@ void tst_e2e_filewatch::writeRightAfterASaveByRenameShows()
     // new file in its follow, before its watch is on it, if there is such a
     // moment. Each save changes every other cell, which makes the follow's
     // showing of the page, and so such a moment, longer.
-    const QString savedPath = session.filePath(QStringLiteral("shown.bin.new"));
     char shownAt50 = numberedPage()[50];
     for (int step = 0; step < 200; ++step) {
         const std::chrono::microseconds delay(25 * step);
@@ -488,9 +484,8 @@ void tst_e2e_filewatch::writeRightAfterASaveByRenameShows()
             for (char &byte : saved)
                 byte = static_cast<char>(byte ^ 0x40);
         saved[50] = shownAt50;
-        QVERIFY(e2e::writeFile(savedPath, saved));
+        QVERIFY(e2e::saveByRename(path, saved));
         const auto renamed = std::chrono::steady_clock::now();
-        QCOMPARE(std::rename(QFile::encodeName(savedPath).constData(), QFile::encodeName(path).constData()), 0);
         const OtherDescriptor replacement(path);
         while (std::chrono::steady_clock::now() - renamed < delay) {
         }

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <cstdio>
 
 #include "korvanwindow.h"
 #include "xsession.h"
@@ -160,9 +159,7 @@ void tst_e2e_heldfile::fileReplacedByRenameIsFollowed()
     replacement[3] = '\x5a';
     replacement[17] = '\x01';
     replacement[40] = '\xfe';
-    const QString saved = session.filePath(QStringLiteral("shown.bin.new"));
-    QVERIFY(writeFile(saved, replacement));
-    QCOMPARE(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(path).constData()), 0);
+    QVERIFY(e2e::saveByRename(path, replacement));
 
     const bool shown = !korvan.waitForScreen([](const QImage &shot) {
         return KorvanWindow::cellsWith(shot, KorvanWindow::isRed) == QList<int>{3, 17, 40};

@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
 #include <sys/mount.h>
 
 #include "korvanwindow.h"
@@ -22,13 +21,6 @@ using e2e::writeFile;
 using e2e::XSession;
 
 namespace {
-
-// Puts a new file under the name, as an editor's save by rename does.
-bool replaceByRename(XSession &session, const QString &path, const QByteArray &bytes)
-{
-    const QString saved = session.filePath(QStringLiteral("saved.tmp"));
-    return writeFile(saved, bytes) && std::rename(qPrintable(saved), qPrintable(path)) == 0;
-}
 
 bool activate(XSession &session, const QString &window)
 {
@@ -91,7 +83,7 @@ void tst_e2e_writes::byteTypedAfterSaveByRenameGoesIntoTheNewFile()
     // The first digit pauses the re-read; the save comes in the pause.
     QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(session.failure()));
     const QByteArray saved(KorvanWindow::kCells, '\x11');
-    QVERIFY(replaceByRename(session, path, saved));
+    QVERIFY(e2e::saveByRename(path, saved));
     QVERIFY2(korvan.typeText(QStringLiteral("233")), qPrintable(session.failure()));
     QByteArray expected = saved;
     expected[0] = '\x42';
