@@ -188,8 +188,24 @@ std::uint8_t io2::READ_IO_BYTE(std::int32_t offset)
 
 bool io2::WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value)
 {
-    const char byte = static_cast<char>(value);
-    return file->isWritable() && hasOffset(offset) && ::pwrite(file->handle(), &byte, 1, offset) == 1;
+    return WRITE_IO_BYTES(offset, &value, 1);
+}
+
+// Every byte written needs a record, the last one's included.
+bool io2::isWritableAt(std::int32_t offset, std::size_t count) const
+{
+    std::int32_t last = 0;
+    return file->isWritable() && count >= 1 && count <= 4
+           && !__builtin_add_overflow(offset, static_cast<std::int32_t>(count - 1), &last) && hasOffset(offset)
+           && hasOffset(last);
+}
+
+// A value is one positioned call, as a byte is: another program reads all of
+// it or none of it.
+bool io2::WRITE_IO_BYTES(std::int32_t offset, const std::uint8_t *bytes, std::size_t count)
+{
+    const auto length = static_cast<ssize_t>(count);
+    return isWritableAt(offset, count) && ::pwrite(file->handle(), bytes, count, offset) == length;
 }
 
 io2::Hold io2::hold() const

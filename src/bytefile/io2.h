@@ -33,6 +33,7 @@ public:
     std::int16_t get_IO_file_number() const;
     std::uint8_t READ_IO_BYTE(std::int32_t offset) override;
     bool WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value) override;
+    bool WRITE_IO_BYTES(std::int32_t offset, const std::uint8_t *bytes, std::size_t count) override;
 
     // How the file is held: read-write, read-only, or not open after an attempt.
     Hold hold() const;
@@ -58,6 +59,7 @@ public:
 private:
     void takeHandleNumber();
     bool hasOffset(std::int32_t offset) const;
+    bool isWritableAt(std::int32_t offset, std::size_t count) const;
     bool pathNamesAnotherFile() const;
     bool statusOfHeldFile(struct stat &status) const;
     std::int64_t blockDeviceSize() const;

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -24,6 +25,7 @@
 
 #include "about/frmAbout.h"
 #include "filewatch/filewatch.h"
+#include "inspector/frmInspector.h"
 #include "mainwindow/cellbox.h"
 #include "mainwindow/gridlayout.h"
 #include "mainwindow/hextext.h"
@@ -251,6 +253,8 @@ void frmMain::createDesignControls()
     }
     fileWatch = new korvan::FileWatch(this);
     connect(fileWatch, &korvan::FileWatch::reReadDue, this, &frmMain::fileWatch_Changed);
+    auto *inspectorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    connect(inspectorKey, &QShortcut::activated, this, &frmMain::toggleInspector);
 }
 
 CellBox *frmMain::newCell(std::int16_t index)
@@ -345,6 +349,7 @@ void frmMain::showChanges(const PageChanges &changes)
     if (changes.scrollValue)
         VScroll1->setValue(*changes.scrollValue);
     applyFocusChanges(changes);
+    tellInspectorSelectedOffset();
     tellStateShown();
 }
 
@@ -493,6 +498,8 @@ void frmMain::Form_OLEDragDrop(const QMimeData *data)
 void frmMain::Form_QueryUnload()
 {
     mWinState::SaveWindowState(*this);
+    if (inspector != nullptr && inspector->isVisible())
+        mWinState::SaveWindowState(*inspector);
     file.close_IO_FILE();
     fileWatch->watchFile(-1);
 }
@@ -542,6 +549,8 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     if (file.get_IO_file_number() == 0 && !options.bReadOnly)
         openScratchFile();
     const CellKey key{keyCodeOf(event), shiftStateOf(event), characterOf(event)};
+    // Where the key may write: the page can move on while it is handled.
+    const std::optional<std::int32_t> keyOffset = cellOffset(page().topOffset(), cell->index());
     const CellAction action = cellActionOf(key.keyCode);
     if (action == CellAction::ApplyBeforeWrite)
         cell->applyKey(event);
@@ -552,6 +561,8 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     // Once the key has changed the text (Delete changes it only now), the
     // page tells whether a re-read must wait.
     showChanges(pageShown->endKey());
+    if (inspector != nullptr && keyOffset)
+        inspector->pageByteTyped(*keyOffset);
     fileWatch->reReadAllowed();
 }
 
@@ -578,9 +589,13 @@ void frmMain::txtByte_KeyUp(std::int16_t index)
 
 void frmMain::timerReReadFile_Timer()
 {
+    // No re-read while a key is handled, for the page nor the inspector.
+    const bool reReads = !page().isKeyBusy();
     const PageChanges changes = pageShown->timerReReadFile_Timer();
     showChanges(changes);
     noteRedForFade(changes.cells);
+    if (inspector != nullptr && reReads)
+        inspector->pageReadAgain();
 }
 
 void frmMain::timerEnableReReadTimer_Timer()
@@ -658,6 +673,30 @@ void frmMain::showAbout()
     aboutWindow->show();
     aboutWindow->raise();
     aboutWindow->activateWindow();
+}
+
+void frmMain::toggleInspector()
+{
+    if (inspector == nullptr) {
+        // Its values are written as the page's typed bytes are, and shown on the page at once.
+        const auto write = [this](std::int32_t offset, const std::uint8_t *bytes, std::size_t count) {
+            const ElsewhereWrite written = pageShown->writeFromElsewhere(offset, bytes, count);
+            showChanges(written.changes);
+            return written.bWritten;
+        };
+        inspector = new frmInspector(this, file, write);
+        tellInspectorSelectedOffset();
+    }
+    if (inspector->isVisible())
+        inspector->putAway();
+    else
+        inspector->open();
+}
+
+void frmMain::tellInspectorSelectedOffset()
+{
+    if (inspector != nullptr)
+        inspector->showOffset(cellOffset(page().topOffset(), page().selectedCell()));
 }
 
 namespace {

@@ -20,6 +20,7 @@
 
 class CellBox;
 class frmAbout;
+class frmInspector;
 class QInputDialog;
 class QLabel;
 class QMimeData;
@@ -117,6 +118,9 @@ private:
     // Ctrl+G may be let go of Ctrl first: the shift state as G went down.
     void noteShiftStateAtGDown(const QKeyEvent *key);
     void showAbout();
+    // Ctrl+I: the inspector comes up, and goes again.
+    void toggleInspector();
+    void tellInspectorSelectedOffset();
     void goToOffset();
     QString askOffset();
     QInputDialog &goToBox();
@@ -142,6 +146,7 @@ private:
     QTimer *timerFadeRed = nullptr; // with --fade only
     korvan::FileWatch *fileWatch = nullptr;
     QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
+    frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
 
     io2 file;
     std::unique_ptr<korvan::Page> pageShown; // made once the grid is built

@@ -299,6 +299,25 @@ bool Page::writeCellByte(std::int16_t index)
     return written;
 }
 
+ElsewhereWrite Page::writeFromElsewhere(std::int32_t offset, const std::uint8_t *bytes, std::size_t count)
+{
+    followReplacedFile();
+    const bool written = file.WRITE_IO_BYTES(offset, bytes, count);
+    if (written && bFileShown) {
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::int64_t index = std::int64_t{offset} + static_cast<std::int64_t>(n) - lTopOffset;
+            if (index < 0 || index >= static_cast<std::int64_t>(cells.size()))
+                continue;
+            const auto cell = static_cast<std::int16_t>(index);
+            if (!cells[static_cast<std::size_t>(cell)].bTypedInto)
+                showCell(cell, byteToHex(byteShownBy(cell)), CellColour::Blue);
+        }
+        // The write may have made the file longer.
+        showStatus();
+    }
+    return {written, takeChanges()};
+}
+
 PageChanges Page::txtByte_KeyUp(std::int16_t)
 {
     showStatus();

@@ -59,6 +59,13 @@ struct PageChanges {
     bool operator==(const PageChanges &other) const;
 };
 
+// A value the user wrote from elsewhere (the inspector): whether the file
+// took it, and what the page shows of it.
+struct ElsewhereWrite {
+    bool bWritten = false;
+    PageChanges changes;
+};
+
 class Page {
 public:
     Page(ByteSource &file, std::int16_t cellCount, std::int16_t rowCount);
@@ -103,6 +110,12 @@ public:
     // Each of these cells that is still red goes back to the colour a colour
     // reset gives it; its text, and every other cell, stay as they are.
     PageChanges fadeRed(const std::vector<std::int16_t> &indices);
+    // Bytes the user entered outside the page, written as one access to the
+    // file (after following a file saved by rename). The cells of the written
+    // bytes show them at once, blue as a typed byte; a cell the user is
+    // typing into keeps its text, and a byte the file did not take changes
+    // nothing.
+    ElsewhereWrite writeFromElsewhere(std::int32_t offset, const std::uint8_t *bytes, std::size_t count);
     // The go-to box's answer; nothing valid keeps the page start.
     PageChanges goToAnswer(const std::string &answer);
     // The window is not active, so no focus arrival names cell 0 yet.

@@ -2,8 +2,10 @@
 # The source folder's includes form layers:
 # - no chain of includes between its parts comes back to where it started
 #   (a part is a header with its source file: cellbox.h and cellbox.cpp);
-# - bytefile/, filewatch/, placement/ and support/ include nothing from mainwindow/ or
-#   about/, and about/ nothing from mainwindow/;
+# - bytefile/, filewatch/, placement/ and support/ include nothing from mainwindow/,
+#   about/ or inspector/, and about/ nothing from mainwindow/;
+# - inspector/ (the value inspector) includes only from bytefile/, placement/
+#   and support/ besides itself: the main window wires it;
 # - remote/ (the session bus) stands above the window and is wired by
 #   main.cpp: nothing else includes it, and it includes from mainwindow/ only
 #   what needs no toolkit (the rules and the interface that frmMain implements);
@@ -56,7 +58,12 @@ logic=$(sed -n '/^add_library(korvan_logic/,/^)/p' CMakeLists.txt | sed -n 's/^ 
 while read -r from to; do
     case "$from" in
         bytefile/* | filewatch/* | placement/* | support/*)
-            case "$to" in mainwindow/* | about/* | remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
+            case "$to" in mainwindow/* | about/* | inspector/* | remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
+        inspector/*)
+            case "$to" in
+                inspector/* | bytefile/* | placement/* | support/*) ;;
+                *) fail "$from includes $to: the inspector stands on bytefile/, placement/ and support/ only" ;;
+            esac ;;
         about/*)
             case "$to" in mainwindow/* | remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
         mainwindow/*)

@@ -38,10 +38,21 @@ std::uint8_t MemoryBytes::READ_IO_BYTE(std::int32_t offset)
 
 bool MemoryBytes::WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value)
 {
-    if (bRefuse || !hasRecord(offset))
+    return WRITE_IO_BYTES(offset, &value, 1);
+}
+
+bool MemoryBytes::WRITE_IO_BYTES(std::int32_t offset, const std::uint8_t *bytes, std::size_t count)
+{
+    // The last byte needs a record too.
+    const std::int64_t last = std::int64_t{offset} + static_cast<std::int64_t>(count) - 1;
+    if (bRefuse || count < 1 || count > 4 || !hasRecord(offset) || last >= std::numeric_limits<std::int32_t>::max())
         return false;
-    store(offset, value);
-    accepted.emplace_back(offset, value);
+    for (std::size_t n = 0; n < count; ++n) {
+        const auto at = static_cast<std::int32_t>(offset + static_cast<std::int32_t>(n));
+        store(at, bytes[n]);
+        accepted.emplace_back(at, bytes[n]);
+    }
+    ++iWriteCalls;
     return true;
 }
 

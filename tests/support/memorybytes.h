@@ -21,11 +21,14 @@ public:
 
     std::uint8_t READ_IO_BYTE(std::int32_t offset) override;
     bool WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value) override;
+    bool WRITE_IO_BYTES(std::int32_t offset, const std::uint8_t *bytes, std::size_t count) override;
     std::int64_t get_IO_file_size() const override;
     bool followReplacedFile() override;
 
-    // Every write that reached the bytes, in order.
+    // Every byte written that reached the bytes, in order.
     const std::vector<std::pair<std::int32_t, std::uint8_t>> &writes() const { return accepted; }
+    // How many calls wrote them: a value of several bytes is one.
+    std::size_t writeCalls() const { return iWriteCalls; }
     // Writes fail, and change nothing, while set.
     void refuseWrites(bool refuse) { bRefuse = refuse; }
     // The next followReplacedFile says so once, and from then on the bytes
@@ -46,6 +49,7 @@ private:
     std::map<std::int32_t, std::uint8_t> nonZero;
     std::int64_t length = 0;
     std::vector<std::pair<std::int32_t, std::uint8_t>> accepted;
+    std::size_t iWriteCalls = 0;
     bool bRefuse = false;
     std::optional<std::vector<std::uint8_t>> pendingReplacement;
 };

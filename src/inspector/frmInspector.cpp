@@ -1,0 +1,190 @@
+#include "inspector/frmInspector.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "placement/mWinState.h"
+#include "support/controls.h"
+#include "support/designfonts.h"
+
+using namespace korvan;
+using namespace korvan::inspector;
+
+namespace {
+
+// The layout in logical pixels: a row of name, value and note for each value.
+namespace design {
+constexpr int rowHeight = 20;
+constexpr int top = 6;
+constexpr QRect name(6, 0, 130, 18);
+constexpr QRect value(138, 0, 120, 18);
+constexpr QRect note(264, 0, 210, 18);
+constexpr int width = 480;
+}
+
+const QColor kBlack(0, 0, 0);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kNoteColour(160, 0, 0);
+
+QColor colourOf(ValueColour colour)
+{
+    switch (colour) {
+    case ValueColour::Red:
+        return kRed;
+    case ValueColour::Blue:
+        return kBlue;
+    case ValueColour::Black:
+        break;
+    }
+    return kBlack;
+}
+
+QRect inRow(const QRect &place, std::size_t row)
+{
+    return place.translated(0, design::top + static_cast<int>(row) * design::rowHeight);
+}
+
+}
+
+frmInspector::frmInspector(QWidget *owner, ByteSource &file, ValueWriter writer)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      inspection(file, std::move(writer))
+{
+    setObjectName(QStringLiteral("frmInspector"));
+    // The main window keeps the keys: the user goes on typing and moving
+    // there, and Ctrl+I there puts the inspector away again.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QString::fromStdString(titleFor(std::nullopt)));
+    setFixedSize(design::width, 2 * design::top + static_cast<int>(kRowCount) * design::rowHeight);
+    createControls();
+    showRows();
+}
+
+void frmInspector::createControls()
+{
+    for (std::size_t index = 0; index < kRowCount; ++index) {
+        const Row row = allRows()[index];
+        RowControls &controls = rowControls[index];
+        const QString name = QString::fromStdString(rowName(row));
+        controls.name = new QLabel(name, this);
+        controls.name->setGeometry(inRow(design::name, index));
+        controls.value = new QLineEdit(this);
+        controls.value->setObjectName(QStringLiteral("value(%1)").arg(name));
+        controls.value->setAccessibleName(name);
+        controls.value->setFont(fixedsysFont());
+        controls.value->setGeometry(inRow(design::value, index));
+        controls.value->setReadOnly(!isEditable(row));
+        controls.value->installEventFilter(this);
+        controls.note = new QLabel(this);
+        controls.note->setObjectName(QStringLiteral("note(%1)").arg(name));
+        setTextColor(controls.note, kNoteColour);
+        controls.note->setGeometry(inRow(design::note, index));
+        connect(controls.value, &QLineEdit::textEdited, this, [&controls] { controls.bEditing = true; });
+        connect(controls.value, &QLineEdit::returnPressed, this, [this, row] { enterRow(row); });
+    }
+}
+
+frmInspector::RowControls &frmInspector::controlsOf(Row row)
+{
+    return rowControls[static_cast<std::size_t>(row)];
+}
+
+void frmInspector::showRow(Row row)
+{
+    RowControls &controls = controlsOf(row);
+    const RowView &view = inspection.row(row);
+    // What the user is typing stays until it is entered or left.
+    if (!controls.bEditing)
+        controls.value->setText(QString::fromStdString(view.text));
+    setTextColor(controls.value, colourOf(view.colour));
+    controls.note->setText(QString::fromStdString(view.sNote));
+}
+
+void frmInspector::showRows()
+{
+    setWindowTitle(QString::fromStdString(titleFor(inspection.offset())));
+    for (const Row row : allRows())
+        showRow(row);
+}
+
+void frmInspector::showOffset(std::optional<std::int32_t> offset)
+{
+    if (offset == inspection.offset())
+        return;
+    // Half-typed entries were meant for the bytes at the old offset.
+    for (RowControls &controls : rowControls)
+        controls.bEditing = false;
+    inspection.select(offset);
+    showRows();
+}
+
+void frmInspector::pageReadAgain()
+{
+    inspection.readAgain();
+    showRows();
+}
+
+void frmInspector::pageByteTyped(std::int32_t offset)
+{
+    inspection.noteOwnBytes(offset, 1);
+    showRows();
+}
+
+void frmInspector::enterRow(Row row)
+{
+    if (!isEditable(row))
+        return;
+    RowControls &controls = controlsOf(row);
+    const Outcome outcome = inspection.enter(row, controls.value->text().toStdString());
+    // A refused entry stays to be mended; otherwise the row shows the file again.
+    if (outcome != Outcome::Refused)
+        controls.bEditing = false;
+    showRows();
+}
+
+void frmInspector::leaveRowUnchanged(Row row)
+{
+    controlsOf(row).bEditing = false;
+    showRow(row);
+}
+
+bool frmInspector::eventFilter(QObject *watched, QEvent *event)
+{
+    for (const Row row : allRows()) {
+        if (watched != controlsOf(row).value)
+            continue;
+        const bool escape = event->type() == QEvent::KeyPress
+                            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+        if (escape || event->type() == QEvent::FocusOut)
+            leaveRowUnchanged(row);
+        if (escape)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmInspector::open()
+{
+    // The first showing takes the stored place; without one the window
+    // manager places it.
+    if (!bPlaced)
+        mWinState::GetWindowState(*this);
+    bPlaced = true;
+    show();
+    raise();
+}
+
+void frmInspector::putAway()
+{
+    mWinState::SaveWindowState(*this);
+    hide();
+}
+
+void frmInspector::closeEvent(QCloseEvent *event)
+{
+    mWinState::SaveWindowState(*this);
+    QWidget::closeEvent(event);
+}

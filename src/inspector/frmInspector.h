@@ -1,0 +1,54 @@
+#pragma once
+// The inspector: a tool window of the main window that shows the bytes at the
+// selected offset as numbers and writes a number typed into a row. The rules
+// are Inspection's; this window shows them and hands it the user's entries.
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "inspector/inspection.h"
+
+class QLabel;
+class QLineEdit;
+
+class frmInspector : public QWidget {
+    Q_OBJECT
+public:
+    frmInspector(QWidget *owner, korvan::ByteSource &file, korvan::inspector::ValueWriter writer);
+
+    // The main window's news: the selected offset, the page read again, a
+    // byte the user typed on the page.
+    void showOffset(std::optional<std::int32_t> offset);
+    void pageReadAgain();
+    void pageByteTyped(std::int32_t offset);
+
+    // Shows it at its stored place, or where the window manager puts it.
+    void open();
+    // Stores its place and hides it.
+    void putAway();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct RowControls {
+        QLabel *name = nullptr;
+        QLineEdit *value = nullptr;
+        QLabel *note = nullptr;
+        bool bEditing = false; // the user changed the text and has not entered it yet
+    };
+
+    void createControls();
+    void showRows();
+    void showRow(korvan::inspector::Row row);
+    void enterRow(korvan::inspector::Row row);
+    void leaveRowUnchanged(korvan::inspector::Row row);
+    RowControls &controlsOf(korvan::inspector::Row row);
+
+    korvan::inspector::Inspection inspection;
+    std::array<RowControls, korvan::inspector::kRowCount> rowControls;
+    bool bPlaced = false;
+};

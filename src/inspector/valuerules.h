@@ -1,0 +1,68 @@
+#pragma once
+// What the bytes at an offset mean as numbers, and which bytes a typed
+// number stands for. Plain rules, no toolkit.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvan::inspector {
+
+enum class Row {
+    Binary,
+    Character,
+    Unsigned8,
+    Signed8,
+    Unsigned16LE,
+    Unsigned16BE,
+    Signed16LE,
+    Signed16BE,
+    Unsigned32LE,
+    Unsigned32BE,
+    Signed32LE,
+    Signed32BE,
+    Float32LE,
+    Float32BE,
+};
+
+constexpr std::size_t kRowCount = 14;
+constexpr std::size_t kMaxWidth = 4;
+using Bytes = std::array<std::uint8_t, kMaxWidth>;
+
+// Every row, in the order the window shows them.
+const std::array<Row, kRowCount> &allRows();
+// "16-bit unsigned LE".
+std::string rowName(Row row);
+// How many bytes the row's value takes: 1, 2 or 4.
+std::size_t widthOf(Row row);
+// The binary and character rows only show the byte.
+bool isEditable(Row row);
+
+// Shown for a value that needs bytes past the end of the file or bytes no
+// offset can name (the byte at 7FFFFFFF has no record, as on the page).
+extern const char kNoValue[];
+
+// How many bytes from the offset a value may use: those inside the file and
+// within reach of a 32-bit offset, at most 4; none before offset 0.
+std::size_t bytesAvailable(std::int32_t offset, std::int64_t fileSize);
+
+// The row's text for the bytes at the offset, of which the first `available`
+// are the file's.
+std::string rowText(Row row, const Bytes &bytes, std::size_t available);
+
+// A typed entry: the bytes to write in file order, or why none are.
+struct Entry {
+    Bytes bytes{};
+    std::size_t count = 0; // 0: refused
+    std::string sRefusal;
+};
+
+// Decimal or 0x hexadecimal, a sign where the row has one; for the float
+// rows a decimal number (with exponent), inf or nan. Blanks around it are
+// ignored. The value must fit the row and all its bytes must lie at an
+// offset that can be written (0 to 7FFFFFFE).
+Entry parseEntry(Row row, const std::string &text, std::int32_t offset);
+
+}
