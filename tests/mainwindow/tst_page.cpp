@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "mainwindow/hextext.h"
 #include "mainwindow/page.h"
 #include "support/memorybytes.h"
 
@@ -19,6 +20,7 @@ using Writes = std::vector<std::pair<std::int32_t, std::uint8_t>>;
 Q_DECLARE_METATYPE(korvan::PageChanges)
 Q_DECLARE_METATYPE(korvan::CellColour)
 Q_DECLARE_METATYPE(Writes)
+Q_DECLARE_METATYPE(Bytes)
 
 namespace korvan {
 
@@ -255,6 +257,10 @@ private slots:
     void reReadClearsTheTypedMark_data();
     void reReadClearsTheTypedMark();
     void typedByteGoesToTheReplacingFile();
+    void writeFromElsewhere_data();
+    void writeFromElsewhere();
+    void writeFromElsewhereLeavesAHalfTypedCell();
+    void writeFromElsewhereGoesToTheReplacingFile();
     void colourReset_data();
     void colourReset();
     void fadeRed_data();
@@ -1007,6 +1013,99 @@ void TestPage::typedByteGoesToTheReplacingFile()
     opened.page.txtByte_GotFocus(2);
     QCOMPARE(opened.type(2, '6', "6"), PageChanges(expect().cells({2}).status().caption().pause()));
     QCOMPARE(opened.file.contents(), (Bytes{0x11, 0x11, 0x06, 0x11, 0x11, 0x11, 0x11, 0x11}));
+}
+
+// ---- Bytes written from elsewhere (the inspector) ----
+
+void TestPage::writeFromElsewhere_data()
+{
+    QTest::addColumn<QString>("pageStart");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<Bytes>("value");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<Writes>("writes");
+    QTest::addColumn<PageChanges>("changes");
+
+    const Bytes e803{0xE8, 0x03};
+    QTest::newRow("two bytes inside the page turn blue")
+        << "0" << qint64(5) << e803 << false << true << Writes{{5, 0xE8}, {6, 0x03}}
+        << PageChanges(expect().cells({5, 6}).status());
+    QTest::newRow("four bytes across the page's end: only its cells show")
+        << "0" << qint64(62) << Bytes{1, 2, 3, 4} << false << true << Writes{{62, 1}, {63, 2}, {64, 3}, {65, 4}}
+        << PageChanges(expect().cells({62, 63}).status());
+    QTest::newRow("before the page start: only its cells show")
+        << "10" << qint64(15) << Bytes{1, 2} << false << true << Writes{{15, 1}, {16, 2}}
+        << PageChanges(expect().cells({0}).status());
+    QTest::newRow("past the end: the file grows")
+        << "0" << qint64(20) << e803 << false << true << Writes{{20, 0xE8}, {21, 0x03}}
+        << PageChanges(expect().cells({20, 21}).status());
+    QTest::newRow("the file takes nothing: nothing changes")
+        << "0" << qint64(5) << e803 << true << false << Writes{} << PageChanges(expect());
+    QTest::newRow("the last byte would need offset 7FFFFFFF: refused whole")
+        << "7FFFFFF0" << qint64(2147483646) << e803 << false << false << Writes{} << PageChanges(expect());
+}
+
+void TestPage::writeFromElsewhere()
+{
+    QFETCH(QString, pageStart);
+    QFETCH(qint64, offset);
+    QFETCH(Bytes, value);
+    QFETCH(bool, refuse);
+    QFETCH(bool, written);
+    QFETCH(Writes, writes);
+    QFETCH(PageChanges, changes);
+
+    Opened opened(twentyBytes());
+    opened.goTo(pageStart);
+    opened.file.refuseWrites(refuse);
+    const std::size_t callsBefore = opened.file.writeCalls();
+    const ElsewhereWrite result =
+        opened.page.writeFromElsewhere(static_cast<std::int32_t>(offset), value.data(), value.size());
+    QCOMPARE(result.bWritten, written);
+    QCOMPARE(opened.file.writes(), writes);
+    QCOMPARE(opened.file.writeCalls() - callsBefore, std::size_t(written ? 1 : 0));
+    QCOMPARE(result.changes, changes);
+    for (const std::int16_t index : changes.cells) {
+        const auto at = static_cast<std::int32_t>(opened.page.topOffset() + index);
+        QCOMPARE(opened.page.cell(index).colour, CellColour::Blue);
+        QCOMPARE(opened.page.cell(index).text, byteToHex(opened.file.READ_IO_BYTE(at)));
+    }
+    if (written)
+        QVERIFY(opened.page.statusText().find(std::to_string(opened.file.get_IO_file_size()) + " bytes")
+                != std::string::npos);
+    // A re-read finds the page as the file is: the written cells stay blue, none is red.
+    opened.page.timerReReadFile_Timer();
+    for (std::int16_t index = 0; index < kCells; ++index)
+        QVERIFY2(opened.page.cell(index).colour != CellColour::Red, std::to_string(index).c_str());
+}
+
+void TestPage::writeFromElsewhereLeavesAHalfTypedCell()
+{
+    Opened opened(twentyBytes());
+    opened.page.txtByte_GotFocus(6);
+    opened.type(6, '7', "7");
+    const Bytes value{0xE8, 0x03};
+    const ElsewhereWrite result = opened.page.writeFromElsewhere(5, value.data(), value.size());
+    QVERIFY(result.bWritten);
+    QCOMPARE(result.changes, PageChanges(expect().cells({5}).status()));
+    QCOMPARE(opened.page.cell(6).text, std::string("7"));
+    QVERIFY(opened.page.cell(6).bTypedInto);
+    // The second digit still writes the byte the user types.
+    opened.type(6, 'f', "7f");
+    QCOMPARE(opened.file.contents()[6], std::uint8_t(0x7F));
+    QCOMPARE(opened.file.contents()[5], std::uint8_t(0xE8));
+}
+
+void TestPage::writeFromElsewhereGoesToTheReplacingFile()
+{
+    Opened opened(twentyBytes());
+    opened.file.replaceWith(Bytes(8, 0x11));
+    const Bytes value{0xE8, 0x03};
+    const ElsewhereWrite result = opened.page.writeFromElsewhere(2, value.data(), value.size());
+    QVERIFY(result.bWritten);
+    QVERIFY(result.changes.bCaption);
+    QCOMPARE(opened.file.contents(), (Bytes{0x11, 0x11, 0xE8, 0x03, 0x11, 0x11, 0x11, 0x11}));
 }
 
 // ---- Colours after a page move, a go to, an open ----

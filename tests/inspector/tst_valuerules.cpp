@@ -1,0 +1,248 @@
+// The inspector's value rules without a display: what each row reads from
+// the bytes, how many bytes from an offset a value may use, and which bytes a
+// typed entry stands for or why it is refused.
+#include <QtTest>
+
+#include "inspector/valuerules.h"
+
+using namespace korvan::inspector;
+
+Q_DECLARE_METATYPE(korvan::inspector::Row)
+
+namespace {
+
+const QString kDash = QString::fromUtf8(kNoValue);
+
+QString hexOf(const Bytes &bytes, std::size_t count)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(count)).toHex(' ').toUpper();
+}
+
+Bytes bytesFrom(const QByteArray &hex)
+{
+    const QByteArray raw = QByteArray::fromHex(hex);
+    Bytes bytes{};
+    for (int n = 0; n < raw.size() && n < 4; ++n)
+        bytes[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(raw[n]);
+    return bytes;
+}
+
+}
+
+class TestValueRules : public QObject {
+    Q_OBJECT
+private slots:
+    void rows();
+    void rowText_data();
+    void rowText();
+    void bytesAvailable_data();
+    void bytesAvailable();
+    void parseEntry_data();
+    void parseEntry();
+};
+
+void TestValueRules::rows()
+{
+    QCOMPARE(allRows().size(), kRowCount);
+    QCOMPARE(QString::fromStdString(rowName(Row::Unsigned16LE)), QStringLiteral("16-bit unsigned LE"));
+    QCOMPARE(QString::fromStdString(rowName(Row::Signed8)), QStringLiteral("8-bit signed"));
+    QCOMPARE(QString::fromStdString(rowName(Row::Float32BE)), QStringLiteral("32-bit float BE"));
+    QCOMPARE(widthOf(Row::Binary), std::size_t(1));
+    QCOMPARE(widthOf(Row::Signed16BE), std::size_t(2));
+    QCOMPARE(widthOf(Row::Float32LE), std::size_t(4));
+    QVERIFY(!isEditable(Row::Binary));
+    QVERIFY(!isEditable(Row::Character));
+    QVERIFY(isEditable(Row::Unsigned8));
+    QVERIFY(isEditable(Row::Float32BE));
+}
+
+void TestValueRules::rowText_data()
+{
+    QTest::addColumn<Row>("row");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("binary") << Row::Binary << QByteArray("41") << 1 << "01000001";
+    QTest::newRow("binary of 0") << Row::Binary << QByteArray("00") << 4 << "00000000";
+    QTest::newRow("character") << Row::Character << QByteArray("41") << 1 << "A";
+    QTest::newRow("character blank") << Row::Character << QByteArray("20") << 1 << " ";
+    QTest::newRow("character 7F is a dot") << Row::Character << QByteArray("7F") << 1 << ".";
+    QTest::newRow("character 1F is a dot") << Row::Character << QByteArray("1F") << 1 << ".";
+    QTest::newRow("character E9 is a dot") << Row::Character << QByteArray("E9") << 1 << ".";
+    QTest::newRow("8-bit unsigned") << Row::Unsigned8 << QByteArray("C8") << 1 << "200";
+    QTest::newRow("8-bit signed") << Row::Signed8 << QByteArray("C8") << 1 << "-56";
+    QTest::newRow("8-bit signed 7F") << Row::Signed8 << QByteArray("7F") << 1 << "127";
+    QTest::newRow("8-bit signed 80") << Row::Signed8 << QByteArray("80") << 1 << "-128";
+    QTest::newRow("16-bit unsigned LE") << Row::Unsigned16LE << QByteArray("E803") << 2 << "1000";
+    QTest::newRow("16-bit unsigned BE") << Row::Unsigned16BE << QByteArray("E803") << 2 << "59395";
+    QTest::newRow("16-bit signed LE FFFF") << Row::Signed16LE << QByteArray("FFFF") << 2 << "-1";
+    QTest::newRow("16-bit signed BE 8000") << Row::Signed16BE << QByteArray("8000") << 2 << "-32768";
+    QTest::newRow("16-bit signed LE 8000 is 128") << Row::Signed16LE << QByteArray("8000") << 2 << "128";
+    QTest::newRow("32-bit unsigned LE") << Row::Unsigned32LE << QByteArray("78563412") << 4 << "305419896";
+    QTest::newRow("32-bit unsigned BE") << Row::Unsigned32BE << QByteArray("78563412") << 4 << "2018915346";
+    QTest::newRow("32-bit unsigned LE FFFFFFFF") << Row::Unsigned32LE << QByteArray("FFFFFFFF") << 4 << "4294967295";
+    QTest::newRow("32-bit signed LE -1") << Row::Signed32LE << QByteArray("FFFFFFFF") << 4 << "-1";
+    QTest::newRow("32-bit signed BE lowest") << Row::Signed32BE << QByteArray("80000000") << 4 << "-2147483648";
+    QTest::newRow("32-bit signed LE highest") << Row::Signed32LE << QByteArray("FFFFFF7F") << 4 << "2147483647";
+    QTest::newRow("float LE 1") << Row::Float32LE << QByteArray("0000803F") << 4 << "1";
+    QTest::newRow("float BE 1") << Row::Float32BE << QByteArray("3F800000") << 4 << "1";
+    QTest::newRow("float LE pi, six digits") << Row::Float32LE << QByteArray("DB0F4940") << 4 << "3.14159";
+    QTest::newRow("float BE -2.5") << Row::Float32BE << QByteArray("C0200000") << 4 << "-2.5";
+    QTest::newRow("float LE 1e10 as %g") << Row::Float32LE << QByteArray("F9021550") << 4 << "1e+10";
+    QTest::newRow("float LE 0.0001 as %g") << Row::Float32LE << QByteArray("17B7D138") << 4 << "0.0001";
+    QTest::newRow("float LE smallest subnormal") << Row::Float32LE << QByteArray("01000000") << 4 << "1.4013e-45";
+    QTest::newRow("float LE -0") << Row::Float32LE << QByteArray("00000080") << 4 << "-0";
+    QTest::newRow("float LE inf") << Row::Float32LE << QByteArray("0000807F") << 4 << "inf";
+    QTest::newRow("float BE -inf") << Row::Float32BE << QByteArray("FF800000") << 4 << "-inf";
+    QTest::newRow("float LE nan") << Row::Float32LE << QByteArray("0000C07F") << 4 << "nan";
+    QTest::newRow("8-bit with no byte") << Row::Unsigned8 << QByteArray("41") << 0 << kDash;
+    QTest::newRow("binary with no byte") << Row::Binary << QByteArray("41") << 0 << kDash;
+    QTest::newRow("16-bit with one byte") << Row::Signed16BE << QByteArray("4142") << 1 << kDash;
+    QTest::newRow("32-bit with three bytes") << Row::Unsigned32LE << QByteArray("41424344") << 3 << kDash;
+    QTest::newRow("float with three bytes") << Row::Float32BE << QByteArray("41424344") << 3 << kDash;
+}
+
+void TestValueRules::rowText()
+{
+    QFETCH(Row, row);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, available);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(korvan::inspector::rowText(row, bytesFrom(bytes), static_cast<std::size_t>(available))),
+             text);
+}
+
+void TestValueRules::bytesAvailable_data()
+{
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("fileSize");
+    QTest::addColumn<int>("available");
+
+    const qint64 big = 0x80000010;
+    QTest::newRow("empty file") << qint64(0) << qint64(0) << 0;
+    QTest::newRow("inside") << qint64(0) << qint64(10) << 4;
+    QTest::newRow("two before the end") << qint64(8) << qint64(10) << 2;
+    QTest::newRow("the last byte") << qint64(9) << qint64(10) << 1;
+    QTest::newRow("at the end") << qint64(10) << qint64(10) << 0;
+    QTest::newRow("past the end") << qint64(1000) << qint64(10) << 0;
+    QTest::newRow("below 0") << qint64(-1) << qint64(10) << 0;
+    QTest::newRow("lowest offset") << qint64(INT32_MIN) << big << 0;
+    QTest::newRow("7FFFFFFB: four bytes") << qint64(0x7FFFFFFB) << big << 4;
+    QTest::newRow("7FFFFFFC: 7FFFFFFF has no record") << qint64(0x7FFFFFFC) << big << 3;
+    QTest::newRow("7FFFFFFD") << qint64(0x7FFFFFFD) << big << 2;
+    QTest::newRow("7FFFFFFE") << qint64(0x7FFFFFFE) << big << 1;
+    QTest::newRow("7FFFFFFF") << qint64(0x7FFFFFFF) << big << 0;
+    QTest::newRow("7FFFFFFE in a file ending there") << qint64(0x7FFFFFFE) << qint64(0x7FFFFFFF) << 1;
+}
+
+void TestValueRules::bytesAvailable()
+{
+    QFETCH(qint64, offset);
+    QFETCH(qint64, fileSize);
+    QFETCH(int, available);
+    QCOMPARE(korvan::inspector::bytesAvailable(static_cast<std::int32_t>(offset), fileSize),
+             static_cast<std::size_t>(available));
+}
+
+void TestValueRules::parseEntry_data()
+{
+    QTest::addColumn<Row>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<QString>("bytes"); // empty: refused
+    QTest::addColumn<QString>("refusal");
+
+    // Accepted: the bytes in file order.
+    QTest::newRow("1000 in 16-bit LE") << Row::Unsigned16LE << "1000" << qint64(0) << "E8 03" << "";
+    QTest::newRow("1000 in 16-bit BE") << Row::Unsigned16BE << "1000" << qint64(0) << "03 E8" << "";
+    QTest::newRow("255 in 8-bit") << Row::Unsigned8 << "255" << qint64(0) << "FF" << "";
+    QTest::newRow("0xff in 8-bit") << Row::Unsigned8 << "0xff" << qint64(0) << "FF" << "";
+    QTest::newRow("0X1F in 8-bit") << Row::Unsigned8 << "0X1F" << qint64(0) << "1F" << "";
+    QTest::newRow("blanks around") << Row::Unsigned8 << " \t42 " << qint64(0) << "2A" << "";
+    QTest::newRow("-0 in unsigned") << Row::Unsigned8 << "-0" << qint64(0) << "00" << "";
+    QTest::newRow("leading zeros") << Row::Unsigned8 << "000000000000000000007" << qint64(0) << "07" << "";
+    QTest::newRow("-128 in 8-bit signed") << Row::Signed8 << "-128" << qint64(0) << "80" << "";
+    QTest::newRow("+127 in 8-bit signed") << Row::Signed8 << "+127" << qint64(0) << "7F" << "";
+    QTest::newRow("-1 in 16-bit signed LE") << Row::Signed16LE << "-1" << qint64(0) << "FF FF" << "";
+    QTest::newRow("-0x8000 in 16-bit signed BE") << Row::Signed16BE << "-0x8000" << qint64(0) << "80 00" << "";
+    QTest::newRow("-2 in 16-bit signed BE") << Row::Signed16BE << "-2" << qint64(0) << "FF FE" << "";
+    QTest::newRow("0x12345678 in 32-bit BE") << Row::Unsigned32BE << "0x12345678" << qint64(0) << "12 34 56 78" << "";
+    QTest::newRow("0x12345678 in 32-bit LE") << Row::Unsigned32LE << "0x12345678" << qint64(0) << "78 56 34 12" << "";
+    QTest::newRow("highest 32-bit unsigned") << Row::Unsigned32LE << "4294967295" << qint64(0) << "FF FF FF FF" << "";
+    QTest::newRow("lowest 32-bit signed") << Row::Signed32LE << "-2147483648" << qint64(0) << "00 00 00 80" << "";
+    QTest::newRow("highest 32-bit signed BE") << Row::Signed32BE << "2147483647" << qint64(0) << "7F FF FF FF" << "";
+    QTest::newRow("float 1 LE") << Row::Float32LE << "1" << qint64(0) << "00 00 80 3F" << "";
+    QTest::newRow("float -2.5 BE") << Row::Float32BE << "-2.5" << qint64(0) << "C0 20 00 00" << "";
+    QTest::newRow("float +1e10 LE") << Row::Float32LE << "+1e10" << qint64(0) << "F9 02 15 50" << "";
+    QTest::newRow("float inf LE") << Row::Float32LE << "inf" << qint64(0) << "00 00 80 7F" << "";
+    QTest::newRow("float -inf BE") << Row::Float32BE << "-inf" << qint64(0) << "FF 80 00 00" << "";
+    QTest::newRow("16-bit at 7FFFFFFD: last byte 7FFFFFFE")
+        << Row::Unsigned16LE << "1" << qint64(0x7FFFFFFD) << "01 00" << "";
+    QTest::newRow("8-bit at 7FFFFFFE") << Row::Unsigned8 << "1" << qint64(0x7FFFFFFE) << "01" << "";
+    QTest::newRow("32-bit at 7FFFFFFB") << Row::Unsigned32LE << "1" << qint64(0x7FFFFFFB) << "01 00 00 00" << "";
+
+    // Refused, with the reason shown beside the row.
+    QTest::newRow("300 in 8-bit") << Row::Unsigned8 << "300" << qint64(0) << "" << "does not fit 8-bit unsigned";
+    QTest::newRow("256 in 8-bit") << Row::Unsigned8 << "256" << qint64(0) << "" << "does not fit 8-bit unsigned";
+    QTest::newRow("0x100 in 8-bit") << Row::Unsigned8 << "0x100" << qint64(0) << "" << "does not fit 8-bit unsigned";
+    QTest::newRow("128 in 8-bit signed") << Row::Signed8 << "128" << qint64(0) << "" << "does not fit 8-bit signed";
+    QTest::newRow("-129 in 8-bit signed") << Row::Signed8 << "-129" << qint64(0) << "" << "does not fit 8-bit signed";
+    QTest::newRow("0xFFFF in 16-bit signed") << Row::Signed16LE << "0xFFFF" << qint64(0) << ""
+                                              << "does not fit 16-bit signed";
+    QTest::newRow("65536 in 16-bit") << Row::Unsigned16BE << "65536" << qint64(0) << "" << "does not fit 16-bit unsigned";
+    QTest::newRow("2^32 in 32-bit") << Row::Unsigned32LE << "4294967296" << qint64(0) << ""
+                                     << "does not fit 32-bit unsigned";
+    QTest::newRow("2^31 in 32-bit signed") << Row::Signed32BE << "2147483648" << qint64(0) << ""
+                                            << "does not fit 32-bit signed";
+    QTest::newRow("twenty digits") << Row::Unsigned32LE << "99999999999999999999" << qint64(0) << ""
+                                    << "does not fit 32-bit unsigned";
+    QTest::newRow("-1 in 8-bit unsigned") << Row::Unsigned8 << "-1" << qint64(0) << "" << "negative in an unsigned row";
+    QTest::newRow("-0x10 in 32-bit unsigned") << Row::Unsigned32BE << "-0x10" << qint64(0) << ""
+                                               << "negative in an unsigned row";
+    QTest::newRow("text") << Row::Unsigned16LE << "abc" << qint64(0) << "" << "not a number";
+    QTest::newRow("nothing") << Row::Unsigned16LE << "" << qint64(0) << "" << "not a number";
+    QTest::newRow("blanks only") << Row::Signed8 << "   " << qint64(0) << "" << "not a number";
+    QTest::newRow("digits then text") << Row::Unsigned8 << "12abc" << qint64(0) << "" << "not a number";
+    QTest::newRow("blank inside") << Row::Unsigned8 << "1 2" << qint64(0) << "" << "not a number";
+    QTest::newRow("0x alone") << Row::Unsigned8 << "0x" << qint64(0) << "" << "not a number";
+    QTest::newRow("0xG") << Row::Unsigned8 << "0xG" << qint64(0) << "" << "not a number";
+    QTest::newRow("a sign alone") << Row::Signed8 << "-" << qint64(0) << "" << "not a number";
+    QTest::newRow("two signs") << Row::Signed8 << "--1" << qint64(0) << "" << "not a number";
+    QTest::newRow("a fraction in an integer row") << Row::Unsigned8 << "1.5" << qint64(0) << "" << "not a number";
+    QTest::newRow("hex digits without 0x") << Row::Unsigned8 << "FF" << qint64(0) << "" << "not a number";
+    QTest::newRow("float 1e39") << Row::Float32LE << "1e39" << qint64(0) << "" << "does not fit 32-bit float";
+    QTest::newRow("float 0x10") << Row::Float32LE << "0x10" << qint64(0) << "" << "not a number";
+    QTest::newRow("float text") << Row::Float32BE << "one" << qint64(0) << "" << "not a number";
+    QTest::newRow("float +-1") << Row::Float32BE << "+-1" << qint64(0) << "" << "not a number";
+    QTest::newRow("float 1,5") << Row::Float32BE << "1,5" << qint64(0) << "" << "not a number";
+    QTest::newRow("float nothing") << Row::Float32LE << "" << qint64(0) << "" << "not a number";
+    QTest::newRow("16-bit at 7FFFFFFE needs 7FFFFFFF") << Row::Unsigned16LE << "1" << qint64(0x7FFFFFFE) << ""
+                                                        << "past the last offset 7FFFFFFE";
+    QTest::newRow("8-bit at 7FFFFFFF") << Row::Unsigned8 << "1" << qint64(0x7FFFFFFF) << ""
+                                        << "past the last offset 7FFFFFFE";
+    QTest::newRow("32-bit at 7FFFFFFC") << Row::Signed32BE << "1" << qint64(0x7FFFFFFC) << ""
+                                         << "past the last offset 7FFFFFFE";
+    QTest::newRow("float at 7FFFFFFD") << Row::Float32LE << "1" << qint64(0x7FFFFFFD) << ""
+                                        << "past the last offset 7FFFFFFE";
+    QTest::newRow("the offset outweighs a bad number") << Row::Unsigned8 << "300" << qint64(0x7FFFFFFF) << ""
+                                                        << "past the last offset 7FFFFFFE";
+    QTest::newRow("below offset 0") << Row::Unsigned8 << "1" << qint64(-1) << "" << "before offset 0";
+}
+
+void TestValueRules::parseEntry()
+{
+    QFETCH(Row, row);
+    QFETCH(QString, text);
+    QFETCH(qint64, offset);
+    QFETCH(QString, bytes);
+    QFETCH(QString, refusal);
+    const Entry entry = korvan::inspector::parseEntry(row, text.toStdString(), static_cast<std::int32_t>(offset));
+    QCOMPARE(QString::fromStdString(entry.sRefusal), refusal);
+    QCOMPARE(hexOf(entry.bytes, entry.count), bytes);
+    if (!bytes.isEmpty())
+        QCOMPARE(entry.count, widthOf(row));
+}
+
+QTEST_APPLESS_MAIN(TestValueRules)
+#include "tst_valuerules.moc"
