@@ -131,6 +131,8 @@ void checkShowsEmptyFileTakingNoWrites(io2 &file, io2::Hold hold)
     QCOMPARE(file.READ_IO_BYTE(5), std::uint8_t{0});
     QCOMPARE(file.WRITE_IO_BYTE(0, 0x5A), false);
     QCOMPARE(file.WRITE_IO_BYTE(5, 0x5A), false);
+    const std::uint8_t value[] = {0xE8, 0x03};
+    QCOMPARE(file.WRITE_IO_BYTES(0, value, 2), false);
     QCOMPARE(file.READ_IO_BYTE(0), std::uint8_t{0});
     QCOMPARE(file.get_IO_file_size(), std::int64_t{0});
 }
@@ -200,6 +202,8 @@ private slots:
     void readsTenByteFile();
     void writesTenByteFile_data();
     void writesTenByteFile();
+    void writesValuesInOneAccess_data();
+    void writesValuesInOneAccess();
     void secondOpenClosesFirstFile();
     void closeKeepsNumberAndEndsAccess();
     void seesChangesOfAnotherProcess_data();
@@ -372,6 +376,48 @@ void TestIo2::writesTenByteFile()
     QCOMPARE(file.get_IO_file_size(), static_cast<std::int64_t>(contents.size()));
     QCOMPARE(bytesOnDisk(path), contents);
     QCOMPARE(readThroughIo2(file, contents.size() + 2), contents + QByteArray(2, '\0'));
+}
+
+void TestIo2::writesValuesInOneAccess_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QByteArray>("contents");
+
+    QTest::newRow("two bytes inside") << 3 << QByteArray("\xE8\x03", 2) << true
+        << QByteArray("\x10\x21\x32\xE8\x03\x65\x76\x87\x98\xA9", 10);
+    QTest::newRow("four bytes at the start") << 0 << QByteArray("\x01\x02\x03\x04", 4) << true
+        << QByteArray("\x01\x02\x03\x04\x54\x65\x76\x87\x98\xA9", 10);
+    QTest::newRow("one byte, as WRITE_IO_BYTE") << 9 << QByteArray("\x00", 1) << true
+        << QByteArray("\x10\x21\x32\x43\x54\x65\x76\x87\x98\x00", 10);
+    QTest::newRow("across the end: grows to 12") << 8 << QByteArray("\xAA\xBB\xCC\xDD", 4) << true
+        << QByteArray("\x10\x21\x32\x43\x54\x65\x76\x87\xAA\xBB\xCC\xDD", 12);
+    QTest::newRow("past the end: the gap reads 0") << 12 << QByteArray("\x5A\x5B", 2) << true
+        << QByteArray("\x10\x21\x32\x43\x54\x65\x76\x87\x98\xA9\x00\x00\x5A\x5B", 14);
+    QTest::newRow("-1 writes nothing") << -1 << QByteArray("\x5A\x5B", 2) << false << kTenBytes;
+    QTest::newRow("no bytes write nothing") << 0 << QByteArray() << false << kTenBytes;
+    QTest::newRow("five bytes write nothing") << 0 << QByteArray("\x01\x02\x03\x04\x05", 5) << false << kTenBytes;
+    QTest::newRow("the last byte at 7FFFFFFF: nothing") << 2147483646 << QByteArray("\x5A\x5B", 2) << false
+        << kTenBytes;
+    QTest::newRow("at 7FFFFFFF: nothing") << 2147483647 << QByteArray("\x5A", 1) << false << kTenBytes;
+    QTest::newRow("four at 7FFFFFFD: nothing") << 2147483645 << QByteArray("\x01\x02\x03\x04", 4) << false
+        << kTenBytes;
+}
+
+void TestIo2::writesValuesInOneAccess()
+{
+    QFETCH(int, offset);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, written);
+    QFETCH(QByteArray, contents);
+
+    io2 file;
+    const QString path = openTenByteFile(file, "ten.bin");
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(value.constData());
+    QCOMPARE(file.WRITE_IO_BYTES(offset, bytes, static_cast<std::size_t>(value.size())), written);
+    QCOMPARE(file.get_IO_file_size(), static_cast<std::int64_t>(contents.size()));
+    QCOMPARE(bytesOnDisk(path), contents);
 }
 
 void TestIo2::secondOpenClosesFirstFile()
@@ -632,12 +678,16 @@ void TestIo2::sparseFileOf4GiB()
 
     QCOMPARE(file.WRITE_IO_BYTE(2147483645, 0x3C), true);
     QCOMPARE(file.READ_IO_BYTE(2147483645), std::uint8_t{0x3C});
+    // A value whose last byte is the last one with a record.
+    const std::uint8_t value[] = {0x3D, 0x7E};
+    QCOMPARE(file.WRITE_IO_BYTES(2147483645, value, 2), true);
+    QCOMPARE(file.READ_IO_BYTE(2147483645), std::uint8_t{0x3D});
     QCOMPARE(file.get_IO_file_size(), std::int64_t{4294967296});
 
     QFile check(path);
     QVERIFY(check.open(QIODevice::ReadOnly));
     QVERIFY(check.seek(2147483645));
-    QCOMPARE(check.read(2), QByteArray("\x3C\x7E", 2));
+    QCOMPARE(check.read(2), QByteArray("\x3D\x7E", 2));
     QCOMPARE(check.size(), Q_INT64_C(4294967296));
 }
 
@@ -722,6 +772,8 @@ void TestIo2::readOnlyAccessWritesNothing()
     QCOMPARE(file.get_IO_file_size(), std::int64_t{10});
     QCOMPARE(file.WRITE_IO_BYTE(0, 0x5A), false);
     QCOMPARE(file.WRITE_IO_BYTE(10, 0x5A), false);
+    const std::uint8_t value[] = {0xE8, 0x03};
+    QCOMPARE(file.WRITE_IO_BYTES(0, value, 2), false);
     QCOMPARE(bytesOnDisk(path), kTenBytes);
     QVERIFY(isHeldByThisProcess(path));
 
