@@ -515,11 +515,14 @@ private:
         std::vector<CellView> before;
         for (std::int16_t index = 0; index < kCells; ++index)
             before.push_back(page.cell(index));
-        const std::size_t writesBefore = file.writes().size();
+        std::size_t writesBefore = file.writes().size();
         Render render = Render::None;
         bool statusShown = true;
         const char *name = "";
-        const std::uint8_t operation = next() % 13;
+        // The highest bytes pick the write from elsewhere, so that the kept
+        // inputs mostly keep their meaning.
+        const std::uint8_t pick = next();
+        const std::uint8_t operation = pick >= 0xF0 ? 13 : pick % 13;
         switch (operation) {
         case 0:
             name = "typed key";
@@ -599,6 +602,11 @@ private:
             statusShown = false;
             break;
         }
+        case 13:
+            name = "writeFromElsewhere";
+            statusShown = writeFromElsewhere();
+            writesBefore = file.writes().size();
+            break;
         }
         if (operation > 2 && file.writes().size() != writesBefore)
             mismatch(name, "wrote a byte, no typed key");
@@ -842,6 +850,62 @@ private:
             return Render::None;
         referenceTop = expected.move == RowMove::Back ? referenceRowBack(referenceTop) : referenceRowOn(referenceTop);
         return Render::Reset;
+    }
+
+    // A value the user entered in the inspector: written whole or not at
+    // all, one access; its cells on the page show the new bytes in blue,
+    // except a cell the user is typing into, which keeps its text; nothing
+    // else on the page changes. Whether it was written.
+    bool writeFromElsewhere()
+    {
+        const std::uint8_t b = next();
+        const std::int64_t wanted = std::int64_t(referenceTop) + (b >= 0xC0 ? lastCell : b % 80) - 2;
+        const auto offset = static_cast<std::int32_t>(std::clamp<std::int64_t>(wanted, INT32_MIN, kLastOffset));
+        static const std::size_t widths[] = {1, 2, 4};
+        const std::size_t count = widths[next() % 3];
+        const std::uint8_t value[4] = {next(), next(), next(), next()};
+        const bool refused = next() % 8 == 0;
+        std::vector<CellView> before;
+        for (std::int16_t index = 0; index < kCells; ++index)
+            before.push_back(page.cell(index));
+        const std::size_t writesBefore = file.writes().size();
+        const std::size_t callsBefore = file.writeCalls();
+
+        file.refuseWrites(refused);
+        const ElsewhereWrite result = page.writeFromElsewhere(offset, value, count);
+        file.refuseWrites(false);
+        check(result.changes, "writeFromElsewhere");
+
+        const std::string what = std::to_string(count) + " bytes at " + std::to_string(offset);
+        // Every byte needs a record: none at 7FFFFFFF, none below 0.
+        const bool writable = !refused && offset >= 0 && std::int64_t(offset) + std::int64_t(count) - 1 < kLastOffset;
+        if (result.bWritten != writable)
+            mismatch("writeFromElsewhere", what + ": written " + std::to_string(result.bWritten));
+        const auto &made = file.writes();
+        if (made.size() - writesBefore != (writable ? count : 0) || file.writeCalls() - callsBefore != (writable ? 1u : 0u))
+            mismatch("writeFromElsewhere", what + ": " + std::to_string(made.size() - writesBefore) + " bytes in "
+                                               + std::to_string(file.writeCalls() - callsBefore) + " writes");
+        for (std::size_t n = writesBefore; n < made.size(); ++n)
+            if (made[n].first != offset + static_cast<std::int32_t>(n - writesBefore) || made[n].second != value[n - writesBefore])
+                mismatch("writeFromElsewhere", what + ": wrote " + std::to_string(made[n].second) + " at "
+                                                   + std::to_string(made[n].first));
+        for (std::int16_t index = 0; index < kCells; ++index) {
+            const auto at = offsetOfCell(referenceTop, index);
+            const bool hit = writable && at && *at >= offset && *at < std::int64_t(offset) + std::int64_t(count);
+            const CellView &shown = page.cell(index);
+            if (hit && typedInto.count(index) == 0) {
+                const std::string text = hexText(value[*at - offset], 2);
+                if (shown.text != text || shown.colour != CellColour::Blue)
+                    mismatch("writeFromElsewhere", what + ": cell " + std::to_string(index) + " shows '" + shown.text
+                                                       + "' " + colourName(shown.colour) + ", expected '" + text + "' blue");
+                writtenOffsets.insert(static_cast<std::int32_t>(*at));
+            } else if (shown.text != before[index].text || shown.colour != before[index].colour
+                       || shown.bTypedInto != before[index].bTypedInto) {
+                mismatch("writeFromElsewhere", what + ": cell " + std::to_string(index) + " changed to '" + shown.text
+                                                   + "' " + colourName(shown.colour));
+            }
+        }
+        return writable;
     }
 
     void tickWhileKeyBusy()
