@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 
 #include "placement/mWinState.h"
 #include "support/controls.h"
@@ -61,6 +62,9 @@ frmInspector::frmInspector(QWidget *owner, ByteSource &file, ValueWriter writer)
     setFixedSize(design::width, 2 * design::top + static_cast<int>(kRowCount) * design::rowHeight);
     createControls();
     showRows();
+    // Should the window manager give it the keys after all, Ctrl+I still puts it away.
+    auto *putAwayKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    connect(putAwayKey, &QShortcut::activated, this, &frmInspector::putAway);
 }
 
 void frmInspector::createControls()

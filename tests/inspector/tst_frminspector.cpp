@@ -1,0 +1,268 @@
+// The inspector beside the real main window, offscreen: Ctrl+I brings it up
+// and puts it away, it follows the selected cell, is read again with the page,
+// and a number entered in a row is written once, shown on the page in blue,
+// and never written when refused, left with Escape or held read-only.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "inspector/frmInspector.h"
+#include "mainwindow/cellbox.h"
+#include "mainwindow/frmMain.h"
+#include "support/controls.h"
+#include "support/testkit.h"
+
+using korvan::textColorOf;
+using namespace testkit;
+
+namespace {
+
+// Only ends a wait that would hang.
+constexpr int kHangGuardMs = 60000;
+
+void pressCtrlI(frmMain &window)
+{
+    QTest::keyClick(window.windowHandle(), Qt::Key_I, Qt::ControlModifier);
+}
+
+// Ctrl+I, and the main window active again: offscreen activates every window
+// shown, where a window manager leaves the inspector shown without activation.
+[[nodiscard]] bool openInspector(frmMain &window)
+{
+    pressCtrlI(window);
+    window.activateWindow();
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, kHangGuardMs);
+}
+
+frmInspector *inspectorOf(const frmMain &window)
+{
+    return window.findChild<frmInspector *>(QStringLiteral("frmInspector"));
+}
+
+QLineEdit *valueRow(const frmInspector &inspector, const QString &name)
+{
+    return inspector.findChild<QLineEdit *>(QStringLiteral("value(%1)").arg(name));
+}
+
+QString noteOf(const frmInspector &inspector, const QString &name)
+{
+    const auto *note = inspector.findChild<QLabel *>(QStringLiteral("note(%1)").arg(name));
+    return note != nullptr ? note->text() : QStringLiteral("(no note)");
+}
+
+// Types the entry into the row and ends it with the key.
+void enterIn(QLineEdit *row, const QString &entry, Qt::Key end = Qt::Key_Return)
+{
+    row->setFocus();
+    row->selectAll();
+    QTest::keyClicks(row, entry);
+    QTest::keyClick(row, end);
+}
+
+bool otherProgramWrites(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile other(path);
+    return other.open(QIODevice::ReadWrite | QIODevice::Unbuffered) && other.seek(offset)
+           && other.write(bytes) == bytes.size();
+}
+
+const QString k16LE = QStringLiteral("16-bit unsigned LE");
+
+}
+
+class TestFrmInspector : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(folder.isValid()); }
+    void ctrlIOpensAndPutsAway();
+    void followsTheSelectedCell();
+    void anotherProgramsWriteShowsRed();
+    void enteredValueIsWrittenAndBlueOnThePage();
+    void halfTypedCellIsLeftAlone();
+    void refusedOrLeftEntriesWriteNothing_data();
+    void refusedOrLeftEntriesWriteNothing();
+    void readOnlyShowsNotWritten();
+
+private:
+    // Shown, active, the fixture of 20 bytes (byte i is 0x37 + i) dropped on it.
+    QString showWithFixture(frmMain &window);
+
+    QTemporaryDir folder;
+};
+
+QString TestFrmInspector::showWithFixture(frmMain &window)
+{
+    if (!showActive(window))
+        return {};
+    return openFixture(window, folder, QStringLiteral("inspected.bin"), fixtureBytes(20));
+}
+
+void TestFrmInspector::ctrlIOpensAndPutsAway()
+{
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(!showWithFixture(window).isEmpty());
+    QVERIFY(inspectorOf(window) == nullptr);
+    QVERIFY(openInspector(window));
+    frmInspector *inspector = inspectorOf(window);
+    QVERIFY(inspector != nullptr);
+    QVERIFY(inspector->isVisible());
+    QVERIFY(inspector->isWindow());
+    QVERIFY(inspector->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(inspector->testAttribute(Qt::WA_ShowWithoutActivating));
+    pressCtrlI(window);
+    QVERIFY(!inspector->isVisible());
+    QVERIFY(openInspector(window));
+    QVERIFY(inspector->isVisible());
+    QCOMPARE(inspectorOf(window), inspector);
+    // Ctrl+I in the inspector itself puts it away too.
+    QTest::keyClick(inspector->windowHandle(), Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(!inspector->isVisible());
+}
+
+void TestFrmInspector::followsTheSelectedCell()
+{
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(!showWithFixture(window).isEmpty());
+    QVERIFY(openInspector(window));
+    frmInspector *inspector = inspectorOf(window);
+    QVERIFY(inspector != nullptr);
+    QCOMPARE(inspector->windowTitle(), QStringLiteral("Inspector at 0000"));
+    QCOMPARE(valueRow(*inspector, QStringLiteral("8-bit unsigned"))->text(), QStringLiteral("55"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+    QCOMPARE(inspector->windowTitle(), QStringLiteral("Inspector at 0002"));
+    // Bytes 39 3A: 0x3A39.
+    QCOMPARE(valueRow(*inspector, k16LE)->text(), QStringLiteral("14905"));
+    QCOMPARE(valueRow(*inspector, QStringLiteral("character"))->text(), QStringLiteral("9"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    QCOMPARE(inspector->windowTitle(), QStringLiteral("Inspector at 0012"));
+    QCOMPARE(valueRow(*inspector, QStringLiteral("8-bit unsigned"))->text(), QStringLiteral("73"));
+    QCOMPARE(valueRow(*inspector, k16LE)->text(), QStringLiteral("19017"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+    QCOMPARE(valueRow(*inspector, QStringLiteral("8-bit unsigned"))->text(), QStringLiteral("74"));
+    QCOMPARE(valueRow(*inspector, k16LE)->text(), QString::fromUtf8("\u2014"));
+    // A row move at the page's edge keeps the cell and moves the offset.
+    for (int row = 0; row < 3; ++row)
+        QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    QCOMPARE(inspector->windowTitle(), QStringLiteral("Inspector at 0043"));
+    QCOMPARE(valueRow(*inspector, QStringLiteral("binary"))->text(), QString::fromUtf8("\u2014"));
+}
+
+void TestFrmInspector::anotherProgramsWriteShowsRed()
+{
+    frmMain window(QString{}, withoutReRead());
+    const QString path = showWithFixture(window);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(openInspector(window));
+    frmInspector *inspector = inspectorOf(window);
+    QVERIFY(inspector != nullptr);
+    QCOMPARE(textColorOf(valueRow(*inspector, k16LE)), kBlack);
+    QVERIFY(otherProgramWrites(path, 1, QByteArray("\x12\x34", 2)));
+    tickReRead(window);
+    QCOMPARE(valueRow(*inspector, k16LE)->text(), QStringLiteral("4663")); // 37 12
+    QCOMPARE(textColorOf(valueRow(*inspector, k16LE)), kRed);
+    QCOMPARE(textColorOf(valueRow(*inspector, QStringLiteral("8-bit unsigned"))), kBlack);
+}
+
+void TestFrmInspector::enteredValueIsWrittenAndBlueOnThePage()
+{
+    frmMain window(QString{}, withoutReRead());
+    const QString path = showWithFixture(window);
+    QVERIFY(!path.isEmpty());
+    txtByte(window)[5]->setFocus();
+    QVERIFY(openInspector(window));
+    frmInspector *inspector = inspectorOf(window);
+    QVERIFY(inspector != nullptr);
+    enterIn(valueRow(*inspector, k16LE), QStringLiteral("1000"));
+    QByteArray expected = fixtureBytes(20);
+    expected[5] = '\xE8';
+    expected[6] = '\x03';
+    QCOMPARE(bytesOnDisk(path), expected);
+    QCOMPARE(cellTexts(window).mid(4, 4), (QStringList{"3B", "E8", "03", "3E"}));
+    QCOMPARE(cellColours(window).mid(4, 4), (QList<QColor>{kBlack, kBlue, kBlue, kBlack}));
+    QCOMPARE(valueRow(*inspector, k16LE)->text(), QStringLiteral("1000"));
+    QCOMPARE(textColorOf(valueRow(*inspector, k16LE)), kBlue);
+    // The next re-read finds the page as written: nothing red, in either window.
+    tickReRead(window);
+    QCOMPARE(cellColours(window).mid(4, 4), (QList<QColor>{kBlack, kBlue, kBlue, kBlack}));
+    QCOMPARE(textColorOf(valueRow(*inspector, QStringLiteral("16-bit unsigned BE"))), kBlack);
+}
+
+void TestFrmInspector::halfTypedCellIsLeftAlone()
+{
+    frmMain window(QString{}, withoutReRead());
+    const QString path = showWithFixture(window);
+    QVERIFY(!path.isEmpty());
+    txtByte(window)[6]->setFocus();
+    QTest::keyClick(window.windowHandle(), '7');
+    QCOMPARE(txtByte(window)[6]->text(), QStringLiteral("7"));
+    txtByte(window)[5]->setFocus();
+    QVERIFY(openInspector(window));
+    frmInspector *inspector = inspectorOf(window);
+    QVERIFY(inspector != nullptr);
+    enterIn(valueRow(*inspector, k16LE), QStringLiteral("0x1234"));
+    QCOMPARE(byteOnDisk(path, 5), '\x34');
+    QCOMPARE(byteOnDisk(path, 6), '\x12');
+    QCOMPARE(txtByte(window)[5]->text(), QStringLiteral("34"));
+    QCOMPARE(txtByte(window)[6]->text(), QStringLiteral("7"));
+}
+
+void TestFrmInspector::refusedOrLeftEntriesWriteNothing_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("endKey");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("300 in 8-bit") << "8-bit unsigned" << "300" << int(Qt::Key_Return) << "300"
+                                  << "does not fit 8-bit unsigned";
+    QTest::newRow("-1 in unsigned") << k16LE << "-1" << int(Qt::Key_Return) << "-1" << "negative in an unsigned row";
+    QTest::newRow("text") << "32-bit signed BE" << "lives" << int(Qt::Key_Enter) << "lives" << "not a number";
+    QTest::newRow("Escape") << k16LE << "1000" << int(Qt::Key_Escape) << "14648" << "";
+}
+
+void TestFrmInspector::refusedOrLeftEntriesWriteNothing()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, entry);
+    QFETCH(int, endKey);
+    QFETCH(QString, shown);
+    QFETCH(QString, note);
+    frmMain window(QString{}, withoutReRead());
+    const QString path = showWithFixture(window);
+    QVERIFY(!path.isEmpty());
+    txtByte(window)[1]->setFocus();
+    QVERIFY(openInspector(window));
+    frmInspector *inspector = inspectorOf(window);
+    QVERIFY(inspector != nullptr);
+    enterIn(valueRow(*inspector, row), entry, static_cast<Qt::Key>(endKey));
+    QCOMPARE(bytesOnDisk(path), fixtureBytes(20));
+    QCOMPARE(valueRow(*inspector, row)->text(), shown);
+    QCOMPARE(noteOf(*inspector, row), note);
+    QVERIFY(!cellColours(window).contains(kBlue));
+}
+
+void TestFrmInspector::readOnlyShowsNotWritten()
+{
+    korvan::StartOptions readOnly = withoutReRead();
+    readOnly.bReadOnly = true;
+    frmMain window(QString{}, readOnly);
+    const QString path = showWithFixture(window);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(openInspector(window));
+    frmInspector *inspector = inspectorOf(window);
+    QVERIFY(inspector != nullptr);
+    enterIn(valueRow(*inspector, k16LE), QStringLiteral("1000"));
+    QCOMPARE(bytesOnDisk(path), fixtureBytes(20));
+    QCOMPARE(valueRow(*inspector, k16LE)->text(), QStringLiteral("14391")); // 37 38
+    QCOMPARE(noteOf(*inspector, k16LE), QStringLiteral("not written"));
+    QCOMPARE(textColorOf(valueRow(*inspector, k16LE)), kBlack);
+    QVERIFY(!cellColours(window).contains(kBlue));
+}
+
+QTEST_MAIN(TestFrmInspector)
+#include "tst_frminspector.moc"
