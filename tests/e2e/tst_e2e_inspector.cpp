@@ -1,0 +1,382 @@
+// The real program under Xvfb and openbox with its inspector: Ctrl+I brings
+// it up beside the main window and puts it away, it follows the selected
+// cell, another program's write shows red in it, a number entered in a row is
+// written in its width and order and shows blue on the page, an entry refused
+// or left with Escape writes nothing, a read-only file shows it not written,
+// and its place is kept from one run to the next.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTest>
+
+#include <cstdlib>
+#include <functional>
+
+#include "korvanwindow.h"
+#include "xsession.h"
+
+using e2e::KorvanWindow;
+using e2e::numberedPage;
+using e2e::XSession;
+
+namespace {
+
+// The inspector's layout in client coordinates: a row of 20 px from y 6 for
+// each value, the value's field at x 138 (120 px wide), the note at x 264.
+constexpr int kRowBinary = 0;
+constexpr int kRowUnsigned8 = 2;
+constexpr int kRowUnsigned16LE = 4;
+constexpr int kRowUnsigned16BE = 5;
+constexpr int kRowSigned32LE = 10;
+
+QRect valueArea(int row)
+{
+    return {140, 6 + 20 * row + 2, 116, 14};
+}
+
+// The first characters of the value, left of where the caret of a focused
+// field stands once it shows the value again.
+QRect valueStartArea(int row)
+{
+    return {140, 6 + 20 * row + 2, 30, 14};
+}
+
+QRect noteArea(int row)
+{
+    return {264, 6 + 20 * row, 210, 18};
+}
+
+// The note's dark red, antialiased: red well above green and blue.
+bool isNoteInk(QRgb pixel)
+{
+    return qRed(pixel) >= 100 && qGreen(pixel) <= 80 && qBlue(pixel) <= 80;
+}
+
+bool isNear(const QPoint &seen, const QPoint &expected)
+{
+    constexpr int kTolerancePx = 2;
+    return std::abs(seen.x() - expected.x()) <= kTolerancePx && std::abs(seen.y() - expected.y()) <= kTolerancePx;
+}
+
+QString storedEntry(const XSession &session, const QString &key)
+{
+    QSettings store(session.filePath(QStringLiteral("config/Korvan/Korvan.conf")), QSettings::IniFormat);
+    return store.value(QStringLiteral("WinStates/") + key).toString();
+}
+
+// The program's shown window whose title begins "Inspector", or empty text.
+QString shownInspector(XSession &session, KorvanWindow &korvan, QString *title = nullptr)
+{
+    for (const QString &window : korvan.visibleWindows()) {
+        const QString name = session.windowName(window);
+        if (name.startsWith(QLatin1String("Inspector"))) {
+            if (title != nullptr)
+                *title = name;
+            return window;
+        }
+    }
+    return {};
+}
+
+// Waits until the inspector is shown with this title; its window, or empty text.
+QString waitForInspectorTitled(XSession &session, KorvanWindow &korvan, const QString &title)
+{
+    QString window;
+    QString seen;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            window = shownInspector(session, korvan, &seen);
+            return !window.isEmpty() && seen == title;
+        },
+        e2e::kWaitDeadlineMs);
+    if (!shown)
+        qWarning("no inspector titled \"%s\"; seen \"%s\" among %s", qPrintable(title), qPrintable(seen),
+                 qPrintable(korvan.visibleWindows().join(QLatin1Char(' '))));
+    return shown ? window : QString();
+}
+
+bool waitForInspectorGone(XSession &session, KorvanWindow &korvan)
+{
+    return QTest::qWaitFor([&] { return shownInspector(session, korvan).isEmpty(); }, e2e::kWaitDeadlineMs);
+}
+
+// Waits until a picture of the window passes; that picture, or a null image.
+QImage waitForWindowShot(XSession &session, const QString &window, const std::function<bool(const QImage &)> &passes)
+{
+    QImage passed;
+    QTest::qWaitFor(
+        [&] {
+            const QImage shot = session.grabWindow(window);
+            if (!shot.isNull() && passes(shot))
+                passed = shot;
+            return !passed.isNull();
+        },
+        e2e::kWaitDeadlineMs);
+    return passed;
+}
+
+}
+
+class tst_e2e_inspector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ctrlIBringsUpAndPutsAwayTheInspector();
+    void inspectorFollowsTheSelectedCell();
+    void anotherProgramsWriteShowsRed();
+    void valueEnteredInARowIsWritten_data();
+    void valueEnteredInARowIsWritten();
+    void refusedOrLeftEntryWritesNothing_data();
+    void refusedOrLeftEntryWritesNothing();
+    void readOnlyFileShowsNotWritten();
+    void placeSurvivesRestart();
+
+private:
+    // The program on a page of 80 81 82 ..., the inspector brought up with
+    // Ctrl+I; its window, or empty text.
+    QString startWithInspector(XSession &session, KorvanWindow &korvan, const QString &path,
+                               const QStringList &options = {});
+    // Clicks into the row's field, replaces its text with the entry and ends it with the key.
+    bool enterInRow(XSession &session, const QString &inspector, int row, const QString &entry, const QString &endKey);
+};
+
+QString tst_e2e_inspector::startWithInspector(XSession &session, KorvanWindow &korvan, const QString &path,
+                                              const QStringList &options)
+{
+    if (!korvan.startOnFile(path, numberedPage(), options)) {
+        qWarning("%s", qPrintable(korvan.diagnostics()));
+        return {};
+    }
+    if (!korvan.pressKeys({QStringLiteral("ctrl+i")})) {
+        qWarning("%s", qPrintable(session.failure()));
+        return {};
+    }
+    return waitForInspectorTitled(session, korvan, QStringLiteral("Inspector at 0000"));
+}
+
+bool tst_e2e_inspector::enterInRow(XSession &session, const QString &inspector, int row, const QString &entry,
+                                   const QString &endKey)
+{
+    if (!session.clickAt(inspector, valueArea(row).center()) || !session.pressKeys({QStringLiteral("ctrl+a")}))
+        return false;
+    // xdotool would take a leading minus for an option of its own.
+    const bool negative = entry.startsWith(QLatin1Char('-'));
+    if (negative && !session.pressKeys({QStringLiteral("minus")}))
+        return false;
+    return session.typeText(negative ? entry.mid(1) : entry) && session.pressKeys({endKey});
+}
+
+void tst_e2e_inspector::ctrlIBringsUpAndPutsAwayTheInspector()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    const QString inspector = startWithInspector(session, korvan, path);
+    QVERIFY2(!inspector.isEmpty(), "Ctrl+I brought up no inspector");
+    QVERIFY(inspector != korvan.mainWindow());
+    // The main window keeps the keys: a digit typed now goes into cell 0.
+    QCOMPARE(session.activeWindow(), korvan.mainWindow());
+    QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path).left(2), QByteArray("\x04\x81"), e2e::kWaitDeadlineMs);
+
+    QVERIFY2(korvan.pressKeys({QStringLiteral("ctrl+i")}), qPrintable(session.failure()));
+    QVERIFY2(waitForInspectorGone(session, korvan), "Ctrl+I left the inspector shown");
+    QVERIFY2(korvan.pressKeys({QStringLiteral("ctrl+i")}), qPrintable(session.failure()));
+    QVERIFY(!waitForInspectorTitled(session, korvan, QStringLiteral("Inspector at 0000")).isEmpty());
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_inspector::inspectorFollowsTheSelectedCell()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    KorvanWindow korvan(session);
+    QVERIFY(!startWithInspector(session, korvan, session.filePath(QStringLiteral("page.bin"))).isEmpty());
+    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Right"), 2, false), qPrintable(korvan.diagnostics()));
+    QVERIFY(!waitForInspectorTitled(session, korvan, QStringLiteral("Inspector at 0002")).isEmpty());
+    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Down"), 18, false), qPrintable(korvan.diagnostics()));
+    QVERIFY(!waitForInspectorTitled(session, korvan, QStringLiteral("Inspector at 0012")).isEmpty());
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_inspector::anotherProgramsWriteShowsRed()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    const QString inspector = startWithInspector(session, korvan, path);
+    QVERIFY(!inspector.isEmpty());
+    const QImage before = waitForWindowShot(session, inspector, [](const QImage &shot) {
+        return KorvanWindow::countPixels(shot, valueArea(kRowUnsigned16LE), KorvanWindow::isBlack) > 0;
+    });
+    QVERIFY2(!before.isNull(), "the inspector shows no 16-bit value");
+    QCOMPARE(KorvanWindow::countPixels(before, QRect(QPoint(0, 0), before.size()), KorvanWindow::isRed), 0);
+
+    // A 16-bit value at offsets 1 and 2: the rows of byte 0 alone stay as they were.
+    QVERIFY(e2e::writeBytesFromOutside(path, {1, 2}, QByteArray("\x34\x12", 2)));
+    const QImage after = waitForWindowShot(session, inspector, [](const QImage &shot) {
+        return KorvanWindow::countPixels(shot, valueArea(kRowUnsigned16LE), KorvanWindow::isRed) > 0;
+    });
+    QVERIFY2(!after.isNull(), "the 16-bit row never turned red");
+    QVERIFY(KorvanWindow::countPixels(after, valueArea(kRowUnsigned16BE), KorvanWindow::isRed) > 0);
+    QCOMPARE(KorvanWindow::countPixels(after, valueArea(kRowUnsigned8), KorvanWindow::isRed), 0);
+    QCOMPARE(KorvanWindow::countPixels(after, valueArea(kRowBinary), KorvanWindow::isRed), 0);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_inspector::valueEnteredInARowIsWritten_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("1000 in 16-bit LE") << kRowUnsigned16LE << "1000" << QByteArray("\xE8\x03", 2);
+    QTest::newRow("0x1234 in 16-bit BE") << kRowUnsigned16BE << "0x1234" << QByteArray("\x12\x34", 2);
+    QTest::newRow("-2 in 32-bit signed LE") << kRowSigned32LE << "-2" << QByteArray("\xFE\xFF\xFF\xFF", 4);
+}
+
+void tst_e2e_inspector::valueEnteredInARowIsWritten()
+{
+    QFETCH(int, row);
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, bytes);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    const QString inspector = startWithInspector(session, korvan, path);
+    QVERIFY(!inspector.isEmpty());
+    QVERIFY2(enterInRow(session, inspector, row, entry, QStringLiteral("Return")), qPrintable(session.failure()));
+
+    QByteArray expected = numberedPage();
+    expected.replace(0, bytes.size(), bytes);
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    // Those cells, and no others, are blue on the page.
+    QList<int> written;
+    for (int cell = 0; cell < bytes.size(); ++cell)
+        written << cell;
+    QList<int> blue;
+    const QImage page = korvan.waitForScreen([&](const QImage &shot) {
+        blue = KorvanWindow::cellsWith(shot, KorvanWindow::isBlue);
+        return blue == written;
+    });
+    QVERIFY2(!page.isNull(), qPrintable(QStringLiteral("blue cells: %1").arg(QString::number(blue.size()))));
+    // A re-read later the page still shows them blue, none red.
+    QTest::qWait(1500);
+    const QImage later = korvan.grab();
+    QCOMPARE(KorvanWindow::cellsWith(later, KorvanWindow::isBlue), written);
+    QCOMPARE(KorvanWindow::cellsWith(later, KorvanWindow::isRed), QList<int>());
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_inspector::refusedOrLeftEntryWritesNothing_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("endKey");
+    QTest::addColumn<bool>("noted"); // a reason shows beside the row
+
+    QTest::newRow("300 in 8-bit") << kRowUnsigned8 << "300" << "Return" << true;
+    QTest::newRow("-1 in 16-bit unsigned") << kRowUnsigned16LE << "-1" << "Return" << true;
+    QTest::newRow("text in 32-bit signed") << kRowSigned32LE << "lives" << "Return" << true;
+    QTest::newRow("Escape after 1000") << kRowUnsigned16LE << "1000" << "Escape" << false;
+}
+
+void tst_e2e_inspector::refusedOrLeftEntryWritesNothing()
+{
+    QFETCH(int, row);
+    QFETCH(QString, entry);
+    QFETCH(QString, endKey);
+    QFETCH(bool, noted);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    const QString inspector = startWithInspector(session, korvan, path);
+    QVERIFY(!inspector.isEmpty());
+    const QImage before = waitForWindowShot(session, inspector, [row](const QImage &shot) {
+        return KorvanWindow::countPixels(shot, valueArea(row), KorvanWindow::isBlack) > 0;
+    });
+    QVERIFY(!before.isNull());
+    QCOMPARE(KorvanWindow::countPixels(before, noteArea(row), isNoteInk), 0);
+    const QByteArray shownValue = KorvanWindow::glyphShape(before, valueStartArea(row));
+
+    QVERIFY2(enterInRow(session, inspector, row, entry, endKey), qPrintable(session.failure()));
+    // Handled once the reason shows, or once the row shows the file's value again.
+    const QImage after = waitForWindowShot(session, inspector, [&](const QImage &shot) {
+        if (noted)
+            return KorvanWindow::countPixels(shot, noteArea(row), isNoteInk) > 20;
+        return KorvanWindow::glyphShape(shot, valueStartArea(row)) == shownValue;
+    });
+    QVERIFY2(!after.isNull(), noted ? "no reason shown beside the row" : "the row did not come back to its value");
+    QCOMPARE(KorvanWindow::fileBytes(path), numberedPage());
+    QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue), QList<int>());
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), numberedPage());
+}
+
+void tst_e2e_inspector::readOnlyFileShowsNotWritten()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    const QString inspector = startWithInspector(session, korvan, path, {QStringLiteral("--read-only")});
+    QVERIFY(!inspector.isEmpty());
+    QVERIFY2(enterInRow(session, inspector, kRowUnsigned16LE, QStringLiteral("1000"), QStringLiteral("Return")),
+             qPrintable(session.failure()));
+    const QImage after = waitForWindowShot(session, inspector, [](const QImage &shot) {
+        return KorvanWindow::countPixels(shot, noteArea(kRowUnsigned16LE), isNoteInk) > 20;
+    });
+    QVERIFY2(!after.isNull(), "no \"not written\" beside the row");
+    QCOMPARE(KorvanWindow::countPixels(after, valueArea(kRowUnsigned16LE), KorvanWindow::isBlue), 0);
+    QCOMPARE(KorvanWindow::fileBytes(path), numberedPage());
+    QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue), QList<int>());
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_inspector::placeSurvivesRestart()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    const QPoint movedTo(500, 400);
+
+    KorvanWindow first(session);
+    const QString inspector = startWithInspector(session, first, path);
+    QVERIFY(!inspector.isEmpty());
+    // The first run stores nothing before the close; the window manager placed it.
+    QCOMPARE(storedEntry(session, QStringLiteral("frmInspector_LEFT")), QString());
+    QVERIFY2(session.moveWindow(inspector, movedTo), qPrintable(session.failure()));
+    QVERIFY(QTest::qWaitFor([&] { return isNear(session.frameGeometry(inspector).topLeft(), movedTo); },
+                            e2e::kWaitDeadlineMs));
+    QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
+    QCOMPARE(storedEntry(session, QStringLiteral("frmInspector_LEFT")), QStringLiteral("7500"));
+    QCOMPARE(storedEntry(session, QStringLiteral("frmInspector_TOP")), QStringLiteral("6000"));
+    // Beside the main window's own entries, not over them.
+    QVERIFY(!storedEntry(session, QStringLiteral("frmMain_LEFT")).isEmpty());
+    QVERIFY(storedEntry(session, QStringLiteral("frmMain_LEFT")) != QStringLiteral("7500"));
+
+    KorvanWindow second(session);
+    const QString again = startWithInspector(session, second, path);
+    QVERIFY(!again.isEmpty());
+    QPoint seen;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     seen = session.frameGeometry(again).topLeft();
+                     return isNear(seen, movedTo);
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("inspector at (%1, %2)").arg(seen.x()).arg(seen.y())));
+    QVERIFY2(second.closesCleanly(), qPrintable(second.diagnostics()));
+}
+
+QTEST_GUILESS_MAIN(tst_e2e_inspector)
+#include "tst_e2e_inspector.moc"
