@@ -48,6 +48,7 @@ const char kKeys[] =
     "  Left, Right         previous / next cell; at the page's edge the page moves a row\n"
     "  Up, Down, PgUp/PgDn one row up / down; at the page's edge the page moves a row\n"
     "  Ctrl+G              go to a hexadecimal offset\n"
+    "  Ctrl+I              show the inspector of the selected bytes, or put it away\n"
     "  F1                  About Korvan\n";
 
 void describeOptions(QCommandLineParser &parser)
