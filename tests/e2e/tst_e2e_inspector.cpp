@@ -104,7 +104,7 @@ bool waitForInspectorGone(XSession &session, KorvanWindow &korvan)
 QImage waitForWindowShot(XSession &session, const QString &window, const std::function<bool(const QImage &)> &passes)
 {
     QImage passed;
-    QTest::qWaitFor(
+    const bool seen = QTest::qWaitFor(
         [&] {
             const QImage shot = session.grabWindow(window);
             if (!shot.isNull() && passes(shot))
@@ -112,10 +112,55 @@ QImage waitForWindowShot(XSession &session, const QString &window, const std::fu
             return !passed.isNull();
         },
         e2e::kWaitDeadlineMs);
-    return passed;
+    return seen ? passed : QImage();
 }
 
 }
+
+// Starts the program on page.bin (80 81 82 ...) and brings up its inspector
+// with Ctrl+I; the inspector's window, or empty text.
+QString startWithInspector(XSession &session, KorvanWindow &korvan, const QString &path,
+                           const QStringList &options = {})
+{
+    if (!korvan.startOnFile(path, numberedPage(), options) || !korvan.pressKeys({QStringLiteral("ctrl+i")}))
+        return {};
+    return waitForInspectorTitled(session, korvan, QStringLiteral("Inspector at 0000"));
+}
+
+// A private display with the program on page.bin (80 81 82 ...) and its
+// inspector brought up with Ctrl+I.
+struct InspectedProgram {
+    XSession session;
+    KorvanWindow korvan{session};
+    QString path;
+    QString inspector;
+
+    bool start(const QStringList &options = {})
+    {
+        if (!session.start())
+            return false;
+        path = session.filePath(QStringLiteral("page.bin"));
+        inspector = startWithInspector(session, korvan, path, options);
+        return !inspector.isEmpty();
+    }
+    QString failure() const
+    {
+        return inspector.isEmpty() && korvan.isRunning() ? QStringLiteral("Ctrl+I brought up no inspector; ")
+                                                               + korvan.diagnostics()
+                                                         : session.failure() + QLatin1Char(' ') + korvan.diagnostics();
+    }
+    // Clicks into the row's field, replaces its text with the entry and ends it with the key.
+    bool enterInRow(int row, const QString &entry, const QString &endKey)
+    {
+        if (!session.clickAt(inspector, valueArea(row).center()) || !session.pressKeys({QStringLiteral("ctrl+a")}))
+            return false;
+        // xdotool would take a leading minus for an option of its own.
+        const bool negative = entry.startsWith(QLatin1Char('-'));
+        if (negative && !session.pressKeys({QStringLiteral("minus")}))
+            return false;
+        return session.typeText(negative ? entry.mid(1) : entry) && session.pressKeys({endKey});
+    }
+};
 
 class tst_e2e_inspector : public QObject
 {
@@ -132,100 +177,57 @@ private slots:
     void readOnlyFileShowsNotWritten();
     void placeSurvivesRestart();
 
-private:
-    // The program on a page of 80 81 82 ..., the inspector brought up with
-    // Ctrl+I; its window, or empty text.
-    QString startWithInspector(XSession &session, KorvanWindow &korvan, const QString &path,
-                               const QStringList &options = {});
-    // Clicks into the row's field, replaces its text with the entry and ends it with the key.
-    bool enterInRow(XSession &session, const QString &inspector, int row, const QString &entry, const QString &endKey);
 };
-
-QString tst_e2e_inspector::startWithInspector(XSession &session, KorvanWindow &korvan, const QString &path,
-                                              const QStringList &options)
-{
-    if (!korvan.startOnFile(path, numberedPage(), options)) {
-        qWarning("%s", qPrintable(korvan.diagnostics()));
-        return {};
-    }
-    if (!korvan.pressKeys({QStringLiteral("ctrl+i")})) {
-        qWarning("%s", qPrintable(session.failure()));
-        return {};
-    }
-    return waitForInspectorTitled(session, korvan, QStringLiteral("Inspector at 0000"));
-}
-
-bool tst_e2e_inspector::enterInRow(XSession &session, const QString &inspector, int row, const QString &entry,
-                                   const QString &endKey)
-{
-    if (!session.clickAt(inspector, valueArea(row).center()) || !session.pressKeys({QStringLiteral("ctrl+a")}))
-        return false;
-    // xdotool would take a leading minus for an option of its own.
-    const bool negative = entry.startsWith(QLatin1Char('-'));
-    if (negative && !session.pressKeys({QStringLiteral("minus")}))
-        return false;
-    return session.typeText(negative ? entry.mid(1) : entry) && session.pressKeys({endKey});
-}
 
 void tst_e2e_inspector::ctrlIBringsUpAndPutsAwayTheInspector()
 {
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    KorvanWindow korvan(session);
-    const QString inspector = startWithInspector(session, korvan, path);
-    QVERIFY2(!inspector.isEmpty(), "Ctrl+I brought up no inspector");
-    QVERIFY(inspector != korvan.mainWindow());
+    InspectedProgram program;
+    QVERIFY2(program.start(), qPrintable(program.failure()));
+    QVERIFY(program.inspector != program.korvan.mainWindow());
     // The main window keeps the keys: a digit typed now goes into cell 0.
-    QCOMPARE(session.activeWindow(), korvan.mainWindow());
-    QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(session.failure()));
-    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path).left(2), QByteArray("\x04\x81"), e2e::kWaitDeadlineMs);
+    QCOMPARE(program.session.activeWindow(), program.korvan.mainWindow());
+    QVERIFY2(program.korvan.typeText(QStringLiteral("4")), qPrintable(program.session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(program.path).left(2), QByteArray("\x04\x81"), e2e::kWaitDeadlineMs);
 
-    QVERIFY2(korvan.pressKeys({QStringLiteral("ctrl+i")}), qPrintable(session.failure()));
-    QVERIFY2(waitForInspectorGone(session, korvan), "Ctrl+I left the inspector shown");
-    QVERIFY2(korvan.pressKeys({QStringLiteral("ctrl+i")}), qPrintable(session.failure()));
-    QVERIFY(!waitForInspectorTitled(session, korvan, QStringLiteral("Inspector at 0000")).isEmpty());
-    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(program.korvan.pressKeys({QStringLiteral("ctrl+i")}), qPrintable(program.session.failure()));
+    QVERIFY2(waitForInspectorGone(program.session, program.korvan), "Ctrl+I left the inspector shown");
+    QVERIFY2(program.korvan.pressKeys({QStringLiteral("ctrl+i")}), qPrintable(program.session.failure()));
+    QVERIFY(!waitForInspectorTitled(program.session, program.korvan, QStringLiteral("Inspector at 0000")).isEmpty());
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
 }
 
 void tst_e2e_inspector::inspectorFollowsTheSelectedCell()
 {
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    KorvanWindow korvan(session);
-    QVERIFY(!startWithInspector(session, korvan, session.filePath(QStringLiteral("page.bin"))).isEmpty());
-    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Right"), 2, false), qPrintable(korvan.diagnostics()));
-    QVERIFY(!waitForInspectorTitled(session, korvan, QStringLiteral("Inspector at 0002")).isEmpty());
-    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Down"), 18, false), qPrintable(korvan.diagnostics()));
-    QVERIFY(!waitForInspectorTitled(session, korvan, QStringLiteral("Inspector at 0012")).isEmpty());
-    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+    InspectedProgram program;
+    QVERIFY2(program.start(), qPrintable(program.failure()));
+    QVERIFY2(program.korvan.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(program.korvan.diagnostics()));
+    QVERIFY2(program.korvan.pressKeyAndWait(QStringLiteral("Right"), 2, false), qPrintable(program.korvan.diagnostics()));
+    QVERIFY(!waitForInspectorTitled(program.session, program.korvan, QStringLiteral("Inspector at 0002")).isEmpty());
+    QVERIFY2(program.korvan.pressKeyAndWait(QStringLiteral("Down"), 18, false), qPrintable(program.korvan.diagnostics()));
+    QVERIFY(!waitForInspectorTitled(program.session, program.korvan, QStringLiteral("Inspector at 0012")).isEmpty());
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
 }
 
 void tst_e2e_inspector::anotherProgramsWriteShowsRed()
 {
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    KorvanWindow korvan(session);
-    const QString inspector = startWithInspector(session, korvan, path);
-    QVERIFY(!inspector.isEmpty());
-    const QImage before = waitForWindowShot(session, inspector, [](const QImage &shot) {
+    InspectedProgram program;
+    QVERIFY2(program.start(), qPrintable(program.failure()));
+    const QImage before = waitForWindowShot(program.session, program.inspector, [](const QImage &shot) {
         return KorvanWindow::countPixels(shot, valueArea(kRowUnsigned16LE), KorvanWindow::isBlack) > 0;
     });
     QVERIFY2(!before.isNull(), "the inspector shows no 16-bit value");
     QCOMPARE(KorvanWindow::countPixels(before, QRect(QPoint(0, 0), before.size()), KorvanWindow::isRed), 0);
 
     // A 16-bit value at offsets 1 and 2: the rows of byte 0 alone stay as they were.
-    QVERIFY(e2e::writeBytesFromOutside(path, {1, 2}, QByteArray("\x34\x12", 2)));
-    const QImage after = waitForWindowShot(session, inspector, [](const QImage &shot) {
+    QVERIFY(e2e::writeBytesFromOutside(program.path, {1, 2}, QByteArray("\x34\x12", 2)));
+    const QImage after = waitForWindowShot(program.session, program.inspector, [](const QImage &shot) {
         return KorvanWindow::countPixels(shot, valueArea(kRowUnsigned16LE), KorvanWindow::isRed) > 0;
     });
     QVERIFY2(!after.isNull(), "the 16-bit row never turned red");
     QVERIFY(KorvanWindow::countPixels(after, valueArea(kRowUnsigned16BE), KorvanWindow::isRed) > 0);
     QCOMPARE(KorvanWindow::countPixels(after, valueArea(kRowUnsigned8), KorvanWindow::isRed), 0);
     QCOMPARE(KorvanWindow::countPixels(after, valueArea(kRowBinary), KorvanWindow::isRed), 0);
-    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
 }
 
 void tst_e2e_inspector::valueEnteredInARowIsWritten_data()
@@ -245,34 +247,30 @@ void tst_e2e_inspector::valueEnteredInARowIsWritten()
     QFETCH(QString, entry);
     QFETCH(QByteArray, bytes);
 
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    KorvanWindow korvan(session);
-    const QString inspector = startWithInspector(session, korvan, path);
-    QVERIFY(!inspector.isEmpty());
-    QVERIFY2(enterInRow(session, inspector, row, entry, QStringLiteral("Return")), qPrintable(session.failure()));
+    InspectedProgram program;
+    QVERIFY2(program.start(), qPrintable(program.failure()));
+    QVERIFY2(program.enterInRow(row, entry, QStringLiteral("Return")), qPrintable(program.session.failure()));
 
     QByteArray expected = numberedPage();
     expected.replace(0, bytes.size(), bytes);
-    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(program.path), expected, e2e::kWaitDeadlineMs);
     // Those cells, and no others, are blue on the page.
     QList<int> written;
     for (int cell = 0; cell < bytes.size(); ++cell)
         written << cell;
     QList<int> blue;
-    const QImage page = korvan.waitForScreen([&](const QImage &shot) {
+    const QImage page = program.korvan.waitForScreen([&](const QImage &shot) {
         blue = KorvanWindow::cellsWith(shot, KorvanWindow::isBlue);
         return blue == written;
     });
     QVERIFY2(!page.isNull(), qPrintable(QStringLiteral("blue cells: %1").arg(QString::number(blue.size()))));
     // A re-read later the page still shows them blue, none red.
     QTest::qWait(1500);
-    const QImage later = korvan.grab();
+    const QImage later = program.korvan.grab();
     QCOMPARE(KorvanWindow::cellsWith(later, KorvanWindow::isBlue), written);
     QCOMPARE(KorvanWindow::cellsWith(later, KorvanWindow::isRed), QList<int>());
-    QCOMPARE(KorvanWindow::fileBytes(path), expected);
-    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(program.path), expected);
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
 }
 
 void tst_e2e_inspector::refusedOrLeftEntryWritesNothing_data()
@@ -295,51 +293,43 @@ void tst_e2e_inspector::refusedOrLeftEntryWritesNothing()
     QFETCH(QString, endKey);
     QFETCH(bool, noted);
 
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    KorvanWindow korvan(session);
-    const QString inspector = startWithInspector(session, korvan, path);
-    QVERIFY(!inspector.isEmpty());
-    const QImage before = waitForWindowShot(session, inspector, [row](const QImage &shot) {
+    InspectedProgram program;
+    QVERIFY2(program.start(), qPrintable(program.failure()));
+    const QImage before = waitForWindowShot(program.session, program.inspector, [row](const QImage &shot) {
         return KorvanWindow::countPixels(shot, valueArea(row), KorvanWindow::isBlack) > 0;
     });
     QVERIFY(!before.isNull());
     QCOMPARE(KorvanWindow::countPixels(before, noteArea(row), isNoteInk), 0);
     const QByteArray shownValue = KorvanWindow::glyphShape(before, valueStartArea(row));
 
-    QVERIFY2(enterInRow(session, inspector, row, entry, endKey), qPrintable(session.failure()));
+    QVERIFY2(program.enterInRow(row, entry, endKey), qPrintable(program.session.failure()));
     // Handled once the reason shows, or once the row shows the file's value again.
-    const QImage after = waitForWindowShot(session, inspector, [&](const QImage &shot) {
+    const QImage after = waitForWindowShot(program.session, program.inspector, [&](const QImage &shot) {
         if (noted)
             return KorvanWindow::countPixels(shot, noteArea(row), isNoteInk) > 20;
         return KorvanWindow::glyphShape(shot, valueStartArea(row)) == shownValue;
     });
     QVERIFY2(!after.isNull(), noted ? "no reason shown beside the row" : "the row did not come back to its value");
-    QCOMPARE(KorvanWindow::fileBytes(path), numberedPage());
-    QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue), QList<int>());
-    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
-    QCOMPARE(KorvanWindow::fileBytes(path), numberedPage());
+    QCOMPARE(KorvanWindow::fileBytes(program.path), numberedPage());
+    QCOMPARE(KorvanWindow::cellsWith(program.korvan.grab(), KorvanWindow::isBlue), QList<int>());
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(program.path), numberedPage());
 }
 
 void tst_e2e_inspector::readOnlyFileShowsNotWritten()
 {
-    XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
-    KorvanWindow korvan(session);
-    const QString inspector = startWithInspector(session, korvan, path, {QStringLiteral("--read-only")});
-    QVERIFY(!inspector.isEmpty());
-    QVERIFY2(enterInRow(session, inspector, kRowUnsigned16LE, QStringLiteral("1000"), QStringLiteral("Return")),
-             qPrintable(session.failure()));
-    const QImage after = waitForWindowShot(session, inspector, [](const QImage &shot) {
+    InspectedProgram program;
+    QVERIFY2(program.start({QStringLiteral("--read-only")}), qPrintable(program.failure()));
+    QVERIFY2(program.enterInRow(kRowUnsigned16LE, QStringLiteral("1000"), QStringLiteral("Return")),
+             qPrintable(program.session.failure()));
+    const QImage after = waitForWindowShot(program.session, program.inspector, [](const QImage &shot) {
         return KorvanWindow::countPixels(shot, noteArea(kRowUnsigned16LE), isNoteInk) > 20;
     });
     QVERIFY2(!after.isNull(), "no \"not written\" beside the row");
     QCOMPARE(KorvanWindow::countPixels(after, valueArea(kRowUnsigned16LE), KorvanWindow::isBlue), 0);
-    QCOMPARE(KorvanWindow::fileBytes(path), numberedPage());
-    QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue), QList<int>());
-    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(program.path), numberedPage());
+    QCOMPARE(KorvanWindow::cellsWith(program.korvan.grab(), KorvanWindow::isBlue), QList<int>());
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
 }
 
 void tst_e2e_inspector::placeSurvivesRestart()

@@ -28,18 +28,22 @@ void pressCtrlI(frmMain &window)
     QTest::keyClick(window.windowHandle(), Qt::Key_I, Qt::ControlModifier);
 }
 
-// Ctrl+I, and the main window active again: offscreen activates every window
-// shown, where a window manager leaves the inspector shown without activation.
-[[nodiscard]] bool openInspector(frmMain &window)
-{
-    pressCtrlI(window);
-    window.activateWindow();
-    return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, kHangGuardMs);
-}
-
 frmInspector *inspectorOf(const frmMain &window)
 {
     return window.findChild<frmInspector *>(QStringLiteral("frmInspector"));
+}
+
+// Ctrl+I, and the main window active again: offscreen activates every window
+// shown, where a window manager leaves the inspector shown without activation.
+// The inspector, or null when it did not come up so.
+frmInspector *openInspector(frmMain &window)
+{
+    pressCtrlI(window);
+    window.activateWindow();
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, kHangGuardMs))
+        return nullptr;
+    frmInspector *inspector = inspectorOf(window);
+    return inspector != nullptr && inspector->isVisible() ? inspector : nullptr;
 }
 
 QLineEdit *valueRow(const frmInspector &inspector, const QString &name)
@@ -105,18 +109,14 @@ void TestFrmInspector::ctrlIOpensAndPutsAway()
     frmMain window(QString{}, withoutReRead());
     QVERIFY(!showWithFixture(window).isEmpty());
     QVERIFY(inspectorOf(window) == nullptr);
-    QVERIFY(openInspector(window));
-    frmInspector *inspector = inspectorOf(window);
+    frmInspector *inspector = openInspector(window);
     QVERIFY(inspector != nullptr);
-    QVERIFY(inspector->isVisible());
     QVERIFY(inspector->isWindow());
     QVERIFY(inspector->windowFlags().testFlag(Qt::Tool));
     QVERIFY(inspector->testAttribute(Qt::WA_ShowWithoutActivating));
     pressCtrlI(window);
     QVERIFY(!inspector->isVisible());
-    QVERIFY(openInspector(window));
-    QVERIFY(inspector->isVisible());
-    QCOMPARE(inspectorOf(window), inspector);
+    QCOMPARE(openInspector(window), inspector);
     // Ctrl+I in the inspector itself puts it away too.
     QTest::keyClick(inspector->windowHandle(), Qt::Key_I, Qt::ControlModifier);
     QVERIFY(!inspector->isVisible());
@@ -126,8 +126,7 @@ void TestFrmInspector::followsTheSelectedCell()
 {
     frmMain window(QString{}, withoutReRead());
     QVERIFY(!showWithFixture(window).isEmpty());
-    QVERIFY(openInspector(window));
-    frmInspector *inspector = inspectorOf(window);
+    frmInspector *inspector = openInspector(window);
     QVERIFY(inspector != nullptr);
     QCOMPARE(inspector->windowTitle(), QStringLiteral("Inspector at 0000"));
     QCOMPARE(valueRow(*inspector, QStringLiteral("8-bit unsigned"))->text(), QStringLiteral("55"));
@@ -156,8 +155,7 @@ void TestFrmInspector::anotherProgramsWriteShowsRed()
     frmMain window(QString{}, withoutReRead());
     const QString path = showWithFixture(window);
     QVERIFY(!path.isEmpty());
-    QVERIFY(openInspector(window));
-    frmInspector *inspector = inspectorOf(window);
+    frmInspector *inspector = openInspector(window);
     QVERIFY(inspector != nullptr);
     QCOMPARE(textColorOf(valueRow(*inspector, k16LE)), kBlack);
     QVERIFY(otherProgramWrites(path, 1, QByteArray("\x12\x34", 2)));
@@ -173,8 +171,7 @@ void TestFrmInspector::enteredValueIsWrittenAndBlueOnThePage()
     const QString path = showWithFixture(window);
     QVERIFY(!path.isEmpty());
     txtByte(window)[5]->setFocus();
-    QVERIFY(openInspector(window));
-    frmInspector *inspector = inspectorOf(window);
+    frmInspector *inspector = openInspector(window);
     QVERIFY(inspector != nullptr);
     enterIn(valueRow(*inspector, k16LE), QStringLiteral("1000"));
     QByteArray expected = fixtureBytes(20);
@@ -200,8 +197,7 @@ void TestFrmInspector::halfTypedCellIsLeftAlone()
     QTest::keyClick(window.windowHandle(), '7');
     QCOMPARE(txtByte(window)[6]->text(), QStringLiteral("7"));
     txtByte(window)[5]->setFocus();
-    QVERIFY(openInspector(window));
-    frmInspector *inspector = inspectorOf(window);
+    frmInspector *inspector = openInspector(window);
     QVERIFY(inspector != nullptr);
     enterIn(valueRow(*inspector, k16LE), QStringLiteral("0x1234"));
     QCOMPARE(byteOnDisk(path, 5), '\x34');
@@ -236,8 +232,7 @@ void TestFrmInspector::refusedOrLeftEntriesWriteNothing()
     const QString path = showWithFixture(window);
     QVERIFY(!path.isEmpty());
     txtByte(window)[1]->setFocus();
-    QVERIFY(openInspector(window));
-    frmInspector *inspector = inspectorOf(window);
+    frmInspector *inspector = openInspector(window);
     QVERIFY(inspector != nullptr);
     enterIn(valueRow(*inspector, row), entry, static_cast<Qt::Key>(endKey));
     QCOMPARE(bytesOnDisk(path), fixtureBytes(20));
@@ -253,8 +248,7 @@ void TestFrmInspector::readOnlyShowsNotWritten()
     frmMain window(QString{}, readOnly);
     const QString path = showWithFixture(window);
     QVERIFY(!path.isEmpty());
-    QVERIFY(openInspector(window));
-    frmInspector *inspector = inspectorOf(window);
+    frmInspector *inspector = openInspector(window);
     QVERIFY(inspector != nullptr);
     enterIn(valueRow(*inspector, k16LE), QStringLiteral("1000"));
     QCOMPARE(bytesOnDisk(path), fixtureBytes(20));
