@@ -79,8 +79,9 @@ void Inspection::noteOwnBytes(std::int32_t offset, std::size_t count)
 Outcome Inspection::enter(Row row, const std::string &text)
 {
     RowView &view = rows[static_cast<std::size_t>(row)];
+    // The selected cell lies past the 32-bit edge, as the status line says.
     if (!selected) {
-        view.sNote = "no offset selected";
+        view.sNote = "past 7FFFFFFF";
         return Outcome::Refused;
     }
     const Entry entry = parseEntry(row, text, *selected);

@@ -187,8 +187,12 @@ void TestInspection::aNewOffsetIsReadPlain()
     inspected.inspection.select(1);
     QCOMPARE(inspected.rowsColoured(ValueColour::Red), QList<Row>());
     QCOMPARE(inspected.text(Row::Unsigned8), QStringLiteral("3"));
+    // A cell past the 32-bit edge names no offset: nothing to show, nothing written.
     inspected.inspection.select(std::nullopt);
     QCOMPARE(inspected.text(Row::Unsigned8), kDash);
+    QCOMPARE(inspected.inspection.enter(Row::Unsigned8, "1"), Outcome::Refused);
+    QCOMPARE(inspected.note(Row::Unsigned8), QStringLiteral("past 7FFFFFFF"));
+    QVERIFY(inspected.file.writes().empty());
 }
 
 void TestInspection::ownTypedByteIsNoOtherProgramsChange()
