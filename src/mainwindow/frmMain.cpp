@@ -549,8 +549,6 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     if (file.get_IO_file_number() == 0 && !options.bReadOnly)
         openScratchFile();
     const CellKey key{keyCodeOf(event), shiftStateOf(event), characterOf(event)};
-    // Where the key may write: the page can move on while it is handled.
-    const std::optional<std::int32_t> keyOffset = cellOffset(page().topOffset(), cell->index());
     const CellAction action = cellActionOf(key.keyCode);
     if (action == CellAction::ApplyBeforeWrite)
         cell->applyKey(event);
@@ -561,8 +559,8 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     // Once the key has changed the text (Delete changes it only now), the
     // page tells whether a re-read must wait.
     showChanges(pageShown->endKey());
-    if (inspector != nullptr && keyOffset)
-        inspector->pageByteTyped(*keyOffset);
+    if (inspector != nullptr && page().byteWrittenByLastKey())
+        inspector->pageByteTyped(*page().byteWrittenByLastKey());
     fileWatch->reReadAllowed();
 }
 

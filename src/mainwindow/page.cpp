@@ -219,6 +219,7 @@ bool Page::startKey()
         return false;
     bKeyBusy = true;
     keyFocusCell.reset();
+    lastKeyWrite.reset();
     return true;
 }
 
@@ -292,9 +293,10 @@ bool Page::writeCellByte(std::int16_t index)
     const auto value = parseCellByte(shown.text);
     // A byte that did not reach the file must not look written.
     const bool written = offset && value && file.WRITE_IO_BYTE(*offset, *value);
-    if (written)
+    if (written) {
         showCell(index, shown.text, CellColour::Blue);
-    else
+        lastKeyWrite = *offset;
+    } else
         showFileByte(index);
     return written;
 }

@@ -78,6 +78,8 @@ public:
     std::size_t rowCount() const { return rowLabels.size(); }
     const std::string &statusText() const { return sStatus; }
     bool isKeyBusy() const { return bKeyBusy; }
+    // Where the last key handled wrote its byte; none when it wrote nothing.
+    std::optional<std::int32_t> byteWrittenByLastKey() const { return lastKeyWrite; }
 
     // A file was opened (or none could be): the page shows it from `pageStart`.
     PageChanges openFile(std::int32_t pageStart);
@@ -148,6 +150,7 @@ private:
     std::int16_t iSelected = 0;
     // The cell that has the focus once the key being handled is done.
     std::optional<std::int16_t> keyFocusCell;
+    std::optional<std::int32_t> lastKeyWrite;
     // The last value the scroll bar's change handler saw.
     int lVScroll1Tag;
     bool bFileShown = false;

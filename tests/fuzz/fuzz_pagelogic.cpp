@@ -782,6 +782,11 @@ private:
         }
 
         checkKeyWrite(what, writesBefore, offset, text, writes);
+        const bool wrote = file.writes().size() > writesBefore;
+        if (page.byteWrittenByLastKey()
+            != (wrote ? std::optional<std::int32_t>(file.writes().back().first) : std::nullopt))
+            mismatch("txtByte_KeyDown", what + ": tells of a byte written at "
+                                            + optionalText(page.byteWrittenByLastKey()));
         if (down.focusTarget != target)
             mismatch("txtByte_KeyDown", what + ": focus to " + optionalText(down.focusTarget) + ", expected "
                                             + optionalText(target));

@@ -84,6 +84,7 @@ private slots:
     void ctrlIOpensAndPutsAway();
     void followsTheSelectedCell();
     void anotherProgramsWriteShowsRed();
+    void keyThatWritesNothingKeepsTheChangeRed();
     void enteredValueIsWrittenAndBlueOnThePage();
     void halfTypedCellIsLeftAlone();
     void refusedOrLeftEntriesWriteNothing_data();
@@ -163,6 +164,24 @@ void TestFrmInspector::anotherProgramsWriteShowsRed()
     QCOMPARE(valueRow(*inspector, k16LE)->text(), QStringLiteral("4663")); // 37 12
     QCOMPARE(textColorOf(valueRow(*inspector, k16LE)), kRed);
     QCOMPARE(textColorOf(valueRow(*inspector, QStringLiteral("8-bit unsigned"))), kBlack);
+}
+
+// A key handled in the cell that writes no byte (Shift alone) does not make
+// another program's change look like this program's own.
+void TestFrmInspector::keyThatWritesNothingKeepsTheChangeRed()
+{
+    frmMain window(QString{}, withoutReRead());
+    const QString path = showWithFixture(window);
+    QVERIFY(!path.isEmpty());
+    frmInspector *inspector = openInspector(window);
+    QVERIFY(inspector != nullptr);
+    // A store no file watch reports, so only the tick below reads it.
+    QVERIFY(storeThroughSharedMap(path, 0, QByteArray("\x12", 1)));
+    QTest::keyClick(window.windowHandle(), Qt::Key_Shift);
+    tickReRead(window);
+    QCOMPARE(textColorOf(txtByte(window)[0]), kRed);
+    QCOMPARE(valueRow(*inspector, QStringLiteral("8-bit unsigned"))->text(), QStringLiteral("18"));
+    QCOMPARE(textColorOf(valueRow(*inspector, QStringLiteral("8-bit unsigned"))), kRed);
 }
 
 void TestFrmInspector::enteredValueIsWrittenAndBlueOnThePage()
