@@ -36,6 +36,7 @@
 #include "support/controls.h"
 #include "support/designfonts.h"
 #include "support/inputfocus.h"
+#include "support/readerview.h"
 
 using namespace korvan;
 
@@ -162,6 +163,9 @@ void frmMain::createDesignControls()
     background.setColor(QPalette::Window, kWhite);
     setPalette(background);
     setAcceptDrops(true);
+    // The cells' names say what the row labels and column headers say, and
+    // the window's description what the status line says.
+    listShownControlsToReaders(this);
 
     // Created in the design's tab order; the grid's new cells come after.
     txtByte.push_back(newCell(0));
@@ -178,6 +182,7 @@ void frmMain::createDesignControls()
         setTextColor(header, kLabelGrey);
         header->setCaption(QString::number(column, 16).toUpper());
         header->move(design::headerLefts[column], design::headerTop);
+        keepFromReaders(header);
         lblOFFSET_UP.push_back(header);
     }
 
@@ -187,6 +192,7 @@ void frmMain::createDesignControls()
     setTextColor(lblStatus1, kLabelGrey);
     lblStatus1->setGeometry(design::lblStatus1);
     lblStatus1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    keepFromReaders(lblStatus1);
 
     cmdNext = arrowButton(this, QStringLiteral(":/korvan/down.xpm"), design::cmdNext);
     cmdNext->setObjectName(QStringLiteral("cmdNext"));
@@ -233,6 +239,7 @@ void frmMain::createDesignControls()
     // Out of the Tab chain, so Tab from a cell goes to the next cell, not here.
     cmdFocus->setFocusPolicy(Qt::ClickFocus);
     cmdFocus->installEventFilter(this);
+    keepFromReaders(cmdFocus);
 
     timerReReadFile = new QTimer(this);
     timerReReadFile->setObjectName(QStringLiteral("timerReReadFile"));
@@ -285,6 +292,7 @@ AutoSizeLabel *frmMain::newRowLabel()
     setTextColor(label, kLabelGrey);
     label->setCaption(QStringLiteral("0000"));
     label->move(design::lblOFFSET0);
+    keepFromReaders(label);
     label->hide();
     return label;
 }
@@ -295,6 +303,10 @@ void frmMain::Form_Load()
     placeGrid();
     pageShown = std::make_unique<Page>(file, static_cast<std::int16_t>(txtByte.size()),
                                        static_cast<std::int16_t>(lblOFFSET.size()));
+    // Each cell's name, before any page is shown.
+    for (std::size_t index = 0; index < txtByte.size(); ++index)
+        showCell(static_cast<std::int16_t>(index));
+    describeToReaders(this, toQString(page().readerSummary()));
     mWinState::GetWindowState(*this);
 }
 
@@ -327,16 +339,18 @@ void frmMain::placeGrid()
 
 // ---- Showing the page ----
 
-void frmMain::showChanges(const PageChanges &changes)
+void frmMain::showChanges(const PageChanges &changes, const std::vector<std::int16_t> &changedElsewhere)
 {
     if (changes.bInfoRed)
         setTextColor(lblInfo, kRed);
     for (const std::int16_t index : changes.cells)
-        showCell(index);
+        showCell(index, std::binary_search(changedElsewhere.begin(), changedElsewhere.end(), index));
     if (changes.bRowLabels)
         showRowLabels();
-    if (changes.bStatus)
+    if (changes.bStatus) {
         lblStatus1->setText(toQString(page().statusText()));
+        describeToReaders(this, toQString(page().readerSummary()));
+    }
     if (changes.bCaption)
         heldFileReplaced();
     if (changes.bPauseReRead)
@@ -348,12 +362,15 @@ void frmMain::showChanges(const PageChanges &changes)
     tellStateShown();
 }
 
-void frmMain::showCell(std::int16_t index)
+void frmMain::showCell(std::int16_t index, bool bChangedElsewhere)
 {
     const CellView &shown = page().cell(index);
     CellBox *cell = txtByte[static_cast<std::size_t>(index)];
     cell->showText(toQString(shown.text));
     setTextColor(cell, colourOf(shown.colour));
+    cell->setAccessibleName(toQString(shown.readerName));
+    // A byte another program changed again is news, though the cell was red already.
+    describeToReaders(cell, toQString(shown.readerDescription), bChangedElsewhere);
 }
 
 void frmMain::showRowLabels()
@@ -579,7 +596,8 @@ void frmMain::txtByte_KeyUp(std::int16_t index)
 void frmMain::timerReReadFile_Timer()
 {
     const PageChanges changes = pageShown->timerReReadFile_Timer();
-    showChanges(changes);
+    // Ascending, as the changed cells are.
+    showChanges(changes, page().redCellsAmong(changes.cells));
     noteRedForFade(changes.cells);
 }
 
