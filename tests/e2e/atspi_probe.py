@@ -2,8 +2,9 @@
 """What a screen reader finds of one program on the accessibility bus.
 
 tree PID    the program's first window and the controls in it, as one JSON object
-listen PID  one JSON line for each event a reader follows, after a line "ready"
-            once the listeners are registered; runs until it is stopped
+listen      one JSON line for each event a reader follows, from any program,
+            after a line "ready" once the listeners are registered; runs until
+            it is stopped. A program started after "ready" sends it all.
 """
 import json
 import sys
@@ -55,13 +56,11 @@ def tree(pid):
     print(json.dumps(control(app.getChildAtIndex(0))))
 
 
-def listen(pid):
+def listen():
     def report(event):
         try:
             source = event.source
-            if source.get_process_id() != pid:
-                return
-            line = {"type": str(event.type), "detail1": event.detail1, "role": source.getRoleName(),
+            line = {"type": str(event.type), "pid": source.get_process_id(), "role": source.getRoleName(),
                     "name": source.name}
         except Exception as error:  # the source is gone already
             line = {"type": str(event.type), "error": str(error)}
@@ -74,6 +73,9 @@ def listen(pid):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("tree", "listen"):
+    if len(sys.argv) == 3 and sys.argv[1] == "tree":
+        tree(int(sys.argv[2]))
+    elif sys.argv[1:] == ["listen"]:
+        listen()
+    else:
         sys.exit(__doc__)
-    {"tree": tree, "listen": listen}[sys.argv[1]](int(sys.argv[2]))

@@ -46,17 +46,13 @@ QProcessEnvironment probeEnvironment()
     return environment;
 }
 
-QStringList probeArguments(const QString &command, const KorvanWindow &korvan)
-{
-    return {QStringLiteral(KORVAN_ATSPI_PROBE), command, QString::number(korvan.processId())};
-}
 
 // Korvan's window as the probe finds it; empty, with `error` set, when it finds none.
 QJsonObject readerTree(const KorvanWindow &korvan, QString *error)
 {
     QProcess probe;
     probe.setProcessEnvironment(probeEnvironment());
-    probe.start(kPython, probeArguments(QStringLiteral("tree"), korvan));
+    probe.start(kPython, {QStringLiteral(KORVAN_ATSPI_PROBE), QStringLiteral("tree"), QString::number(korvan.processId())});
     if (!probe.waitForFinished(e2e::kWaitDeadlineMs)) {
         probe.kill();
         probe.waitForFinished();
@@ -167,14 +163,19 @@ private:
 Mismatch windowAndPage(const QString &description, const ReadablePage &page)
 {
     return [description, page](const QJsonObject &window) {
+        QStringList problems;
         if (window[QLatin1String("role")].toString() != QLatin1String("frame")
             || window[QLatin1String("description")].toString() != description)
-            return QStringLiteral("window %1").arg(describe(window));
-        return page.mismatch(window);
+            problems << QStringLiteral("window %1").arg(describe(window));
+        problems << page.mismatch(window);
+        problems.removeAll(QString());
+        return problems.join(QStringLiteral("; "));
     };
 }
 
-// The events a reader hears from one Korvan, as the probe's listener reports them.
+// The events a reader hears, as the probe's listener reports them. Listening
+// starts before Korvan does: Qt asks which events are listened for as it comes
+// up, and later only when it hears of a new listener, which may be late.
 class ReaderEvents
 {
 public:
@@ -184,10 +185,10 @@ public:
         listener.waitForFinished();
     }
 
-    bool listen(const KorvanWindow &korvan)
+    bool listen()
     {
         listener.setProcessEnvironment(probeEnvironment());
-        listener.start(kPython, probeArguments(QStringLiteral("listen"), korvan));
+        listener.start(kPython, {QStringLiteral(KORVAN_ATSPI_PROBE), QStringLiteral("listen")});
         return QTest::qWaitFor([this] { return read() && ready; }, e2e::kWaitDeadlineMs);
     }
 
@@ -232,18 +233,27 @@ private:
     QList<QJsonObject> heard;
 };
 
-bool isWindowDescriptionChange(const QJsonObject &event)
+bool isFrom(const QJsonObject &event, const KorvanWindow &korvan)
 {
-    return event[QLatin1String("type")].toString() == kDescriptionChanged
-           && event[QLatin1String("role")].toString() == QLatin1String("frame");
+    return event[QLatin1String("pid")].toInteger() == korvan.processId();
 }
 
-// The names of the cells whose description changed, and whether the focus moved.
-QSet<QString> cellsDescribedAgain(const QList<QJsonObject> &events, bool *focusMoved)
+std::function<bool(const QJsonObject &)> windowDescriptionChangeOf(const KorvanWindow &korvan)
+{
+    return [&korvan](const QJsonObject &event) {
+        return isFrom(event, korvan) && event[QLatin1String("type")].toString() == kDescriptionChanged
+               && event[QLatin1String("role")].toString() == QLatin1String("frame");
+    };
+}
+
+// The names of Korvan's cells whose description changed, and whether its focus moved.
+QSet<QString> cellsDescribedAgain(const QList<QJsonObject> &events, const KorvanWindow &korvan, bool *focusMoved)
 {
     QSet<QString> cells;
     *focusMoved = false;
     for (const QJsonObject &event : events) {
+        if (!isFrom(event, korvan))
+            continue;
         const QString type = event[QLatin1String("type")].toString();
         if (type == kDescriptionChanged && event[QLatin1String("role")].toString() == QLatin1String("text"))
             cells << event[QLatin1String("name")].toString();
@@ -432,18 +442,17 @@ void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
     QVERIFY2(startSession(session), qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("page.bin"));
     QByteArray bytes = e2e::numberedPage();
+    ReaderEvents events;
+    QVERIFY2(events.listen(), qPrintable(events.errors()));
     KorvanWindow korvan(session);
     // Only the file watch re-reads within the test, once for all the bytes
     // written while the program was stopped.
     QVERIFY2(korvan.startOnFile(path, bytes, {QStringLiteral("--interval"), QStringLiteral("60000")}),
              qPrintable(korvan.diagnostics()));
-    ReaderEvents events;
-    QVERIFY2(events.listen(korvan), qPrintable(events.errors()));
-    // Korvan sends the events once it has heard of the listener: a focus move
-    // changes the window's description.
+    // The focus on a cell other than the first: a move changes the window's description.
     const qsizetype beforeMove = events.mark();
     QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(korvan.diagnostics()));
-    QVERIFY2(!events.until(beforeMove, isWindowDescriptionChange).isEmpty(), qPrintable(events.errors()));
+    QVERIFY2(!events.until(beforeMove, windowDescriptionChangeOf(korvan)).isEmpty(), qPrintable(events.errors()));
 
     QString seen;
     QJsonObject window;
@@ -465,8 +474,8 @@ void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
                             &seen, &window),
              qPrintable(seen));
     bool focusMoved = false;
-    const QList<QJsonObject> heard = events.until(beforeWrite, isWindowDescriptionChange);
-    QCOMPARE(cellsDescribedAgain(heard, &focusMoved),
+    const QList<QJsonObject> heard = events.until(beforeWrite, windowDescriptionChangeOf(korvan));
+    QCOMPARE(cellsDescribedAgain(heard, korvan, &focusMoved),
              (QSet<QString>{offsetName(5), offsetName(6), offsetName(40)}));
     QVERIFY(!focusMoved);
     QCOMPARE(focusedControl(window), focusedBefore);
@@ -482,7 +491,7 @@ void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
                                           ReadablePage{0, bytes, {}, changed.descriptions, 1}),
                             &seen),
              qPrintable(seen));
-    QCOMPARE(cellsDescribedAgain(events.until(beforeAgain, isWindowDescriptionChange), &focusMoved),
+    QCOMPARE(cellsDescribedAgain(events.until(beforeAgain, windowDescriptionChangeOf(korvan)), korvan, &focusMoved),
              QSet<QString>{offsetName(5)});
     QVERIFY(!focusMoved);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
