@@ -15,12 +15,10 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <functional>
-#include <unistd.h>
-#include <vector>
 
 #include "korvanwindow.h"
+#include "privatebus.h"
 #include "xsession.h"
 
 using e2e::KorvanWindow;
@@ -28,7 +26,6 @@ using e2e::XSession;
 
 namespace {
 
-const char kOnPrivateBus[] = "KORVAN_E2E_ON_PRIVATE_BUS";
 const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kBusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 const QString kWritten = QStringLiteral("written by you");
@@ -499,23 +496,12 @@ void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
 
 int main(int argc, char *argv[])
 {
-    // Once, first of all: the whole test runs on a session bus of its own,
-    // which dbus-run-session ends with it, and Qt's accessibility is on in
-    // every Korvan it starts, whether or not a reader asked for it.
-    if (qEnvironmentVariableIsEmpty(kOnPrivateBus)) {
-        qputenv(kOnPrivateBus, "1");
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        // Only the accessibility bus of the private session bus.
-        qunsetenv("AT_SPI_BUS_ADDRESS");
-        if (!qEnvironmentVariableIsEmpty("LSAN_OPTIONS"))
-            qputenv("LSAN_OPTIONS", qgetenv("LSAN_OPTIONS") + ":print_suppressions=0");
-        std::vector<char *> words{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
-        words.insert(words.end(), argv, argv + argc);
-        words.push_back(nullptr);
-        ::execvp(words[0], words.data());
-        std::perror("tst_e2e_reader: dbus-run-session");
+    if (!e2e::runOnPrivateSessionBus(argc, argv))
         return 1;
-    }
+    // Qt's accessibility is on in every Korvan started, whether or not a
+    // reader asked for it, on the accessibility bus of the private session bus.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    qunsetenv("AT_SPI_BUS_ADDRESS");
     QCoreApplication app(argc, argv);
     tst_e2e_reader test;
     QTEST_SET_MAIN_SOURCE_PATH
