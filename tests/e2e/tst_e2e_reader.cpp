@@ -192,13 +192,13 @@ public:
     // The events from the mark on, once one passes the test; empty at the deadline.
     QList<QJsonObject> until(qsizetype mark, const std::function<bool(const QJsonObject &)> &test)
     {
-        QTest::qWaitFor(
+        const bool passed = QTest::qWaitFor(
             [&] {
                 read();
                 return std::any_of(heard.begin() + mark, heard.end(), test);
             },
             e2e::kWaitDeadlineMs);
-        return heard.mid(mark);
+        return passed ? heard.mid(mark) : QList<QJsonObject>{};
     }
 
     qsizetype mark()
