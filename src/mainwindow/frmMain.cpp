@@ -368,7 +368,7 @@ void frmMain::showCell(std::int16_t index, bool bChangedElsewhere)
     CellBox *cell = txtByte[static_cast<std::size_t>(index)];
     cell->showText(toQString(shown.text));
     setTextColor(cell, colourOf(shown.colour));
-    cell->setAccessibleName(toQString(shown.readerName));
+    nameToReaders(cell, toQString(shown.readerName));
     // A byte another program changed again is news, though the cell was red already.
     describeToReaders(cell, toQString(shown.readerDescription), bChangedElsewhere);
 }

@@ -74,6 +74,13 @@ void keepFromReaders(QWidget *control)
     control->setProperty(kKeptFromReaders, true);
 }
 
+void nameToReaders(QWidget *control, const QString &name)
+{
+    // Qt tells readers of every name set, the same one too.
+    if (control->accessibleName() != name)
+        control->setAccessibleName(name);
+}
+
 void describeToReaders(QWidget *control, const QString &description, bool newsEvenIfSame)
 {
     if (control->accessibleDescription() != description) {

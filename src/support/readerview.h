@@ -15,6 +15,8 @@ void listShownControlsToReaders(QWidget *window);
 // The control stays out of what readers are shown of its window: what it
 // says, the controls readers see say too, or it is never seen.
 void keepFromReaders(QWidget *control);
+// Sets the control's name for readers; readers hear of it only when it changes.
+void nameToReaders(QWidget *control, const QString &name);
 // Sets the control's description for readers; with `newsEvenIfSame`, readers
 // are told it changed also when its text stays the same.
 void describeToReaders(QWidget *control, const QString &description, bool newsEvenIfSame = false);

@@ -243,19 +243,21 @@ std::function<bool(const QJsonObject &)> windowDescriptionChangeOf(const KorvanW
     };
 }
 
-// The names of Korvan's cells whose description changed, and whether its focus moved.
-QSet<QString> cellsDescribedAgain(const QList<QJsonObject> &events, const KorvanWindow &korvan, bool *focusMoved)
+// The names of Korvan's cells whose description changed, and whether its
+// focus moved or a name changed.
+QSet<QString> cellsDescribedAgain(const QList<QJsonObject> &events, const KorvanWindow &korvan, bool *focusOrNameMoved)
 {
     QSet<QString> cells;
-    *focusMoved = false;
+    *focusOrNameMoved = false;
     for (const QJsonObject &event : events) {
         if (!isFrom(event, korvan))
             continue;
         const QString type = event[QLatin1String("type")].toString();
         if (type == kDescriptionChanged && event[QLatin1String("role")].toString() == QLatin1String("text"))
             cells << event[QLatin1String("name")].toString();
-        if (type.startsWith(QLatin1String("focus")) || type == QLatin1String("object:state-changed:focused"))
-            *focusMoved = true;
+        if (type.startsWith(QLatin1String("focus")) || type == QLatin1String("object:state-changed:focused")
+            || type == QLatin1String("object:property-change:accessible-name"))
+            *focusOrNameMoved = true;
     }
     return cells;
 }
@@ -429,9 +431,9 @@ void tst_e2e_reader::typingAndGoToKeepTheCellsTrue()
 }
 
 // Another program changes three bytes (and writes a fourth with the value it
-// has): each changed cell's description changes, no other's, the window's
-// description counts them, and the focused cell keeps its focus, caret and
-// selection; the status line on screen stays as it was. A byte changed again
+// has): each changed cell's description changes, no other's, and no name;
+// the window's description counts them, and the focused cell keeps its
+// focus, caret and selection; the status line on screen stays as it was. A byte changed again
 // while red is told again.
 void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
 {
@@ -470,11 +472,11 @@ void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
     QVERIFY2(waitForReaders(korvan, windowAndPage(status + QStringLiteral("; 3 bytes changed by another program"), changed),
                             &seen, &window),
              qPrintable(seen));
-    bool focusMoved = false;
+    bool focusOrNameMoved = false;
     const QList<QJsonObject> heard = events.until(beforeWrite, windowDescriptionChangeOf(korvan));
-    QCOMPARE(cellsDescribedAgain(heard, korvan, &focusMoved),
+    QCOMPARE(cellsDescribedAgain(heard, korvan, &focusOrNameMoved),
              (QSet<QString>{offsetName(5), offsetName(6), offsetName(40)}));
-    QVERIFY(!focusMoved);
+    QVERIFY(!focusOrNameMoved);
     QCOMPARE(focusedControl(window), focusedBefore);
     QCOMPARE(korvan.grab().copy(KorvanWindow::statusArea()), statusBefore);
 
@@ -488,9 +490,9 @@ void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
                                           ReadablePage{0, bytes, {}, changed.descriptions, 1}),
                             &seen),
              qPrintable(seen));
-    QCOMPARE(cellsDescribedAgain(events.until(beforeAgain, windowDescriptionChangeOf(korvan)), korvan, &focusMoved),
+    QCOMPARE(cellsDescribedAgain(events.until(beforeAgain, windowDescriptionChangeOf(korvan)), korvan, &focusOrNameMoved),
              QSet<QString>{offsetName(5)});
-    QVERIFY(!focusMoved);
+    QVERIFY(!focusOrNameMoved);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
