@@ -389,16 +389,18 @@ void tst_e2e_reader::hintStripIsReadUntilAFileIsOpen()
     };
     QVERIFY2(waitForReaders(korvan, hintBesideTheCells, &seen), qPrintable(seen));
 
-    QVERIFY2(korvan.typeText(QStringLiteral("5")), qPrintable(korvan.diagnostics()));
-    const ReadablePage page{0, QByteArray("\x05", 1), {{0, QStringLiteral("5")}}, {{0, kWritten}}, 0};
-    QVERIFY2(waitForReaders(korvan, windowAndPage(QStringLiteral("selected: 0000    file size: 1 bytes"), page), &seen),
+    // A whole byte: a half-typed one turns red at the re-read after the pause.
+    QVERIFY2(korvan.typeText(QStringLiteral("5a")), qPrintable(korvan.diagnostics()));
+    const ReadablePage page{0, QByteArray("\x5A", 1), {}, {{0, kWritten}}, 1};
+    QVERIFY2(waitForReaders(korvan, windowAndPage(QStringLiteral("selected: 0001    file size: 1 bytes"), page), &seen),
              qPrintable(seen));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
-// A typed digit makes the cell the user's; the completed byte shows the
-// file's two digits and the focus moves on; a go to names every cell by its
-// new offset and clears the marks.
+// A typed byte makes the cell the user's, showing the file's two digits, and
+// the focus moves on; a go to names every cell by its new offset and clears
+// the marks. (A half-typed byte turns red at the re-read after the pause, a
+// time no check here may depend on.)
 void tst_e2e_reader::typingAndGoToKeepTheCellsTrue()
 {
     XSession session;
@@ -409,12 +411,10 @@ void tst_e2e_reader::typingAndGoToKeepTheCellsTrue()
     QVERIFY2(korvan.startOnFile(path, bytes), qPrintable(korvan.diagnostics()));
 
     QString seen;
-    QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(korvan.diagnostics()));
-    ReadablePage page{0, bytes, {{0, QStringLiteral("4")}}, {{0, kWritten}}, 0};
+    ReadablePage page{0, bytes, {}, {}, 0};
     QVERIFY2(waitForReaders(korvan, windowAndPage(QStringLiteral("selected: 0000    file size: 128 bytes"), page), &seen),
              qPrintable(seen));
-
-    QVERIFY2(korvan.typeText(QStringLiteral("1")), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("41")), qPrintable(korvan.diagnostics()));
     bytes[0] = 0x41;
     page = ReadablePage{0, bytes, {}, {{0, kWritten}}, 1};
     QVERIFY2(waitForReaders(korvan, windowAndPage(QStringLiteral("selected: 0001    file size: 128 bytes"), page), &seen),
