@@ -38,6 +38,7 @@
 #include "support/controls.h"
 #include "support/designfonts.h"
 #include "support/inputfocus.h"
+#include "support/readerview.h"
 
 using namespace korvan;
 
@@ -164,6 +165,9 @@ void frmMain::createDesignControls()
     background.setColor(QPalette::Window, kWhite);
     setPalette(background);
     setAcceptDrops(true);
+    // The cells' names say what the row labels and column headers say, and
+    // the window's description what the status line says.
+    listShownControlsToReaders(this);
 
     // Created in the design's tab order; the grid's new cells come after.
     txtByte.push_back(newCell(0));
@@ -180,6 +184,7 @@ void frmMain::createDesignControls()
         setTextColor(header, kLabelGrey);
         header->setCaption(QString::number(column, 16).toUpper());
         header->move(design::headerLefts[column], design::headerTop);
+        keepFromReaders(header);
         lblOFFSET_UP.push_back(header);
     }
 
@@ -189,6 +194,7 @@ void frmMain::createDesignControls()
     setTextColor(lblStatus1, kLabelGrey);
     lblStatus1->setGeometry(design::lblStatus1);
     lblStatus1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    keepFromReaders(lblStatus1);
 
     cmdNext = arrowButton(this, QStringLiteral(":/korvan/down.xpm"), design::cmdNext);
     cmdNext->setObjectName(QStringLiteral("cmdNext"));
@@ -235,6 +241,7 @@ void frmMain::createDesignControls()
     // Out of the Tab chain, so Tab from a cell goes to the next cell, not here.
     cmdFocus->setFocusPolicy(Qt::ClickFocus);
     cmdFocus->installEventFilter(this);
+    keepFromReaders(cmdFocus);
 
     timerReReadFile = new QTimer(this);
     timerReReadFile->setObjectName(QStringLiteral("timerReReadFile"));
@@ -289,6 +296,7 @@ AutoSizeLabel *frmMain::newRowLabel()
     setTextColor(label, kLabelGrey);
     label->setCaption(QStringLiteral("0000"));
     label->move(design::lblOFFSET0);
+    keepFromReaders(label);
     label->hide();
     return label;
 }
@@ -299,6 +307,10 @@ void frmMain::Form_Load()
     placeGrid();
     pageShown = std::make_unique<Page>(file, static_cast<std::int16_t>(txtByte.size()),
                                        static_cast<std::int16_t>(lblOFFSET.size()));
+    // Each cell's name, before any page is shown.
+    for (std::size_t index = 0; index < txtByte.size(); ++index)
+        showCell(static_cast<std::int16_t>(index));
+    describeToReaders(this, toQString(page().readerSummary()));
     mWinState::GetWindowState(*this);
 }
 
@@ -331,16 +343,18 @@ void frmMain::placeGrid()
 
 // ---- Showing the page ----
 
-void frmMain::showChanges(const PageChanges &changes)
+void frmMain::showChanges(const PageChanges &changes, const std::vector<std::int16_t> &changedElsewhere)
 {
     if (changes.bInfoRed)
         setTextColor(lblInfo, kRed);
     for (const std::int16_t index : changes.cells)
-        showCell(index);
+        showCell(index, std::binary_search(changedElsewhere.begin(), changedElsewhere.end(), index));
     if (changes.bRowLabels)
         showRowLabels();
-    if (changes.bStatus)
+    if (changes.bStatus) {
         lblStatus1->setText(toQString(page().statusText()));
+        describeToReaders(this, toQString(page().readerSummary()));
+    }
     if (changes.bCaption)
         heldFileReplaced();
     if (changes.bPauseReRead)
@@ -353,12 +367,15 @@ void frmMain::showChanges(const PageChanges &changes)
     tellStateShown();
 }
 
-void frmMain::showCell(std::int16_t index)
+void frmMain::showCell(std::int16_t index, bool bChangedElsewhere)
 {
     const CellView &shown = page().cell(index);
     CellBox *cell = txtByte[static_cast<std::size_t>(index)];
     cell->showText(toQString(shown.text));
     setTextColor(cell, colourOf(shown.colour));
+    nameToReaders(cell, toQString(shown.readerName));
+    // A byte another program changed again is news, though the cell was red already.
+    describeToReaders(cell, toQString(shown.readerDescription), bChangedElsewhere);
 }
 
 void frmMain::showRowLabels()
@@ -590,7 +607,8 @@ void frmMain::timerReReadFile_Timer()
     // No re-read while a key is handled, for the page nor the inspector.
     const bool reReads = !page().isKeyBusy();
     const PageChanges changes = pageShown->timerReReadFile_Timer();
-    showChanges(changes);
+    // Ascending, as the changed cells are.
+    showChanges(changes, page().redCellsAmong(changes.cells));
     noteRedForFade(changes.cells);
     if (inspector != nullptr && reReads)
         inspector->pageReadAgain();

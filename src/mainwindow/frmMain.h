@@ -67,9 +67,10 @@ private:
     void placeGrid();
     void useSmallRowFace();
 
-    // Shows what a page operation changed, in the page's order.
-    void showChanges(const korvan::PageChanges &changes);
-    void showCell(std::int16_t index);
+    // Shows what a page operation changed, in the page's order; screen
+    // readers hear of each cell another program changed (ascending indices).
+    void showChanges(const korvan::PageChanges &changes, const std::vector<std::int16_t> &changedElsewhere = {});
+    void showCell(std::int16_t index, bool bChangedElsewhere = false);
     void showRowLabels();
     void applyFocusChanges(const korvan::PageChanges &changes);
 

@@ -26,6 +26,27 @@ void replaceFirst(std::string &text, const std::string &placeholder, const std::
 
 }
 
+std::string cellReaderName(std::optional<std::int32_t> offset)
+{
+    return "offset " + (offset ? offsetToHex(*offset) : std::string(kPastTheEdge));
+}
+
+std::string cellReaderDescription(CellColour colour)
+{
+    switch (colour) {
+    case CellColour::Blue:
+        return "written by you";
+    case CellColour::Red:
+        return "changed by another program";
+    case CellColour::Grey:
+        return "past the end of the file";
+    case CellColour::Black:
+    case CellColour::Design:
+        break;
+    }
+    return {};
+}
+
 bool PageChanges::operator==(const PageChanges &other) const
 {
     const auto fields = [](const PageChanges &c) {
@@ -43,6 +64,16 @@ Page::Page(ByteSource &file, std::int16_t cellCount, std::int16_t rowCount)
 {
     for (std::size_t row = 0; row < rowLabels.size(); ++row)
         rowLabels[row] = offsetToHex(static_cast<std::int32_t>(row) * kRowLength);
+    for (std::size_t index = 0; index < cells.size(); ++index)
+        cells[index].readerName = cellReaderName(cellOffset(lTopOffset, static_cast<std::int16_t>(index)));
+}
+
+std::string Page::readerSummary() const
+{
+    if (iChangedElsewhere == 0)
+        return sStatus;
+    const char *bytes = iChangedElsewhere == 1 ? " byte" : " bytes";
+    return sStatus + "; " + std::to_string(iChangedElsewhere) + bytes + " changed by another program";
 }
 
 PageChanges Page::takeChanges()
@@ -57,11 +88,24 @@ PageChanges Page::takeChanges()
 void Page::showCell(std::int16_t index, const std::string &text, CellColour colour)
 {
     CellView &shown = cells[static_cast<std::size_t>(index)];
-    if (shown.text == text && shown.colour == colour)
+    // The page start moves the names: a cell that shows the same byte in the
+    // same colour at another offset is a change too.
+    std::string name = cellReaderName(cellOffset(lTopOffset, index));
+    if (shown.text == text && shown.colour == colour && shown.readerName == name)
         return;
     shown.text = text;
     shown.colour = colour;
+    shown.readerName = std::move(name);
+    shown.readerDescription = cellReaderDescription(colour);
     changes.cells.push_back(index);
+}
+
+void Page::noteChangedElsewhere(int count)
+{
+    if (count == iChangedElsewhere)
+        return;
+    iChangedElsewhere = count;
+    changes.bStatus = true;
 }
 
 std::uint8_t Page::byteShownBy(std::int16_t index)
@@ -70,19 +114,21 @@ std::uint8_t Page::byteShownBy(std::int16_t index)
     return offset ? file.READ_IO_BYTE(*offset) : 0;
 }
 
-void Page::showFileByte(std::int16_t index)
+bool Page::showFileByte(std::int16_t index)
 {
     CellView &shown = cells[static_cast<std::size_t>(index)];
     const std::string text = byteToHex(byteShownBy(index));
     CellColour colour = shown.colour;
     // Past the 32-bit edge a cell names no offset: 00 in grey, as past the
     // end of the file. Red is what another program changed since the last reading.
+    const bool changedElsewhere = cellOffset(lTopOffset, index) && bReReading && text != shown.text;
     if (!cellOffset(lTopOffset, index))
         colour = CellColour::Grey;
-    else if (bReReading && text != shown.text)
+    else if (changedElsewhere)
         colour = CellColour::Red;
     shown.bTypedInto = false;
     showCell(index, text, colour);
+    return changedElsewhere;
 }
 
 void Page::showHex()
@@ -91,8 +137,12 @@ void Page::showHex()
         changes.bInfoRed = true;
         return;
     }
+    int changedElsewhere = 0;
     for (std::size_t index = 0; index < cells.size(); ++index)
-        showFileByte(static_cast<std::int16_t>(index));
+        if (showFileByte(static_cast<std::int16_t>(index)))
+            ++changedElsewhere;
+    if (changedElsewhere > 0)
+        noteChangedElsewhere(changedElsewhere);
     for (std::size_t row = 0; row < rowLabels.size(); ++row) {
         // A row that starts past the 32-bit edge names no offset.
         const auto offset = cellOffset(lTopOffset, static_cast<std::int32_t>(row) * kRowLength);
@@ -114,6 +164,8 @@ CellColour Page::plainColour(std::int16_t index, std::int64_t fileSize) const
 
 void Page::resetCellColors()
 {
+    // No cell is marked as another program's any more.
+    noteChangedElsewhere(0);
     const std::int64_t size = file.get_IO_file_size();
     for (std::size_t index = 0; index < cells.size(); ++index) {
         const auto cell = static_cast<std::int16_t>(index);

@@ -26,9 +26,17 @@ enum class CellColour {
     Blue,   // written by the user
 };
 
+// What a screen reader is told of a cell: its offset as the row labels write
+// it ("offset 0010"), and what its colour means (empty for a plain byte).
+std::string cellReaderName(std::optional<std::int32_t> offset);
+std::string cellReaderDescription(CellColour colour);
+
 struct CellView {
     std::string text = "00";
     CellColour colour = CellColour::Design;
+    // Kept with the text and colour, so a change of either is reported with them.
+    std::string readerName;
+    std::string readerDescription;
     // The user typed into the cell since it last showed the file's byte: only
     // then does a key that rewrites the cell write it.
     bool bTypedInto = false;
@@ -77,6 +85,10 @@ public:
     const std::string &rowLabel(std::int16_t row) const { return rowLabels.at(static_cast<std::size_t>(row)); }
     std::size_t rowCount() const { return rowLabels.size(); }
     const std::string &statusText() const { return sStatus; }
+    // The status line for a screen reader, and how many bytes another program
+    // changed at the last re-read that changed any, until the colours are
+    // reset; it changes with the status (PageChanges::bStatus).
+    std::string readerSummary() const;
     bool isKeyBusy() const { return bKeyBusy; }
     // Where the last key handled wrote its byte; none when it wrote nothing.
     std::optional<std::int32_t> byteWrittenByLastKey() const { return lastKeyWrite; }
@@ -129,7 +141,9 @@ private:
     CellColour plainColour(std::int16_t index, std::int64_t fileSize) const;
     void showStatus();
     void showCell(std::int16_t index, const std::string &text, CellColour colour);
-    void showFileByte(std::int16_t index);
+    void noteChangedElsewhere(int count);
+    // Whether a re-read found the byte changed since the cell last showed it.
+    bool showFileByte(std::int16_t index);
     std::uint8_t byteShownBy(std::int16_t index);
     void followReplacedFile();
 
@@ -144,6 +158,7 @@ private:
     std::vector<CellView> cells;
     std::vector<std::string> rowLabels;
     std::string sStatus = kStatusTemplate;
+    int iChangedElsewhere = 0;
     PageChanges changes;
 
     std::int32_t lTopOffset = 0;

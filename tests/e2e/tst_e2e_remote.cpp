@@ -9,11 +9,10 @@
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
 #include <unistd.h>
-#include <vector>
 
 #include "korvanwindow.h"
+#include "privatebus.h"
 #include "xsession.h"
 
 using e2e::KorvanWindow;
@@ -26,7 +25,6 @@ const QString kInterface = QStringLiteral("io.github.korvan.Korvan1");
 const QString kPath = QStringLiteral("/io/github/korvan/Korvan");
 const QString kGoToTitle = QStringLiteral("Go To Offset");
 const QString kOutOfRange = QStringLiteral("io.github.korvan.Korvan1.Error.OffsetOutOfRange");
-const char kOnPrivateBus[] = "KORVAN_E2E_ON_PRIVATE_BUS";
 // A start that waits on a Korvan that does not answer gives up long before this.
 constexpr qint64 kGenerousStartMs = 10000;
 
@@ -466,21 +464,8 @@ void tst_e2e_remote::activateBringsWindowForward()
 
 int main(int argc, char *argv[])
 {
-    // Once, first of all: the whole test runs on a session bus of its own,
-    // which dbus-run-session ends with it.
-    if (qEnvironmentVariableIsEmpty(kOnPrivateBus)) {
-        qputenv(kOnPrivateBus, "1");
-        // In the sanitizer build, the list of leaks suppressed in system
-        // libraries would stand in a Korvan's error output that must be empty.
-        if (!qEnvironmentVariableIsEmpty("LSAN_OPTIONS"))
-            qputenv("LSAN_OPTIONS", qgetenv("LSAN_OPTIONS") + ":print_suppressions=0");
-        std::vector<char *> words{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
-        words.insert(words.end(), argv, argv + argc);
-        words.push_back(nullptr);
-        ::execvp(words[0], words.data());
-        std::perror("tst_e2e_remote: dbus-run-session");
+    if (!e2e::runOnPrivateSessionBus(argc, argv))
         return 1;
-    }
     QCoreApplication app(argc, argv);
     tst_e2e_remote test;
     QTEST_SET_MAIN_SOURCE_PATH

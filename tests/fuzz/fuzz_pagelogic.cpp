@@ -429,6 +429,49 @@ const char *colourName(CellColour colour)
     return "?";
 }
 
+// What a screen reader is to be told of a cell in this colour.
+std::string referenceDescription(CellColour colour)
+{
+    switch (colour) {
+    case CellColour::Grey:
+        return "past the end of the file";
+    case CellColour::Red:
+        return "changed by another program";
+    case CellColour::Blue:
+        return "written by you";
+    default:
+        return "";
+    }
+}
+
+// What a screen reader has been told, as the window tells it: a cell's name
+// and description only when an operation reports the cell, the window's
+// summary only with the status.
+struct ReaderScreen {
+    std::vector<std::string> names;
+    std::vector<std::string> descriptions;
+    std::string summary;
+
+    explicit ReaderScreen(const Page &page)
+    {
+        for (std::int16_t index = 0; index <= page.lastCellIndex(); ++index) {
+            names.push_back(page.cell(index).readerName);
+            descriptions.push_back(page.cell(index).readerDescription);
+        }
+        summary = page.readerSummary();
+    }
+
+    void show(const Page &page, const PageChanges &changes)
+    {
+        for (const std::int16_t index : changes.cells) {
+            names.at(static_cast<std::size_t>(index)) = page.cell(index).readerName;
+            descriptions.at(static_cast<std::size_t>(index)) = page.cell(index).readerDescription;
+        }
+        if (changes.bStatus)
+            summary = page.readerSummary();
+    }
+};
+
 // Which kind of render an operation ran: one that resets the colours (a row
 // move, a go to), or the re-read, which paints red what changed.
 enum class Render { None, Reset, ReRead };
@@ -436,14 +479,15 @@ enum class Render { None, Reset, ReRead };
 class PageRun {
 public:
     explicit PageRun(const std::string &input)
-        : input(input), file(initialBytes()), page(file, kCells, kRows), fadeSteps(1 + std::int64_t(input.size() % 4)),
-          fade(fadeSteps)
+        : input(input), file(initialBytes()), page(file, kCells, kRows), screen(page),
+          fadeSteps(1 + std::int64_t(input.size() % 4)), fade(fadeSteps)
     {
-        page.openFile(0);
+        screen.show(page, page.openFile(0));
         check(page.setupScroll(), "setupScroll");
         check(page.VScroll1_Change(0), "VScroll1_Change");
         check(page.VScroll1_Change(2), "VScroll1_Change");
         checkRender(Render::Reset, {}, "openFile");
+        checkReaderScreen("openFile");
     }
 
     void run()
@@ -619,8 +663,12 @@ private:
             mismatch("Page", "a key stayed busy");
         if (render == Render::ReRead)
             noteRed(before);
+        else if (render == Render::Reset)
+            changedElsewhere = 0;
+        checkReaderScreen(name);
         ++clock;
         fadeDueCells();
+        checkReaderScreen("fadeRed");
     }
 
     // The cells a re-read changed that are red now turned red or changed
@@ -639,6 +687,8 @@ private:
             mismatch("redCellsAmong", std::to_string(told.size()) + " red cells among the re-read's changes, expected "
                                           + std::to_string(changedRed.size()));
         fade.noteChanged(told, clock);
+        if (!changedRed.empty())
+            changedElsewhere = changedRed.size();
     }
 
     // Each red cell whose last change is fadeSteps steps old goes back to
@@ -662,6 +712,7 @@ private:
         const std::size_t writesBefore = file.writes().size();
         const std::string status = page.statusText();
         const PageChanges changes = page.fadeRed(fade.takeDue(clock));
+        screen.show(page, changes);
         PageChanges expected;
         const std::int64_t size = file.get_IO_file_size();
         for (std::int16_t index = 0; index < kCells; ++index) {
@@ -927,11 +978,12 @@ private:
         for (std::int16_t index = 0; index < kCells; ++index)
             if (page.cell(index).text != before[index].text || page.cell(index).colour != before[index].colour)
                 mismatch("timerReReadFile_Timer", "cell " + std::to_string(index) + " changed while a key was busy");
-        page.endKey();
+        screen.show(page, page.endKey());
     }
 
     void check(const PageChanges &changes, const char *operation)
     {
+        screen.show(page, changes);
         for (std::size_t i = 0; i < changes.cells.size(); ++i) {
             if (changes.cells[i] < 0 || changes.cells[i] >= kCells || (i > 0 && changes.cells[i - 1] >= changes.cells[i]))
                 mismatch(operation, "changed cells are not ascending cell indices");
@@ -994,6 +1046,31 @@ private:
             mismatch(operation, "status '" + status + "' with cell " + std::to_string(selected) + " selected");
     }
 
+    // A screen reader hears each cell's offset as the row labels write it and
+    // what its colour means, and the status with the count of the bytes
+    // another program changed at the last re-read that changed any, until a
+    // reset: never something the window was not told to show.
+    void checkReaderScreen(const char *operation)
+    {
+        for (std::int16_t index = 0; index < kCells; ++index) {
+            const auto offset = offsetOfCell(referenceTop, index);
+            const std::string name = "offset " + (offset ? hexText(*offset, 4) : std::string("past 7FFFFFFF"));
+            const std::string description = referenceDescription(page.cell(index).colour);
+            const auto at = static_cast<std::size_t>(index);
+            if (screen.names[at] != name || screen.descriptions[at] != description)
+                mismatch(operation, "cell " + std::to_string(index) + " is told as '" + screen.names[at] + "', '"
+                                        + screen.descriptions[at] + "', expected '" + name + "', '" + description
+                                        + "' for a " + colourName(page.cell(index).colour) + " cell");
+        }
+        std::string summary = page.statusText();
+        if (changedElsewhere > 0)
+            summary += "; " + std::to_string(changedElsewhere) + (changedElsewhere == 1 ? " byte" : " bytes")
+                       + " changed by another program";
+        if (screen.summary != summary || page.readerSummary() != summary)
+            mismatch(operation, "the window is told '" + screen.summary + "', the page says '" + page.readerSummary()
+                                    + "', expected '" + summary + "'");
+    }
+
     // Blue marks a byte the user wrote.
     void checkBlueCells()
     {
@@ -1010,6 +1087,7 @@ private:
     std::size_t at = 0;
     testkit::MemoryBytes file;
     Page page;
+    ReaderScreen screen;
     // What the rules say the page holds.
     std::int32_t referenceTop = 0;
     int scrollSeen = 2;
@@ -1017,6 +1095,7 @@ private:
     std::int16_t lastCell = 0;
     std::set<std::int32_t> writtenOffsets;
     std::set<std::int16_t> typedInto;
+    std::size_t changedElsewhere = 0;
     // Red fading back: the steps are the clock.
     std::int64_t fadeSteps;
     RedFade fade;

@@ -266,6 +266,9 @@ private slots:
     void fadeRed_data();
     void fadeRed();
     void redCellsAmong();
+    void readerTexts_data();
+    void readerTexts();
+    void readerSummaryCountsTheLastReReadsChanges();
     void goToAnswer_data();
     void goToAnswer();
     void rowMoves_data();
@@ -345,10 +348,11 @@ void TestPage::typedDigit_data()
     QTest::newRow("7FFFFFC0, last cell: offset 7FFFFFFF takes no byte")
         << "7FFFFFC0" << 63 << false << "6" << none << "00" << grey
         << PageChanges(expect().cells({63}).status()) << qint64(2147483584);
-    // Three rows on, then the edge: every render refreshes the labels and the status.
+    // Three rows on, then the edge: every render refreshes the labels and the
+    // status, and every cell stands at another offset.
     QTest::newRow("7FFFFFC0, last cell, two digits at once: three rows on, then the edge")
         << "7FFFFFC0" << 63 << false << "4E" << none << "00" << grey
-        << PageChanges(expect().cells({63}).labels().status().focus(0).pump()) << qint64(2147483632);
+        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(2147483632);
 
     QTest::newRow("7FFFFFF0, cell 5 written past the end")
         << "7FFFFFF0" << 5 << false << "c" << Writes{{2147483637, 0x0C}} << "c" << blue
@@ -368,7 +372,7 @@ void TestPage::typedDigit_data()
         << PageChanges(expect().cells({0}).status()) << qint64(-2147418112);
     QTest::newRow("negative start, last cell completed: next page")
         << "80000000" << 63 << false << "4E" << none << "00" << grey
-        << PageChanges(expect().cells({63}).labels().status().focus(0).pump()) << qint64(-2147418048);
+        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(-2147418048);
 }
 
 void TestPage::typedDigit()
@@ -725,7 +729,7 @@ void TestPage::refusedWrite_data()
         << 30 << "7" << "00" << CellColour::Grey << PageChanges(expect().cells({30}).status()) << qint64(0);
     QTest::newRow("last cell, two digits: the page still moves on")
         << 63 << "7F" << "00" << CellColour::Grey
-        << PageChanges(expect().cellRange(0, 19).cells({63}).labels().status().focus(0).pump()) << qint64(64);
+        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(64);
 }
 
 void TestPage::refusedWrite()
@@ -1244,6 +1248,103 @@ void TestPage::redCellsAmong()
     // Blue, black, grey and red cells named in any order: the red ones in that order.
     QCOMPARE(opened.page.redCellsAmong({9, 5, 0, 40, 3}), (std::vector<std::int16_t>{9, 3}));
     QCOMPARE(opened.page.redCellsAmong({}), std::vector<std::int16_t>{});
+}
+
+// ---- What a screen reader is told ----
+
+void TestPage::readerTexts_data()
+{
+    QTest::addColumn<QString>("doing");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("summary");
+
+    const QString plain = QStringLiteral("selected: 0000    file size: 20 bytes");
+    QTest::newRow("a byte inside the file") << "open" << 5 << "offset 0005" << "" << plain;
+    QTest::newRow("past the end of the file") << "open" << 20 << "offset 0014" << "past the end of the file" << plain;
+    QTest::newRow("the last cell: at least four digits") << "open" << 63 << "offset 003F" << "past the end of the file"
+                                                         << plain;
+    QTest::newRow("a typed digit") << "typed 5" << 5 << "offset 0005" << "written by you"
+                                   << "selected: 0005    file size: 20 bytes";
+    QTest::newRow("another program's byte") << "other writes 3" << 3 << "offset 0003" << "changed by another program"
+                                            << plain + "; 1 byte changed by another program";
+    QTest::newRow("a byte that nobody changed beside it")
+        << "other writes 3" << 4 << "offset 0004" << "" << plain + "; 1 byte changed by another program";
+    QTest::newRow("the user's byte changed by another program")
+        << "typed 5, other writes 5" << 5 << "offset 0005" << "changed by another program"
+        << plain + "; 1 byte changed by another program";
+    QTest::newRow("faded back to plain") << "other writes 3, fade" << 3 << "offset 0003" << ""
+                                         << plain + "; 1 byte changed by another program";
+    QTest::newRow("a row on: names follow, marks and count gone")
+        << "other writes 3, row on" << 3 << "offset 0013" << "" << "selected: 0010    file size: 20 bytes";
+    QTest::newRow("a go to: names as the row labels write them")
+        << "go to 7FFF0" << 17 << "offset 80001" << "past the end of the file"
+        << "selected: 7FFF0    file size: 20 bytes";
+    QTest::newRow("past the 32-bit edge: no offset")
+        << "go to 7FFFFFF0" << 40 << "offset past 7FFFFFFF" << "past the end of the file"
+        << "selected: 7FFFFFF0    file size: 20 bytes";
+}
+
+// Each cell's name is its offset and its description its colour, as the page
+// shows them; the summary is the status, with the count of another program's
+// changes while they are marked.
+void TestPage::readerTexts()
+{
+    QFETCH(QString, doing);
+    QFETCH(int, cell);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(QString, summary);
+
+    Opened opened(twentyBytes());
+    if (doing.startsWith(QLatin1String("typed 5"))) {
+        opened.page.txtByte_GotFocus(5);
+        opened.type(5, '7', "7");
+    }
+    if (doing.contains(QLatin1String("other writes"))) {
+        opened.file.otherProgramWrites(doing.endsWith(QLatin1String("writes 5")) ? 5 : 3, 0x99);
+        if (doing.endsWith(QLatin1String("writes 5")))
+            opened.page.txtByte_GotFocus(0);
+        opened.page.timerReReadFile_Timer();
+    }
+    if (doing.endsWith(QLatin1String("fade")))
+        opened.page.fadeRed({3});
+    if (doing.endsWith(QLatin1String("row on"))) {
+        opened.page.cmdNext_Click();
+        opened.page.txtByte_GotFocus(0);
+    }
+    if (doing.startsWith(QLatin1String("go to ")))
+        opened.goTo(doing.mid(6));
+
+    const CellView &shown = opened.page.cell(static_cast<std::int16_t>(cell));
+    QCOMPARE(QString::fromStdString(shown.readerName), name);
+    QCOMPARE(QString::fromStdString(shown.readerDescription), description);
+    QCOMPARE(QString::fromStdString(opened.page.readerSummary()), summary);
+}
+
+// The summary names what the last re-read that changed bytes changed, not
+// what every re-read since did; a row move clears it with the marks.
+void TestPage::readerSummaryCountsTheLastReReadsChanges()
+{
+    const std::string status = "selected: 0000    file size: 20 bytes";
+    Opened opened(twentyBytes());
+    for (const std::int32_t offset : {2, 7, 11})
+        opened.file.otherProgramWrites(offset, 0xEE);
+    QVERIFY(opened.page.timerReReadFile_Timer().bStatus);
+    QCOMPARE(opened.page.readerSummary(), status + "; 3 bytes changed by another program");
+
+    QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().status()));
+    QCOMPARE(opened.page.readerSummary(), status + "; 3 bytes changed by another program");
+
+    opened.file.otherProgramWrites(7, 0x11);
+    opened.file.otherProgramWrites(8, 0x12);
+    QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().cells({7, 8}).status()));
+    QCOMPARE(opened.page.readerSummary(), status + "; 2 bytes changed by another program");
+
+    opened.page.cmdNext_Click();
+    opened.page.cmdPrev_Click();
+    QCOMPARE(opened.page.readerSummary(), status);
 }
 
 // ---- Go to ----

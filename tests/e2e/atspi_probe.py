@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""What a screen reader finds of one program on the accessibility bus.
+
+tree PID    the program's first window and the controls in it, as one JSON object
+listen      one JSON line for each event a reader follows, from any program,
+            after a line "ready" once the listeners are registered; runs until
+            it is stopped. A program started after "ready" sends it all.
+"""
+import json
+import sys
+
+try:
+    import pyatspi
+except ImportError as error:
+    sys.exit("atspi_probe: python3-pyatspi is missing (%s)" % error)
+
+# What a reader hears of a cell that changes, and of the focus moving.
+EVENTS = (
+    "object:property-change:accessible-description",
+    "object:property-change:accessible-name",
+    "object:state-changed:focused",
+    "focus:",
+)
+
+
+def application(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def control(accessible):
+    seen = {
+        "role": accessible.getRoleName(),
+        "name": accessible.name,
+        "description": accessible.description,
+        "focused": accessible.getState().contains(pyatspi.STATE_FOCUSED),
+    }
+    if accessible.childCount > 0:
+        seen["children"] = [control(accessible.getChildAtIndex(i)) for i in range(accessible.childCount)]
+    try:
+        text = accessible.queryText()
+    except NotImplementedError:
+        return seen
+    seen["text"] = text.getText(0, -1)
+    seen["caret"] = text.caretOffset
+    seen["selection"] = list(text.getSelection(0)) if text.getNSelections() > 0 else None
+    return seen
+
+
+def tree(pid):
+    app = application(pid)
+    if app is None or app.childCount == 0:
+        sys.exit("atspi_probe: no window of process %d on the accessibility bus" % pid)
+    print(json.dumps(control(app.getChildAtIndex(0))))
+
+
+def listen():
+    def report(event):
+        try:
+            source = event.source
+            line = {"type": str(event.type), "pid": source.get_process_id(), "role": source.getRoleName(),
+                    "name": source.name}
+        except Exception as error:  # the source is gone already
+            line = {"type": str(event.type), "error": str(error)}
+        print(json.dumps(line), flush=True)
+
+    for kind in EVENTS:
+        pyatspi.Registry.registerEventListener(report, kind)
+    print("ready", flush=True)
+    pyatspi.Registry.start()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "tree":
+        tree(int(sys.argv[2]))
+    elif sys.argv[1:] == ["listen"]:
+        listen()
+    else:
+        sys.exit(__doc__)

@@ -1,0 +1,513 @@
+// The real program as a screen reader finds it. The test runs itself on a
+// private session bus (dbus-run-session) with the desktop's accessibility bus
+// on it (at-spi-bus-launcher); each Korvan runs on a private X display with
+// Qt's accessibility on, and atspi_probe.py (pyatspi, under the system's
+// python3) walks what it shows and hears the events it sends.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+
+#include "korvanwindow.h"
+#include "privatebus.h"
+#include "xsession.h"
+
+using e2e::KorvanWindow;
+using e2e::XSession;
+
+namespace {
+
+const QString kPython = QStringLiteral("/usr/bin/python3");
+const QString kBusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+const QString kWritten = QStringLiteral("written by you");
+const QString kChanged = QStringLiteral("changed by another program");
+const QString kPastTheEnd = QStringLiteral("past the end of the file");
+const QString kDescriptionChanged = QStringLiteral("object:property-change:accessible-description");
+
+QProcessEnvironment probeEnvironment()
+{
+    // Only the private session bus leads to the accessibility bus, not the
+    // root window of a display of the user's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
+
+// Korvan's window as the probe finds it; empty, with `error` set, when it finds none.
+QJsonObject readerTree(const KorvanWindow &korvan, QString *error)
+{
+    QProcess probe;
+    probe.setProcessEnvironment(probeEnvironment());
+    probe.start(kPython, {QStringLiteral(KORVAN_ATSPI_PROBE), QStringLiteral("tree"), QString::number(korvan.processId())});
+    if (!probe.waitForFinished(e2e::kWaitDeadlineMs)) {
+        probe.kill();
+        probe.waitForFinished();
+        *error = QStringLiteral("the probe did not finish");
+        return {};
+    }
+    const QJsonDocument tree = QJsonDocument::fromJson(probe.readAllStandardOutput());
+    if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0 && tree.isObject())
+        return tree.object();
+    *error = QStringLiteral("the probe found no tree: %1").arg(QString::fromUtf8(probe.readAllStandardError()));
+    return {};
+}
+
+// What differs from the expectation, or empty text.
+using Mismatch = std::function<QString(const QJsonObject &window)>;
+
+// Waits until the window as the probe finds it passes; false, with the last
+// mismatch in `seen`, at the deadline.
+bool waitForReaders(const KorvanWindow &korvan, const Mismatch &mismatch, QString *seen, QJsonObject *window = nullptr)
+{
+    QJsonObject last;
+    const bool passed = QTest::qWaitFor(
+        [&] {
+            QString error;
+            last = readerTree(korvan, &error);
+            *seen = last.isEmpty() ? error : mismatch(last);
+            return seen->isEmpty();
+        },
+        e2e::kWaitDeadlineMs);
+    if (window != nullptr)
+        *window = last;
+    return passed;
+}
+
+QString offsetName(int offset)
+{
+    return QStringLiteral("offset ") + QStringLiteral("%1").arg(offset, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString hexByte(char byte)
+{
+    return QStringLiteral("%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString describe(const QJsonObject &control)
+{
+    return QStringLiteral("%1 '%2' '%3' text '%4'")
+        .arg(control[QLatin1String("role")].toString(), control[QLatin1String("name")].toString(),
+             control[QLatin1String("description")].toString(), control[QLatin1String("text")].toString());
+}
+
+QJsonArray controlsOf(const QJsonObject &window)
+{
+    return window[QLatin1String("children")].toArray();
+}
+
+// A page as a reader should find it: 64 cells named by their offsets from
+// `top`, holding the file's bytes, described by their state; beside them only
+// the scroll bar.
+struct ReadablePage {
+    int top = 0;
+    QByteArray file;
+    QHash<int, QString> texts;        // cells whose text is not the file's byte
+    QHash<int, QString> descriptions; // cells not plain: neither inside the file nor past its end
+    int focusedCell = 0;
+
+    QString mismatch(const QJsonObject &window) const
+    {
+        const QJsonArray controls = controlsOf(window);
+        QStringList others;
+        int cell = 0;
+        for (const QJsonValue &value : controls) {
+            const QJsonObject control = value.toObject();
+            if (control[QLatin1String("role")].toString() != QLatin1String("text")) {
+                others << describe(control);
+                continue;
+            }
+            const QString problem = cellMismatch(cell, control);
+            if (!problem.isEmpty())
+                return problem;
+            ++cell;
+        }
+        if (cell != KorvanWindow::kCells)
+            return QStringLiteral("%1 cells").arg(cell);
+        if (others != QStringList{QStringLiteral("scroll bar '' '' text ''")})
+            return QStringLiteral("beside the cells: %1").arg(others.join(QStringLiteral("; ")));
+        return {};
+    }
+
+private:
+    QString cellMismatch(int cell, const QJsonObject &control) const
+    {
+        const int offset = top + cell;
+        const QString fileText = offset < file.size() ? hexByte(file.at(offset)) : QStringLiteral("00");
+        const QString plain = offset < file.size() ? QString() : kPastTheEnd;
+        const QString expected = describe(QJsonObject{{QStringLiteral("role"), QStringLiteral("text")},
+                                                      {QStringLiteral("name"), offsetName(offset)},
+                                                      {QStringLiteral("description"), descriptions.value(cell, plain)},
+                                                      {QStringLiteral("text"), texts.value(cell, fileText)}});
+        if (describe(control) != expected)
+            return QStringLiteral("cell %1 is %2, expected %3").arg(cell).arg(describe(control), expected);
+        if (control[QLatin1String("focused")].toBool() != (cell == focusedCell))
+            return QStringLiteral("cell %1 focused: %2").arg(cell).arg(control[QLatin1String("focused")].toBool());
+        return {};
+    }
+};
+
+Mismatch windowAndPage(const QString &description, const ReadablePage &page)
+{
+    return [description, page](const QJsonObject &window) {
+        QStringList problems;
+        if (window[QLatin1String("role")].toString() != QLatin1String("frame")
+            || window[QLatin1String("description")].toString() != description)
+            problems << QStringLiteral("window %1").arg(describe(window));
+        problems << page.mismatch(window);
+        problems.removeAll(QString());
+        return problems.join(QStringLiteral("; "));
+    };
+}
+
+// The events a reader hears, as the probe's listener reports them. Listening
+// starts before Korvan does: Qt asks which events are listened for as it comes
+// up, and later only when it hears of a new listener, which may be late.
+class ReaderEvents
+{
+public:
+    ~ReaderEvents()
+    {
+        listener.kill();
+        listener.waitForFinished();
+    }
+
+    bool listen()
+    {
+        listener.setProcessEnvironment(probeEnvironment());
+        listener.start(kPython, {QStringLiteral(KORVAN_ATSPI_PROBE), QStringLiteral("listen")});
+        return QTest::qWaitFor([this] { return read() && ready; }, e2e::kWaitDeadlineMs);
+    }
+
+    // The events from the mark on, once one passes the test; empty at the deadline.
+    QList<QJsonObject> until(qsizetype mark, const std::function<bool(const QJsonObject &)> &test)
+    {
+        const bool passed = QTest::qWaitFor(
+            [&] {
+                read();
+                return std::any_of(heard.begin() + mark, heard.end(), test);
+            },
+            e2e::kWaitDeadlineMs);
+        return passed ? heard.mid(mark) : QList<QJsonObject>{};
+    }
+
+    qsizetype mark()
+    {
+        read();
+        return heard.size();
+    }
+
+    QString errors() { return QString::fromUtf8(listener.readAllStandardError()); }
+
+private:
+    bool read()
+    {
+        pending += listener.readAllStandardOutput();
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line == "ready")
+                ready = true;
+            else
+                heard << QJsonDocument::fromJson(line).object();
+        }
+        return listener.state() == QProcess::Running;
+    }
+
+    QProcess listener;
+    QByteArray pending;
+    bool ready = false;
+    QList<QJsonObject> heard;
+};
+
+bool isFrom(const QJsonObject &event, const KorvanWindow &korvan)
+{
+    return event[QLatin1String("pid")].toInteger() == korvan.processId();
+}
+
+std::function<bool(const QJsonObject &)> windowDescriptionChangeOf(const KorvanWindow &korvan)
+{
+    return [&korvan](const QJsonObject &event) {
+        return isFrom(event, korvan) && event[QLatin1String("type")].toString() == kDescriptionChanged
+               && event[QLatin1String("role")].toString() == QLatin1String("frame");
+    };
+}
+
+// The names of Korvan's cells whose description changed, and whether its
+// focus moved or a name changed.
+QSet<QString> cellsDescribedAgain(const QList<QJsonObject> &events, const KorvanWindow &korvan, bool *focusOrNameMoved)
+{
+    QSet<QString> cells;
+    *focusOrNameMoved = false;
+    for (const QJsonObject &event : events) {
+        if (!isFrom(event, korvan))
+            continue;
+        const QString type = event[QLatin1String("type")].toString();
+        if (type == kDescriptionChanged && event[QLatin1String("role")].toString() == QLatin1String("text"))
+            cells << event[QLatin1String("name")].toString();
+        if (type.startsWith(QLatin1String("focus")) || type == QLatin1String("object:state-changed:focused")
+            || type == QLatin1String("object:property-change:accessible-name"))
+            *focusOrNameMoved = true;
+    }
+    return cells;
+}
+
+bool stop(const KorvanWindow &korvan)
+{
+    return ::kill(static_cast<pid_t>(korvan.processId()), SIGSTOP) == 0
+           && QTest::qWaitFor([&] { return e2e::isStopped(korvan.processId()); }, e2e::kWaitDeadlineMs);
+}
+
+bool resume(const KorvanWindow &korvan)
+{
+    return ::kill(static_cast<pid_t>(korvan.processId()), SIGCONT) == 0;
+}
+
+QJsonObject focusedControl(const QJsonObject &window)
+{
+    for (const QJsonValue &value : controlsOf(window))
+        if (value.toObject()[QLatin1String("focused")].toBool())
+            return value.toObject();
+    return {};
+}
+
+}
+
+class tst_e2e_reader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cellsAreNamedByOffsetAndLabelsAreLeftOut();
+    void hintStripIsReadUntilAFileIsOpen();
+    void typingAndGoToKeepTheCellsTrue();
+    void anotherProgramsWriteIsToldNotShown();
+
+private:
+    bool startSession(XSession &session);
+    QProcess busLauncher;
+};
+
+void tst_e2e_reader::initTestCase()
+{
+    QVERIFY2(QFileInfo(kBusLauncher).isExecutable(), "at-spi-bus-launcher is missing: install at-spi2-core");
+    QVERIFY2(QFileInfo(kPython).isExecutable(), "the system's python3 is missing: install python3-pyatspi");
+    busLauncher.start(kBusLauncher, {QStringLiteral("--launch-immediately")});
+    QVERIFY2(busLauncher.waitForStarted(e2e::kStartDeadlineMs), qPrintable(busLauncher.errorString()));
+    // The launcher serves once it holds its name; asking for the address
+    // before that would have the session bus start a launcher of its own.
+    const bool serves = QTest::qWaitFor(
+        [] {
+            QProcess ask;
+            ask.start(QStringLiteral("gdbus"),
+                      {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("--object-path"),
+                       QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("--method"),
+                       QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("org.a11y.Bus")});
+            return ask.waitForFinished(e2e::kWaitDeadlineMs) && ask.readAllStandardOutput().trimmed() == "(true,)";
+        },
+        e2e::kStartDeadlineMs);
+    QVERIFY2(serves, qPrintable(QStringLiteral("at-spi-bus-launcher holds no org.a11y.Bus: %1")
+                                    .arg(QString::fromUtf8(busLauncher.readAllStandardError()))));
+}
+
+void tst_e2e_reader::cleanupTestCase()
+{
+    busLauncher.terminate();
+    if (!busLauncher.waitForFinished(e2e::kWaitDeadlineMs)) {
+        busLauncher.kill();
+        busLauncher.waitForFinished();
+    }
+}
+
+bool tst_e2e_reader::startSession(XSession &session)
+{
+    session.setSessionBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    return session.start();
+}
+
+// The window is a frame described by the status line; in it a reader meets
+// the 64 cells, each named by its offset and holding its two digits, and the
+// scroll bar: not the row labels, column headers, status line, focus holder,
+// hidden arrow buttons or the hint strip that the open hid.
+void tst_e2e_reader::cellsAreNamedByOffsetAndLabelsAreLeftOut()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QByteArray bytes = e2e::numberedPage().left(20);
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(session.filePath(QStringLiteral("twenty.bin")), bytes), qPrintable(korvan.diagnostics()));
+
+    QString seen;
+    const ReadablePage page{0, bytes, {}, {}, 0};
+    QVERIFY2(waitForReaders(korvan, windowAndPage(QStringLiteral("selected: 0000    file size: 20 bytes"), page), &seen),
+             qPrintable(seen));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// Before a file is open the hint strip is what the window says; typing opens
+// the scratch file, and the strip, hidden for good, is gone for readers too.
+void tst_e2e_reader::hintStripIsReadUntilAFileIsOpen()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString program = KorvanWindow::copyOfProgram(session);
+    QVERIFY2(!program.isEmpty(), qPrintable(KorvanWindow::builtProgram()));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.start({}, program) && korvan.waitForWindow() && korvan.waitForFocusedCell(0),
+             qPrintable(korvan.diagnostics()));
+
+    QString seen;
+    // The strip is a panel holding the mascot and the hint.
+    const Mismatch hintBesideTheCells = [](const QJsonObject &window) {
+        QStringList others;
+        for (const QJsonValue &value : controlsOf(window)) {
+            const QJsonObject control = value.toObject();
+            if (control[QLatin1String("role")].toString() == QLatin1String("text"))
+                continue;
+            others << describe(control);
+            for (const QJsonValue &inner : controlsOf(control))
+                others << QStringLiteral("in it ") + describe(inner.toObject());
+        }
+        const QStringList expected{QStringLiteral("filler '' '' text ''"), QStringLiteral("in it image '' '' text ''"),
+                                   QStringLiteral("in it label 'Drag a file onto Korvan to open it...' '' text ''"),
+                                   QStringLiteral("scroll bar '' '' text ''")};
+        return others == expected ? QString()
+                                  : QStringLiteral("beside the cells: %1").arg(others.join(QStringLiteral("; ")));
+    };
+    QVERIFY2(waitForReaders(korvan, hintBesideTheCells, &seen), qPrintable(seen));
+
+    // A whole byte: a half-typed one turns red at the re-read after the pause.
+    QVERIFY2(korvan.typeText(QStringLiteral("5a")), qPrintable(korvan.diagnostics()));
+    const ReadablePage page{0, QByteArray("\x5A", 1), {}, {{0, kWritten}}, 1};
+    QVERIFY2(waitForReaders(korvan, windowAndPage(QStringLiteral("selected: 0001    file size: 1 bytes"), page), &seen),
+             qPrintable(seen));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// A typed byte makes the cell the user's, showing the file's two digits, and
+// the focus moves on; a go to names every cell by its new offset and clears
+// the marks. (A half-typed byte turns red at the re-read after the pause, a
+// time no check here may depend on.)
+void tst_e2e_reader::typingAndGoToKeepTheCellsTrue()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    QByteArray bytes = e2e::numberedPages(2);
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, bytes), qPrintable(korvan.diagnostics()));
+
+    QString seen;
+    ReadablePage page{0, bytes, {}, {}, 0};
+    QVERIFY2(waitForReaders(korvan, windowAndPage(QStringLiteral("selected: 0000    file size: 128 bytes"), page), &seen),
+             qPrintable(seen));
+    QVERIFY2(korvan.typeText(QStringLiteral("41")), qPrintable(korvan.diagnostics()));
+    bytes[0] = 0x41;
+    page = ReadablePage{0, bytes, {}, {{0, kWritten}}, 1};
+    QVERIFY2(waitForReaders(korvan, windowAndPage(QStringLiteral("selected: 0001    file size: 128 bytes"), page), &seen),
+             qPrintable(seen));
+
+    QVERIFY2(session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")}), qPrintable(session.failure()));
+    QVERIFY2(!korvan.waitForOwnWindow(QStringLiteral("Go To Offset")).isEmpty(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("50")) && korvan.pressKeys({QStringLiteral("Return")}),
+             qPrintable(korvan.diagnostics()));
+    page = ReadablePage{0x50, bytes, {}, {}, 0};
+    QVERIFY2(waitForReaders(korvan, windowAndPage(QStringLiteral("selected: 0050    file size: 128 bytes"), page), &seen),
+             qPrintable(seen));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// Another program changes three bytes (and writes a fourth with the value it
+// has): each changed cell's description changes, no other's, and no name;
+// the window's description counts them, and the focused cell keeps its
+// focus, caret and selection; the status line on screen stays as it was. A byte changed again
+// while red is told again.
+void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QByteArray bytes = e2e::numberedPage();
+    ReaderEvents events;
+    QVERIFY2(events.listen(), qPrintable(events.errors()));
+    KorvanWindow korvan(session);
+    // Only the file watch re-reads within the test, once for all the bytes
+    // written while the program was stopped.
+    QVERIFY2(korvan.startOnFile(path, bytes, {QStringLiteral("--interval"), QStringLiteral("60000")}),
+             qPrintable(korvan.diagnostics()));
+    // The focus on a cell other than the first: a move changes the window's description.
+    const qsizetype beforeMove = events.mark();
+    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(korvan.diagnostics()));
+    QVERIFY2(!events.until(beforeMove, windowDescriptionChangeOf(korvan)).isEmpty(), qPrintable(events.errors()));
+
+    QString seen;
+    QJsonObject window;
+    const QString status = QStringLiteral("selected: 0001    file size: 64 bytes");
+    QVERIFY2(waitForReaders(korvan, windowAndPage(status, ReadablePage{0, bytes, {}, {}, 1}), &seen, &window),
+             qPrintable(seen));
+    const QJsonObject focusedBefore = focusedControl(window);
+    const QImage statusBefore = korvan.grab().copy(KorvanWindow::statusArea());
+
+    const qsizetype beforeWrite = events.mark();
+    QVERIFY(stop(korvan));
+    QVERIFY(e2e::writeBytesFromOutside(path, {5, 6, 40, 9}, QByteArray("\x11\x22\x33", 3) + bytes.at(9)));
+    QVERIFY(resume(korvan));
+    bytes[5] = 0x11;
+    bytes[6] = 0x22;
+    bytes[40] = 0x33;
+    const ReadablePage changed{0, bytes, {}, {{5, kChanged}, {6, kChanged}, {40, kChanged}}, 1};
+    QVERIFY2(waitForReaders(korvan, windowAndPage(status + QStringLiteral("; 3 bytes changed by another program"), changed),
+                            &seen, &window),
+             qPrintable(seen));
+    bool focusOrNameMoved = false;
+    const QList<QJsonObject> heard = events.until(beforeWrite, windowDescriptionChangeOf(korvan));
+    QCOMPARE(cellsDescribedAgain(heard, korvan, &focusOrNameMoved),
+             (QSet<QString>{offsetName(5), offsetName(6), offsetName(40)}));
+    QVERIFY(!focusOrNameMoved);
+    QCOMPARE(focusedControl(window), focusedBefore);
+    QCOMPARE(korvan.grab().copy(KorvanWindow::statusArea()), statusBefore);
+
+    const qsizetype beforeAgain = events.mark();
+    QVERIFY(stop(korvan));
+    QVERIFY(e2e::writeBytesFromOutside(path, {5}, QByteArray("\x44", 1)));
+    QVERIFY(resume(korvan));
+    bytes[5] = 0x44;
+    QVERIFY2(waitForReaders(korvan,
+                            windowAndPage(status + QStringLiteral("; 1 byte changed by another program"),
+                                          ReadablePage{0, bytes, {}, changed.descriptions, 1}),
+                            &seen),
+             qPrintable(seen));
+    QCOMPARE(cellsDescribedAgain(events.until(beforeAgain, windowDescriptionChangeOf(korvan)), korvan, &focusOrNameMoved),
+             QSet<QString>{offsetName(5)});
+    QVERIFY(!focusOrNameMoved);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+int main(int argc, char *argv[])
+{
+    if (!e2e::runOnPrivateSessionBus(argc, argv))
+        return 1;
+    // Qt's accessibility is on in every Korvan started, whether or not a
+    // reader asked for it, on the accessibility bus of the private session bus.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    qunsetenv("AT_SPI_BUS_ADDRESS");
+    QCoreApplication app(argc, argv);
+    tst_e2e_reader test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_reader.moc"
