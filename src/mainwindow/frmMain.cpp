@@ -441,7 +441,7 @@ void frmMain::focusFirstCellAfterPump()
     pumpEvents();
     moveFocusTo(txtByte[0]);
     if (!txtByte[0]->hasFocus())
-        showFirstCellSelected();
+        arriveBeforeActivation(txtByte[0]);
 }
 
 void frmMain::moveFocusTo(QWidget *control)
@@ -465,11 +465,16 @@ void frmMain::pumpEvents()
     takeGoToFromElsewhereLater();
 }
 
-void frmMain::showFirstCellSelected()
+void frmMain::arriveBeforeActivation(CellBox *cell)
 {
-    // An inactive window gets its focus arrival only at activation; the status
-    // line must name cell 0 before that.
-    showChanges(pageShown->showFirstCellSelected());
+    // An inactive window gets its focus arrival only at activation, and keys
+    // may come first: on Wayland the compositor sends them as it gives the
+    // window the keyboard, and Qt activates the window a round trip later,
+    // handing the keys meanwhile to the control that is to have the focus.
+    // So the cell arrives now, and the activation brings the window back to
+    // it as it is then: a digit typed before stays.
+    cell->takeActivationAsReturn();
+    txtByte_GotFocus(cell->index());
 }
 
 void frmMain::Form_Activate()

@@ -105,8 +105,6 @@ public:
     PageChanges fadeRed(const std::vector<std::int16_t> &indices);
     // The go-to box's answer; nothing valid keeps the page start.
     PageChanges goToAnswer(const std::string &answer);
-    // The window is not active, so no focus arrival names cell 0 yet.
-    PageChanges showFirstCellSelected();
 
 private:
     void showHex();
