@@ -167,7 +167,7 @@ void tst_e2e_wayland::digitsRightAfterGoToLandInCellZero()
         QVERIFY2(session.type({QString::number(page, 16), QStringLiteral("-k"), QStringLiteral("Return"),
                                QStringLiteral("-d"), QStringLiteral("1"), digits}),
                  qPrintable(session.failure()));
-        // Both digits, and the focus moves on to cell 1; or the second alone, and it stays.
+        // Both digits, or the second alone.
         QByteArray bytes;
         QTRY_VERIFY2_WITH_TIMEOUT((bytes = KorvanWindow::fileBytes(path), bytes[page] == char(high * 16 + low)
                                                                                || bytes[page] == char(low)),
@@ -179,7 +179,9 @@ void tst_e2e_wayland::digitsRightAfterGoToLandInCellZero()
                                   e2e::kWaitDeadlineMs);
         const bool whole = bytes[page] == char(high * 16 + low);
         firstDigitsLost += whole ? 0 : 1;
-        QVERIFY2(korvan.waitForFocusedCell(whole ? 1 : 0), qPrintable(korvan.diagnostics()));
+        // Two digits move the focus on; a lone one stays half typed, with no selection to see.
+        if (whole)
+            QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
         // Nothing anywhere else: not in the byte after the target, not on the old page.
         expected[page] = bytes[page];
         QCOMPARE(KorvanWindow::fileBytes(path), expected);

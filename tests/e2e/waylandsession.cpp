@@ -33,7 +33,6 @@ const char *const kForeignVariables[] = {
     "SESSION_MANAGER", "SWAYSOCK", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE",
 };
 
-constexpr int kStopDeadlineMs = 5000;
 // A new virtual keyboard may drop a key sent before the compositor has taken its keymap.
 constexpr int kKeyboardSettleMs = 300;
 
@@ -61,18 +60,11 @@ std::optional<Account> testAccount(QString *failure)
                       {QStringLiteral("--system"), QStringLiteral("--user-group"), QStringLiteral("--no-create-home"),
                        QStringLiteral("--home-dir"), QStringLiteral("/nonexistent"), QStringLiteral("--shell"),
                        QStringLiteral("/usr/sbin/nologin"), QLatin1String(WaylandSession::kTestUser)});
-        useradd.waitForFinished(kStopDeadlineMs * 4);
+        useradd.waitForFinished(kWaitDeadlineMs);
         *failure = QStringLiteral("useradd %1: %2").arg(QLatin1String(WaylandSession::kTestUser),
                                                          QString::fromLocal8Bit(useradd.readAllStandardError()));
     }
     return std::nullopt;
-}
-
-QString fileNameFrom(const QString &text)
-{
-    QString name = text;
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._+-]+")), QStringLiteral("_"));
-    return name;
 }
 
 void collectWindows(const QJsonObject &node, QList<SwayWindow> *found)
@@ -113,27 +105,14 @@ QString describeWindows(const QList<SwayWindow> &windows)
 
 WaylandSession::WaylandSession()
     : root(QDir::tempPath() + QStringLiteral("/korvan-wayland-XXXXXX")),
-      testName(QString::fromLatin1(QTest::currentTestFunction()))
+      testName(currentTestName())
 {
-    const QString row = QString::fromUtf8(QTest::currentDataTag());
-    if (!row.isEmpty())
-        testName += QLatin1Char('-') + fileNameFrom(row);
 }
 
 WaylandSession::~WaylandSession()
 {
     if (QTest::currentTestFailed())
         keepEvidence();
-    for (auto it = started.rbegin(); it != started.rend(); ++it) {
-        QProcess &process = **it;
-        if (process.state() == QProcess::NotRunning)
-            continue;
-        process.terminate();
-        if (!process.waitForFinished(kStopDeadlineMs)) {
-            process.kill();
-            process.waitForFinished(kStopDeadlineMs);
-        }
-    }
 }
 
 bool WaylandSession::start()
@@ -148,9 +127,7 @@ QString WaylandSession::failure() const
 
 QString WaylandSession::evidenceFolder() const
 {
-    return QStringLiteral("%1/%2/%3-wayland")
-        .arg(QStringLiteral(KORVAN_E2E_EVIDENCE_DIR),
-             QFileInfo(QString::fromLocal8Bit(QTest::currentAppName())).fileName(), testName);
+    return QStringLiteral("%1/%2-wayland").arg(evidenceFolderOfProgram(), testName);
 }
 
 QString WaylandSession::filePath(const QString &name) const
@@ -171,11 +148,7 @@ QString WaylandSession::logText(const QString &name) const
 
 bool WaylandSession::prepareFolders()
 {
-    static bool oldEvidenceRemoved = false;
-    if (!oldEvidenceRemoved) {
-        QDir(QFileInfo(evidenceFolder()).path()).removeRecursively();
-        oldEvidenceRemoved = true;
-    }
+    removeLastRunsEvidence();
     if (!root.isValid()) {
         lastFailure = QStringLiteral("no temporary folder: %1").arg(root.errorString());
         return false;
@@ -215,7 +188,7 @@ bool WaylandSession::prepareFolders()
 bool WaylandSession::startCompositor()
 {
     const QString folder = root.filePath(QStringLiteral("compositor"));
-    compositor = newProcess(QStringLiteral("sway"), {QStringLiteral("--config"), folder + QStringLiteral("/config")});
+    compositor = processes.add(QStringLiteral("sway"), {QStringLiteral("--config"), folder + QStringLiteral("/config")});
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
     environment.insert(QStringLiteral("HOME"), folder);
@@ -248,11 +221,8 @@ bool WaylandSession::startCompositor()
             return true;
         QTest::qWait(kPollMs);
     }
-    lastFailure = QStringLiteral("sway did not come up (%1, exit code %2): %3")
-                      .arg(compositor->state() == QProcess::NotRunning ? QStringLiteral("ended")
-                                                                       : QStringLiteral("running"))
-                      .arg(compositor->exitCode())
-                      .arg(logText(QStringLiteral("sway.err")));
+    lastFailure = QStringLiteral("sway did not come up (%1): %2")
+                      .arg(describe(*compositor), logText(QStringLiteral("sway.err")));
     return false;
 }
 
@@ -282,54 +252,16 @@ QProcessEnvironment WaylandSession::environment() const
     return environment;
 }
 
-QProcess *WaylandSession::newProcess(const QString &program, const QStringList &arguments)
-{
-    auto process = std::make_unique<QProcess>();
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process->setProgram(program);
-    process->setArguments(arguments);
-    started.push_back(std::move(process));
-    return started.back().get();
-}
-
 QProcess *WaylandSession::launch(const QString &program, const QStringList &arguments, const QString &log)
 {
-    QProcess *process = newProcess(program, arguments);
-    process->setProcessEnvironment(environment());
-    process->setWorkingDirectory(root.filePath(QStringLiteral("home")));
-    process->setStandardOutputFile(root.filePath(log + QStringLiteral(".out")));
-    process->setStandardErrorFile(root.filePath(log + QStringLiteral(".err")));
-    process->start();
-    if (!process->waitForStarted(kStartDeadlineMs))
-        lastFailure = QStringLiteral("%1 did not start: %2").arg(program, process->errorString());
-    return process;
+    return processes.launch(program, arguments, environment(), root.filePath(QStringLiteral("home")),
+                            root.filePath(log + QStringLiteral(".out")), root.filePath(log + QStringLiteral(".err")),
+                            &lastFailure);
 }
 
 bool WaylandSession::run(const QString &tool, const QStringList &arguments, QByteArray *output)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process.start(tool, arguments);
-    const bool finished = process.waitForStarted(kStartDeadlineMs) && process.waitForFinished(kWaitDeadlineMs);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished(kStopDeadlineMs);
-        lastFailure = QStringLiteral("%1 %2 did not finish: %3")
-                          .arg(tool, arguments.join(QLatin1Char(' ')), process.errorString());
-        return false;
-    }
-    if (output != nullptr)
-        *output = process.readAllStandardOutput();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        lastFailure = QStringLiteral("%1 %2 ended with %3: %4")
-                          .arg(tool, arguments.join(QLatin1Char(' ')))
-                          .arg(process.exitCode())
-                          .arg(QString::fromLocal8Bit(process.readAllStandardError()));
-        return false;
-    }
-    lastFailure.clear();
-    return true;
+    return runTool(environment(), tool, arguments, output, &lastFailure);
 }
 
 QList<SwayWindow> WaylandSession::windows()

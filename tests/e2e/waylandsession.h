@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <memory>
 #include <optional>
-#include <vector>
+
+#include "sessionkit.h"
 
 namespace e2e {
 
@@ -79,7 +79,6 @@ private:
     bool startCompositor();
     QString compositorSocket(const QString &prefix) const;
     QProcessEnvironment environment() const;
-    QProcess *newProcess(const QString &program, const QStringList &arguments);
     void keepEvidence();
     QString logText(const QString &name) const;
 
@@ -89,7 +88,7 @@ private:
     QString waylandSocket;
     QString swaySocket;
     QProcess *compositor = nullptr;
-    std::vector<std::unique_ptr<QProcess>> started;
+    SessionProcesses processes;
 };
 
 // The real korvan on a WaylandSession, seen from outside.
