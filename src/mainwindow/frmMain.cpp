@@ -847,8 +847,11 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 bool frmMain::isKeyForClosedGoToBox(const QObject *watched, const QEvent *event) const
 {
     const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    return isKey && goToBoxDialog != nullptr && watched == goToBoxDialog->windowHandle()
-           && !goToBoxDialog->isVisible();
+    // Addressed to the closed box, or to this window before the go to is over:
+    // on Wayland the compositor may give this window the keyboard while the
+    // page still shows the old start, with the focus in a cell of it.
+    return isKey && goToBoxDialog != nullptr && !goToBoxDialog->isVisible()
+           && (watched == goToBoxDialog->windowHandle() || bGoingTo);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

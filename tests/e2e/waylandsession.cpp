@@ -244,6 +244,10 @@ QProcessEnvironment WaylandSession::environment() const
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandSocket);
     environment.insert(QStringLiteral("SWAYSOCK"), swaySocket);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    // Korvan draws into shared memory. Without this the plugin also sets up
+    // Mesa's EGL, whose driver, unloaded at exit, leaves allocations that
+    // LeakSanitizer can trace to no library.
+    environment.insert(QStringLiteral("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"), QStringLiteral("none"));
     environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
