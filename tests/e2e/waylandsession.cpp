@@ -36,9 +36,10 @@ const char *const kForeignVariables[] = {
 // A new virtual keyboard may drop a key sent before the compositor has taken its keymap.
 constexpr int kKeyboardSettleMs = 300;
 
+// sway's own default for a program that asks for the focus (it is marked
+// urgent, not focused): a window the user chose keeps the keyboard.
 const char kSwayConfig[] = "output HEADLESS-1 resolution 1024x768 position 0 0\n"
-                           "xwayland disable\n"
-                           "focus_on_window_activation focus\n";
+                           "xwayland disable\n";
 
 struct Account {
     uid_t uid;
