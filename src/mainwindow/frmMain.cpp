@@ -440,17 +440,17 @@ void frmMain::focusFirstCellAfterPump()
     moveFocusTo(txtByte[1]);
     pumpEvents();
     moveFocusTo(txtByte[0]);
-    if (!txtByte[0]->hasFocus())
-        arriveBeforeActivation(txtByte[0]);
 }
 
 void frmMain::moveFocusTo(QWidget *control)
 {
-    // A move made while the window is inactive arrives when it comes back,
-    // and must then count as a move.
+    // A move made while the window is inactive: the cell left with the window
+    // is not come back to, and the cell moved to arrives at once.
     if (auto *cell = qobject_cast<CellBox *>(focusWidget()))
         cell->forgetLeavingWithWindow();
     control->setFocus();
+    if (auto *cell = qobject_cast<CellBox *>(control); cell != nullptr && !cell->hasFocus())
+        arriveBeforeActivation(cell);
 }
 
 // Keys, clicks and wheel steps made meanwhile wait, in order, for the control

@@ -452,13 +452,20 @@ void TestFrmMainOpen::digitsBeforeActivationLandInCellZero()
     QCOMPARE(window.focusWidget(), txtByte(window)[0]);
     QTest::keyClick(window.focusWidget(), Qt::Key_4);
     QCOMPARE(byteOnDisk(path, pageStart), '\x04');
-    // The activation that follows is no new arrival: the second digit completes the byte.
-    QVERIFY(showActive(window));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+    // The byte completed, the focus moves on, still before the activation.
+    QTest::keyClick(window.focusWidget(), Qt::Key_2);
+    QCOMPARE(window.focusWidget(), txtByte(window)[1]);
+    QTest::keyClick(window.focusWidget(), Qt::Key_7);
     QByteArray expected = countingBytes(40, 0x01);
     expected[pageStart] = '\x42';
+    expected[pageStart + 1] = '\x07';
     QCOMPARE(bytesOnDisk(path), expected);
-    QCOMPARE(QApplication::focusWidget(), txtByte(window)[1]);
+    // The activation that follows is no new arrival: the next digit completes the byte.
+    QVERIFY(showActive(window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+    expected[pageStart + 1] = '\x75';
+    QCOMPARE(bytesOnDisk(path), expected);
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[2]);
 }
 
 void TestFrmMainOpen::dropOfThreeFilesOpensTheFirst()
