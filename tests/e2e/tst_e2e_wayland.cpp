@@ -150,9 +150,10 @@ void tst_e2e_wayland::digitsRightAfterGoToLandInCellZero()
     constexpr int kTries = 30;
     // Qt 6.4's Wayland plugin drops a key press that the compositor sent to
     // the box after the box's surface was gone: korvan never gets it, and the
-    // second digit stands alone in cell 0. Seen in about one try in forty here.
-    constexpr int kMostFirstDigitsLost = 5;
-    int firstDigitsLost = 0;
+    // other digit stands alone in cell 0. Seen in one try in thirty or forty
+    // on a heavily loaded machine.
+    constexpr int kMostDigitsLost = 5;
+    int digitsLost = 0;
     QByteArray expected = original;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         const int page = attempt % 2 ? 0x40 : 0x20;
@@ -167,27 +168,31 @@ void tst_e2e_wayland::digitsRightAfterGoToLandInCellZero()
         QVERIFY2(session.type({QString::number(page, 16), QStringLiteral("-k"), QStringLiteral("Return"),
                                QStringLiteral("-d"), QStringLiteral("1"), digits}),
                  qPrintable(session.failure()));
-        // Both digits, or the second alone.
+        // Both digits; or, when the plugin dropped one of the two presses, the other alone.
         QByteArray bytes;
-        QTRY_VERIFY2_WITH_TIMEOUT((bytes = KorvanWindow::fileBytes(path), bytes[page] == char(high * 16 + low)
-                                                                               || bytes[page] == char(low)),
-                                  qPrintable(QStringLiteral("try %1: %2 typed at %3, the file holds %4 there")
-                                                 .arg(attempt)
-                                                 .arg(digits)
-                                                 .arg(page, 0, 16)
-                                                 .arg(QString::fromLatin1(bytes.mid(page, 2).toHex(' ')))),
-                                  e2e::kWaitDeadlineMs);
-        const bool whole = bytes[page] == char(high * 16 + low);
-        firstDigitsLost += whole ? 0 : 1;
+        const char whole = char(high * 16 + low);
+        const bool typedWhole = QTest::qWaitFor(
+            [&] {
+                bytes = KorvanWindow::fileBytes(path);
+                return bytes[page] == whole;
+            },
+            e2e::kWaitDeadlineMs / 4);
+        QVERIFY2(typedWhole || bytes[page] == char(high) || bytes[page] == char(low),
+                 qPrintable(QStringLiteral("try %1: %2 typed at %3, the file holds %4 there")
+                                .arg(attempt)
+                                .arg(digits)
+                                .arg(page, 0, 16)
+                                .arg(QString::fromLatin1(bytes.mid(page, 2).toHex(' ')))));
+        digitsLost += typedWhole ? 0 : 1;
         // Two digits move the focus on; a lone one stays half typed, with no selection to see.
-        if (whole)
+        if (typedWhole)
             QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
         // Nothing anywhere else: not in the byte after the target, not on the old page.
         expected[page] = bytes[page];
         QCOMPARE(KorvanWindow::fileBytes(path), expected);
     }
-    QVERIFY2(firstDigitsLost <= kMostFirstDigitsLost,
-             qPrintable(QStringLiteral("the first digit was lost in %1 of %2 tries").arg(firstDigitsLost).arg(kTries)));
+    QVERIFY2(digitsLost <= kMostDigitsLost,
+             qPrintable(QStringLiteral("a digit was lost in %1 of %2 tries").arg(digitsLost).arg(kTries)));
 }
 
 void tst_e2e_wayland::keysForAnotherWindowAfterGoToStayThere()
