@@ -21,6 +21,9 @@ public:
     // The focus was moved while the window was inactive: its arrival when the
     // window comes back is a move.
     void forgetLeavingWithWindow() { leftWithWindow = false; }
+    // The cell's arrival was handled while the window was inactive: the focus
+    // it gets when the window becomes active is no new arrival.
+    void takeActivationAsReturn() { leftWithWindow = true; }
 
 signals:
     // The window decides what the key does; the cell takes no key by itself.

@@ -462,17 +462,17 @@ void frmMain::focusFirstCellAfterPump()
     moveFocusTo(txtByte[1]);
     pumpEvents();
     moveFocusTo(txtByte[0]);
-    if (!txtByte[0]->hasFocus())
-        showFirstCellSelected();
 }
 
 void frmMain::moveFocusTo(QWidget *control)
 {
-    // A move made while the window is inactive arrives when it comes back,
-    // and must then count as a move.
+    // A move made while the window is inactive: the cell left with the window
+    // is not come back to, and the cell moved to arrives at once.
     if (auto *cell = qobject_cast<CellBox *>(focusWidget()))
         cell->forgetLeavingWithWindow();
     control->setFocus();
+    if (auto *cell = qobject_cast<CellBox *>(control); cell != nullptr && !cell->hasFocus())
+        arriveBeforeActivation(cell);
 }
 
 // Keys, clicks and wheel steps made meanwhile wait, in order, for the control
@@ -487,11 +487,16 @@ void frmMain::pumpEvents()
     takeGoToFromElsewhereLater();
 }
 
-void frmMain::showFirstCellSelected()
+void frmMain::arriveBeforeActivation(CellBox *cell)
 {
-    // An inactive window gets its focus arrival only at activation; the status
-    // line must name cell 0 before that.
-    showChanges(pageShown->showFirstCellSelected());
+    // An inactive window gets its focus arrival only at activation, and keys
+    // may come first: on Wayland the compositor sends them as it gives the
+    // window the keyboard, and Qt activates the window a round trip later,
+    // handing the keys meanwhile to the control that is to have the focus.
+    // So the cell arrives now, and the activation brings the window back to
+    // it as it is then: a digit typed before stays.
+    cell->takeActivationAsReturn();
+    txtByte_GotFocus(cell->index());
 }
 
 void frmMain::Form_Activate()
@@ -897,8 +902,11 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 bool frmMain::isKeyForClosedGoToBox(const QObject *watched, const QEvent *event) const
 {
     const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    return isKey && goToBoxDialog != nullptr && watched == goToBoxDialog->windowHandle()
-           && !goToBoxDialog->isVisible();
+    // Addressed to the closed box, or to this window before the go to is over:
+    // on Wayland the compositor may give this window the keyboard while the
+    // page still shows the old start, with the focus in a cell of it.
+    return isKey && goToBoxDialog != nullptr && !goToBoxDialog->isVisible()
+           && (watched == goToBoxDialog->windowHandle() || bGoingTo);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

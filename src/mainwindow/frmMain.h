@@ -91,7 +91,7 @@ private:
     QString caption() const;
     void focusFirstCellAfterPump();
     void moveFocusTo(QWidget *control);
-    void showFirstCellSelected();
+    void arriveBeforeActivation(CellBox *cell);
     // Lets the window repaint and the toolkit do its own work; user input waits.
     void pumpEvents();
     void takeGoToFromElsewhere();

@@ -419,11 +419,4 @@ PageChanges Page::goToAnswer(const std::string &answer)
     return takeChanges();
 }
 
-PageChanges Page::showFirstCellSelected()
-{
-    iSelected = 0;
-    showStatus();
-    return takeChanges();
-}
-
 }

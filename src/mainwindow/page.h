@@ -132,8 +132,6 @@ public:
     ElsewhereWrite writeFromElsewhere(std::int32_t offset, const std::uint8_t *bytes, std::size_t count);
     // The go-to box's answer; nothing valid keeps the page start.
     PageChanges goToAnswer(const std::string &answer);
-    // The window is not active, so no focus arrival names cell 0 yet.
-    PageChanges showFirstCellSelected();
 
 private:
     void showHex();

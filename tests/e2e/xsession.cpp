@@ -10,7 +10,6 @@
 
 #include <csignal>
 #include <optional>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace e2e {
@@ -26,7 +25,6 @@ const char *const kForeignVariables[] = {
     "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE",
 };
 
-constexpr int kStopDeadlineMs = 5000;
 // Larger files of a session (a copy of the program) stay out of the evidence.
 constexpr qint64 kLargestKeptFile = 1 << 20;
 
@@ -39,14 +37,6 @@ std::optional<int> numberAfter(const QString &text, const QString &label)
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1).toInt();
-}
-
-// Text that can stand in a file name: a test row's tag, say.
-QString fileNameFrom(const QString &text)
-{
-    QString name = text;
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._+-]+")), QStringLiteral("_"));
-    return name;
 }
 
 // The window that xprop shows in a line such as "_NET_SUPPORTING_WM_CHECK: window id # 0x20020b",
@@ -84,26 +74,12 @@ QString processDetails(qint64 pid)
         .arg(QString::fromLatin1(waitingIn));
 }
 
-QString describe(const QProcess &process)
-{
-    if (process.error() == QProcess::FailedToStart)
-        return QStringLiteral("did not start (%1)").arg(process.errorString());
-    if (process.state() != QProcess::NotRunning)
-        return QStringLiteral("still running");
-    if (process.exitStatus() == QProcess::CrashExit)
-        return QStringLiteral("killed or crashed (%1)").arg(process.errorString());
-    return QStringLiteral("exited with %1").arg(process.exitCode());
-}
-
 }
 
 XSession::XSession()
     : root(QDir::tempPath() + QStringLiteral("/korvan-e2e-XXXXXX")),
-      testName(QString::fromLatin1(QTest::currentTestFunction()))
+      testName(currentTestName())
 {
-    const QString row = QString::fromUtf8(QTest::currentDataTag());
-    if (!row.isEmpty())
-        testName += QLatin1Char('-') + fileNameFrom(row);
 }
 
 XSession::~XSession()
@@ -111,30 +87,6 @@ XSession::~XSession()
     releaseWindowManager();
     if (QTest::currentTestFailed())
         keepEvidence();
-    for (auto it = started.rbegin(); it != started.rend(); ++it)
-        stop(**it);
-}
-
-void XSession::stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (process.waitForFinished(kStopDeadlineMs))
-        return;
-    process.kill();
-    process.waitForFinished(kStopDeadlineMs);
-}
-
-QProcess *XSession::newProcess(const QString &program, const QStringList &arguments)
-{
-    auto process = std::make_unique<QProcess>();
-    // A test process that is killed must not leave servers behind.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process->setProgram(program);
-    process->setArguments(arguments);
-    started.push_back(std::move(process));
-    return started.back().get();
 }
 
 bool XSession::start()
@@ -151,9 +103,7 @@ QString XSession::failure() const
 
 QString XSession::evidenceFolder() const
 {
-    return QStringLiteral("%1/%2/%3-display%4")
-        .arg(QStringLiteral(KORVAN_E2E_EVIDENCE_DIR), QFileInfo(QString::fromLocal8Bit(QTest::currentAppName())).fileName(),
-             testName, displayName.mid(1));
+    return QStringLiteral("%1/%2-display%3").arg(evidenceFolderOfProgram(), testName, displayName.mid(1));
 }
 
 QString XSession::display() const
@@ -176,12 +126,7 @@ QString XSession::logText(const QString &name) const
 
 bool XSession::prepareFolders()
 {
-    // The evidence of this program's last run goes when it runs again.
-    static bool oldEvidenceRemoved = false;
-    if (!oldEvidenceRemoved) {
-        QDir(QFileInfo(evidenceFolder()).path()).removeRecursively();
-        oldEvidenceRemoved = true;
-    }
+    removeLastRunsEvidence();
     if (!root.isValid()) {
         lastFailure = QStringLiteral("no temporary folder: %1").arg(root.errorString());
         return false;
@@ -209,7 +154,7 @@ bool XSession::startServer()
     const QStringList screen = visible ? QStringList{QStringLiteral("-screen"), QStringLiteral("1024x768x24")}
                                        : QStringList{QStringLiteral("-screen"), QStringLiteral("0"),
                                                      QStringLiteral("1024x768x24")};
-    QProcess *server = newProcess(visible ? QStringLiteral("Xephyr") : QStringLiteral("Xvfb"),
+    QProcess *server = processes.add(visible ? QStringLiteral("Xephyr") : QStringLiteral("Xvfb"),
                                   QStringList{QStringLiteral("-displayfd"), QStringLiteral("1")} + screen
                                       + QStringList{QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                                     QStringLiteral("-noreset")});
@@ -363,7 +308,7 @@ void XSession::writeEvidence(const QString &name, const QByteArray &text) const
 QByteArray XSession::processStates() const
 {
     QByteArray text;
-    for (const std::unique_ptr<QProcess> &each : started) {
+    for (const std::unique_ptr<QProcess> &each : processes.all()) {
         const QProcess &process = *each;
         const QString state = process.state() == QProcess::Running
                                   ? QStringLiteral("running as %1: %2")
@@ -437,42 +382,15 @@ void XSession::setSessionBus(const QString &address)
 QProcess *XSession::launch(const QString &program, const QStringList &arguments, const QString &log,
                            const QString &workingFolder)
 {
-    QProcess *process = newProcess(program, arguments);
-    process->setProcessEnvironment(environment());
-    process->setStandardOutputFile(root.filePath(log + QStringLiteral(".out")));
-    process->setStandardErrorFile(root.filePath(log + QStringLiteral(".err")));
-    process->setWorkingDirectory(workingFolder.isEmpty() ? root.filePath(QStringLiteral("home")) : workingFolder);
-    process->start();
-    if (!process->waitForStarted(kStartDeadlineMs))
-        lastFailure = QStringLiteral("%1 did not start: %2").arg(program, process->errorString());
-    return process;
+    return processes.launch(program, arguments, environment(),
+                            workingFolder.isEmpty() ? root.filePath(QStringLiteral("home")) : workingFolder,
+                            root.filePath(log + QStringLiteral(".out")), root.filePath(log + QStringLiteral(".err")),
+                            &lastFailure);
 }
 
 bool XSession::run(const QString &tool, const QStringList &arguments, QByteArray *output)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process.start(tool, arguments);
-    if (!process.waitForStarted(kStartDeadlineMs)) {
-        lastFailure = QStringLiteral("%1 did not start: %2").arg(tool, process.errorString());
-        return false;
-    }
-    if (!process.waitForFinished(kWaitDeadlineMs)) {
-        process.kill();
-        process.waitForFinished(kStopDeadlineMs);
-        lastFailure = QStringLiteral("%1 %2 did not finish").arg(tool, arguments.join(QLatin1Char(' ')));
-        return false;
-    }
-    if (output != nullptr)
-        *output = process.readAllStandardOutput();
-    const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    lastFailure.clear();
-    if (!ok)
-        lastFailure = QStringLiteral("%1 %2: %3 %4")
-                          .arg(tool, arguments.join(QLatin1Char(' ')), describe(process),
-                               QString::fromLocal8Bit(process.readAllStandardError()));
-    return ok;
+    return runTool(environment(), tool, arguments, output, &lastFailure);
 }
 
 QStringList XSession::visibleWindowsOf(qint64 pid)

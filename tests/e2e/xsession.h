@@ -10,8 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <memory>
-#include <vector>
+#include "sessionkit.h"
 
 namespace e2e {
 
@@ -103,8 +102,6 @@ private:
     // announces itself too; empty otherwise.
     QString announcedManagerWindow();
     QString inputFocus();
-    QProcess *newProcess(const QString &program, const QStringList &arguments);
-    static void stop(QProcess &process);
     QString logText(const QString &name) const;
     void keepEvidence();
     void writeEvidence(const QString &name, const QByteArray &text) const;
@@ -116,7 +113,7 @@ private:
     QString testName;
     QString sessionBusAddress;
     QProcess *manager = nullptr;
-    std::vector<std::unique_ptr<QProcess>> started;
+    SessionProcesses processes;
 };
 
 }

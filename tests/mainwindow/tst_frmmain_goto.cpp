@@ -1,6 +1,7 @@
 // Ctrl+G in a cell: the answer typed into the real input box becomes the page start.
 #include <QApplication>
 #include <QDir>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "mainwindow/cellbox.h"
 #include "support/controls.h"
@@ -118,6 +120,7 @@ private slots:
     void oneBoxForCtrlG();
     void noBoxWithoutCtrlAlone_data();
     void noBoxWithoutCtrlAlone();
+    void keyForTheWindowBeforeTheGoToEndsLandsInCellZero();
 
 private:
     // Shown and active at kWindowPlace.
@@ -344,6 +347,43 @@ void TestFrmMainGoto::noBoxWithoutCtrlAlone()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(window.page().topOffset(), kStartTop);
     QCOMPARE(QApplication::focusWidget(), txtByte(window)[37]);
+}
+
+void TestFrmMainGoto::keyForTheWindowBeforeTheGoToEndsLandsInCellZero()
+{
+    // On Wayland the compositor may give the main window the keyboard while
+    // the box's Enter is still being handled: a key then reaches the cell that
+    // has the focus on the old page.
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(showWithFile(window));
+    CellBox *oldCell = txtByte(window)[5];
+    oldCell->setFocus();
+    bool keySent = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        poll.stop();
+        box->setTextValue(QStringLiteral("90"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+        QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        QSpontaneKeyEvent::setSpontaneous(&seven);
+        QApplication::sendEvent(oldCell, &seven);
+        keySent = true;
+        window.activateWindow();
+    });
+    poll.start(10);
+    QVERIFY(KeyScript().play(QStringLiteral("+Ctrl +G -G -Ctrl")));
+
+    QVERIFY(keySent);
+    QCOMPARE(window.page().topOffset(), 0x90);
+    QByteArray expected = offsetBytes();
+    expected[0x90] = '\x07';
+    QCOMPARE(bytesOnDisk(path), expected);
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
+    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TestFrmMainGoto)

@@ -80,6 +80,8 @@ private slots:
     void dropOntoEachControl();
     void dropOfThreeFilesOpensTheFirst();
     void dropOntoInactiveWindowShowsCellZero();
+    void digitsBeforeActivationLandInCellZero_data();
+    void digitsBeforeActivationLandInCellZero();
     void dropWithoutLocalFileIsRefused_data();
     void dropWithoutLocalFileIsRefused();
     void dropOfAFolderOpensAndFails();
@@ -417,6 +419,53 @@ void TestFrmMainOpen::dropOntoInactiveWindowShowsCellZero()
     QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
     QCOMPARE(txtByte(window)[0]->selectedText(), QStringLiteral("A0"));
     QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
+}
+
+void TestFrmMainOpen::digitsBeforeActivationLandInCellZero_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("file dropped") << true;
+    QTest::newRow("go to asked from elsewhere") << false;
+}
+
+void TestFrmMainOpen::digitsBeforeActivationLandInCellZero()
+{
+    // On Wayland keys reach a window before its activation: to the control
+    // that is to have the focus, which has had no focus arrival yet.
+    QFETCH(bool, dropped);
+    const QString path = writeFile(QStringLiteral("page.bin"), countingBytes(40, 0x01));
+    frmMain window(path);
+    QVERIFY(showActive(window));
+    txtByte(window)[0x17]->setFocus();
+    QWidget other;
+    QVERIFY(showActive(other));
+    QVERIFY(!window.isActiveWindow());
+
+    if (dropped) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QVERIFY(dragAndDrop(window, txtByte(window)[5], QPoint(5, 5), &data).moveAccepted);
+    } else {
+        window.goToFromElsewhere(0x10);
+    }
+    const int pageStart = dropped ? 0 : 0x10;
+    QCOMPARE(window.focusWidget(), txtByte(window)[0]);
+    QTest::keyClick(window.focusWidget(), Qt::Key_4);
+    QCOMPARE(byteOnDisk(path, pageStart), '\x04');
+    // The byte completed, the focus moves on, still before the activation.
+    QTest::keyClick(window.focusWidget(), Qt::Key_2);
+    QCOMPARE(window.focusWidget(), txtByte(window)[1]);
+    QTest::keyClick(window.focusWidget(), Qt::Key_7);
+    QByteArray expected = countingBytes(40, 0x01);
+    expected[pageStart] = '\x42';
+    expected[pageStart + 1] = '\x07';
+    QCOMPARE(bytesOnDisk(path), expected);
+    // The activation that follows is no new arrival: the next digit completes the byte.
+    QVERIFY(showActive(window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+    expected[pageStart + 1] = '\x75';
+    QCOMPARE(bytesOnDisk(path), expected);
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[2]);
 }
 
 void TestFrmMainOpen::dropOfThreeFilesOpensTheFirst()

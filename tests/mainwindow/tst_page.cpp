@@ -280,7 +280,6 @@ private slots:
     void scrollChangeAfterARestIsTheProgramsOwn();
     void status_data();
     void status();
-    void firstCellSelectedWithoutAFocusArrival();
     void beforeAnyFileOnlyTheHintTurnsRed();
     void openAtAStartOffset_data();
     void openAtAStartOffset();
@@ -1597,15 +1596,6 @@ void TestPage::status()
     QCOMPARE(opened.page.txtByte_GotFocus(static_cast<std::int16_t>(cell)), PageChanges(expect().status()));
     QCOMPARE(int(opened.page.selectedCell()), cell);
     QCOMPARE(QString::fromStdString(opened.page.statusText()), status);
-}
-
-void TestPage::firstCellSelectedWithoutAFocusArrival()
-{
-    Opened opened(twentyBytes());
-    opened.page.txtByte_GotFocus(9);
-    QCOMPARE(opened.page.showFirstCellSelected(), PageChanges(expect().status()));
-    QCOMPARE(int(opened.page.selectedCell()), 0);
-    QCOMPARE(opened.page.statusText(), std::string("selected: 0000    file size: 20 bytes"));
 }
 
 void TestPage::beforeAnyFileOnlyTheHintTurnsRed()

@@ -1,0 +1,331 @@
+// The real program on a real Wayland compositor (sway headless, Qt's native
+// Wayland platform): who it says it is, fast typing across page moves, digits
+// right after the go-to box's Enter on a busy machine, F1, a window switch in
+// the middle of a byte, and the window's place kept for the next start on X11.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTest>
+
+#include <optional>
+#include <sched.h>
+
+#include "korvanwindow.h"
+#include "waylandsession.h"
+#include "xsession.h"
+
+using e2e::KorvanWindow;
+using e2e::numberedPage;
+using e2e::numberedPages;
+using e2e::SwayWindow;
+using e2e::WaylandKorvan;
+using e2e::WaylandSession;
+
+namespace {
+
+const QString kApplicationId = QStringLiteral("io.github.korvan.Korvan");
+
+// Another Wayland program's window, which prints each key it gets.
+struct OtherProgram {
+    QProcess *process;
+    SwayWindow window;
+};
+
+std::optional<OtherProgram> startTypingTarget(WaylandSession &session)
+{
+    QProcess *process = session.launch(QStringLiteral(KORVAN_TYPING_TARGET), {}, QStringLiteral("target"));
+    const std::optional<SwayWindow> window = session.waitForFocusedWindow(process->processId(),
+                                                                          QStringLiteral("Typing target"));
+    if (!window)
+        return std::nullopt;
+    return OtherProgram{process, *window};
+}
+
+QByteArray keysSeenBy(const WaylandSession &session)
+{
+    QFile printed(session.filePath(QStringLiteral("target.out")));
+    return printed.open(QIODevice::ReadOnly) ? printed.readAll() : QByteArray();
+}
+
+// The last processor this test may use.
+int lastOwnProcessor()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 0;
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            last = cpu;
+    return last;
+}
+
+// A busy machine: korvan shares one processor with three programs that never
+// wait, so it answers late, as on a loaded machine.
+bool makeBusy(WaylandSession &session, qint64 pid)
+{
+    const QString processor = QString::number(lastOwnProcessor());
+    for (int i = 0; i < 3; ++i)
+        session.launch(QStringLiteral("taskset"),
+                       {QStringLiteral("-c"), processor, QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("while :; do :; done")},
+                       QStringLiteral("busy%1").arg(i));
+    return session.run(QStringLiteral("taskset"), {QStringLiteral("--all-tasks"), QStringLiteral("--pid"),
+                                                   QStringLiteral("--cpu-list"), processor, QString::number(pid)});
+}
+
+QString settingsPath(const QString &configFolder)
+{
+    return configFolder + QStringLiteral("/Korvan/Korvan.conf");
+}
+
+}
+
+class tst_e2e_wayland : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void compositorKnowsKorvan();
+    void fastTypingAcrossPageMoves();
+    void digitsRightAfterGoToLandInCellZero();
+    void keysForAnotherWindowAfterGoToStayThere();
+    void windowSwitchInTheMiddleOfAByteKeepsTheDigit();
+    void f1ShowsTheAboutWindow();
+    void placementKeptForTheNextStartOnX11();
+};
+
+void tst_e2e_wayland::compositorKnowsKorvan()
+{
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    WaylandKorvan korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    QCOMPARE(korvan.window().appId, kApplicationId);
+    // The caption is the shortened path.
+    QVERIFY2(korvan.window().title.endsWith(QStringLiteral("/page.bin")), qPrintable(korvan.window().title));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_wayland::fastTypingAcrossPageMoves()
+{
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    const QByteArray original = numberedPages(3);
+    WaylandKorvan korvan(session);
+    QVERIFY2(korvan.startOnFile(path, original), qPrintable(korvan.diagnostics()));
+
+    // Two pages and a half of distinct bytes, a millisecond between keys.
+    QByteArray typed;
+    QString digits;
+    for (int i = 0; i < 160; ++i) {
+        const int value = (i * 37 + 11) % 256;
+        typed.append(static_cast<char>(value));
+        digits += QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
+    }
+    QVERIFY2(session.type({QStringLiteral("-d"), QStringLiteral("1"), digits}), qPrintable(session.failure()));
+    const QByteArray expected = typed + original.mid(typed.size());
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(160 - 2 * KorvanWindow::kCells), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_wayland::digitsRightAfterGoToLandInCellZero()
+{
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    const QByteArray original = numberedPages(2);
+    WaylandKorvan korvan(session);
+    QVERIFY2(korvan.startOnFile(path, original), qPrintable(korvan.diagnostics()));
+    QVERIFY2(makeBusy(session, korvan.processId()), qPrintable(session.failure()));
+
+    // The keys come as the compositor gives the main window the keyboard back,
+    // before Qt has activated it.
+    constexpr int kTries = 30;
+    // Qt 6.4's Wayland plugin drops a key press that the compositor sent to
+    // the box after the box's surface was gone: korvan never gets it, and the
+    // other digit stands alone in cell 0. Seen in one try in thirty or forty
+    // on a heavily loaded machine.
+    constexpr int kMostDigitsLost = 5;
+    int digitsLost = 0;
+    QByteArray expected = original;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const int page = attempt % 2 ? 0x40 : 0x20;
+        // Two different digits, so that the first alone and the second alone differ.
+        const int high = 1 + attempt % 9;
+        const int low = (high + 1 + attempt % 8) % 10;
+        const QString digits = QStringLiteral("%1%2").arg(high).arg(low);
+        QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("g")), qPrintable(session.failure()));
+        QVERIFY2(session.waitForFocusedWindow(korvan.processId(), QStringLiteral("Go To Offset")),
+                 qPrintable(session.failure()));
+        // The offset, Enter, and the two digits a millisecond apart.
+        QVERIFY2(session.type({QString::number(page, 16), QStringLiteral("-k"), QStringLiteral("Return"),
+                               QStringLiteral("-d"), QStringLiteral("1"), digits}),
+                 qPrintable(session.failure()));
+        // Both digits; or, when the plugin dropped one of the two presses, the other alone.
+        QByteArray bytes;
+        const char whole = char(high * 16 + low);
+        const bool typedWhole = QTest::qWaitFor(
+            [&] {
+                bytes = KorvanWindow::fileBytes(path);
+                return bytes[page] == whole;
+            },
+            e2e::kWaitDeadlineMs / 4);
+        QVERIFY2(typedWhole || bytes[page] == char(high) || bytes[page] == char(low),
+                 qPrintable(QStringLiteral("try %1: %2 typed at %3, the file holds %4 there")
+                                .arg(attempt)
+                                .arg(digits)
+                                .arg(page, 0, 16)
+                                .arg(QString::fromLatin1(bytes.mid(page, 2).toHex(' ')))));
+        digitsLost += typedWhole ? 0 : 1;
+        // Two digits move the focus on; a lone one stays half typed, with no selection to see.
+        if (typedWhole)
+            QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
+        // Nothing anywhere else: not in the byte after the target, not on the old page.
+        expected[page] = bytes[page];
+        QCOMPARE(KorvanWindow::fileBytes(path), expected);
+    }
+    QVERIFY2(digitsLost <= kMostDigitsLost,
+             qPrintable(QStringLiteral("a digit was lost in %1 of %2 tries").arg(digitsLost).arg(kTries)));
+}
+
+void tst_e2e_wayland::keysForAnotherWindowAfterGoToStayThere()
+{
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const std::optional<OtherProgram> other = startTypingTarget(session);
+    QVERIFY2(other, qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    const QByteArray original = numberedPages(2);
+    WaylandKorvan korvan(session);
+    QVERIFY2(korvan.startOnFile(path, original), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("g")), qPrintable(session.failure()));
+    QVERIFY2(session.waitForFocusedWindow(korvan.processId(), QStringLiteral("Go To Offset")),
+             qPrintable(session.failure()));
+    QVERIFY2(session.type({QStringLiteral("40"), QStringLiteral("-k"), QStringLiteral("Return")}),
+             qPrintable(session.failure()));
+    // At once the user goes to the other window and types there.
+    QVERIFY2(session.focusWindow(other->window), qPrintable(session.failure()));
+    QVERIFY2(session.type({QStringLiteral("57")}), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(keysSeenBy(session), QByteArray("5\n7\n"), e2e::kWaitDeadlineMs);
+
+    // Back in korvan, the page moved and cell 0 waits for the user's digits.
+    QVERIFY2(session.focusWindow(korvan.window()), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.type({QStringLiteral("3")}), qPrintable(session.failure()));
+    QByteArray expected = original;
+    expected[0x40] = '\x03';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QCOMPARE(keysSeenBy(session), QByteArray("5\n7\n"));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_wayland::windowSwitchInTheMiddleOfAByteKeepsTheDigit()
+{
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const std::optional<OtherProgram> other = startTypingTarget(session);
+    QVERIFY2(other, qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    WaylandKorvan korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.type({QStringLiteral("-k"), QStringLiteral("Right"), QStringLiteral("-k"),
+                           QStringLiteral("Right"), QStringLiteral("-k"), QStringLiteral("Right")}),
+             qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(3), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.type({QStringLiteral("4")}), qPrintable(session.failure()));
+
+    // Another program's window takes the keyboard and gets a key; then the
+    // user comes back and types the second digit.
+    QVERIFY2(session.focusWindow(other->window), qPrintable(session.failure()));
+    QVERIFY2(session.type({QStringLiteral("x")}), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(keysSeenBy(session), QByteArray("x\n"), e2e::kWaitDeadlineMs);
+    QVERIFY2(session.focusWindow(korvan.window()), qPrintable(session.failure()));
+    QVERIFY2(session.type({QStringLiteral("2")}), qPrintable(session.failure()));
+
+    QByteArray expected = numberedPage();
+    expected[3] = '\x42';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(4), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+    QCOMPARE(keysSeenBy(session), QByteArray("x\n"));
+}
+
+void tst_e2e_wayland::f1ShowsTheAboutWindow()
+{
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    WaylandKorvan korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(session.type({QStringLiteral("-k"), QStringLiteral("F1")}), qPrintable(session.failure()));
+    const std::optional<SwayWindow> about =
+        session.waitForFocusedWindow(korvan.processId(), QStringLiteral("About Korvan"));
+    QVERIFY2(about, qPrintable(session.failure()));
+    QCOMPARE(about->appId, kApplicationId);
+    QVERIFY2(session.closeWindow(*about), qPrintable(session.failure()));
+
+    // The keyboard back in the main window; F1 alone is a plain key, which
+    // moved on a cell.
+    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.type({QStringLiteral("12")}), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[1] = '\x12';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(2), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_wayland::placementKeptForTheNextStartOnX11()
+{
+    // The place the window had on X11, 300 x 200 px in twips.
+    const QPoint place(300, 200);
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString settings = settingsPath(session.configFolder());
+    QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
+    QVERIFY(e2e::writeFile(settings, "[WinStates]\nfrmMain_LEFT=4500\nfrmMain_TOP=3000\n"
+                                     "frmMain_WIDTH=1\nfrmMain_HEIGHT=1\n"));
+    WaylandKorvan korvan(session);
+    QVERIFY2(korvan.startOnFile(session.filePath(QStringLiteral("page.bin")), numberedPage()),
+             qPrintable(korvan.diagnostics()));
+    const QSize shownSize = korvan.window().content.size();
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+
+    // Wayland tells no client where its window is: the place stays, the size is stored.
+    {
+        QSettings store(settings, QSettings::IniFormat);
+        store.beginGroup(QStringLiteral("WinStates"));
+        QCOMPARE(store.value(QStringLiteral("frmMain_LEFT")).toString(), QStringLiteral("4500"));
+        QCOMPARE(store.value(QStringLiteral("frmMain_TOP")).toString(), QStringLiteral("3000"));
+        QCOMPARE(store.value(QStringLiteral("frmMain_WIDTH")).toString(), QString::number(shownSize.width() * 15));
+        QCOMPARE(store.value(QStringLiteral("frmMain_HEIGHT")).toString(), QString::number(shownSize.height() * 15));
+    }
+
+    // The next start, on X11, opens at the place.
+    e2e::XSession x11;
+    QVERIFY2(x11.start(), qPrintable(x11.failure()));
+    const QString x11Settings = settingsPath(x11.filePath(QStringLiteral("config")));
+    QVERIFY(QDir().mkpath(QFileInfo(x11Settings).path()));
+    QVERIFY(QFile::copy(settings, x11Settings));
+    KorvanWindow onX11(x11);
+    QVERIFY2(onX11.start({}) && onX11.waitForWindow(), qPrintable(onX11.diagnostics()));
+    // Openbox may settle a frame a pixel or two off the asked place.
+    QPoint frame;
+    QTRY_VERIFY2_WITH_TIMEOUT((frame = x11.frameGeometry(onX11.mainWindow()).topLeft(), (frame - place).manhattanLength() <= 4),
+                              qPrintable(QStringLiteral("frame at %1, %2").arg(frame.x()).arg(frame.y())),
+                              e2e::kWaitDeadlineMs);
+    QVERIFY2(onX11.closesCleanly(), qPrintable(onX11.diagnostics()));
+}
+
+QTEST_GUILESS_MAIN(tst_e2e_wayland)
+#include "tst_e2e_wayland.moc"
