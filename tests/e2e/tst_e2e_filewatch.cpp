@@ -469,7 +469,6 @@ void tst_e2e_filewatch::writeRightAfterASaveByRenameShows()
     KorvanWindow &korvan = watched.korvan;
     const QString &path = watched.path;
     const QImage &numbered = watched.numbered;
-    XSession &session = watched.session;
 
     // Saves by rename, each followed by a write into the new file a little
     // later than the one before: one of them comes after korvan has read the
