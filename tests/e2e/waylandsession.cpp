@@ -14,7 +14,10 @@
 #include <csignal>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "korvanwindow.h"
@@ -66,6 +69,27 @@ std::optional<Account> testAccount(QString *failure)
                                                          QString::fromLocal8Bit(useradd.readAllStandardError()));
     }
     return std::nullopt;
+}
+
+// sway makes its buffers with shm_open, in /dev/shm. Where that folder is not
+// open to every user (a chroot whose /dev is bound without its submounts),
+// sway's user gets one of its own.
+bool sharedMemoryIsOpenToAll()
+{
+    struct stat folder {};
+    return ::stat("/dev/shm", &folder) == 0 && (folder.st_mode & 01777) == 01777;
+}
+
+// Exit status of sway's process when that folder could not be made.
+constexpr int kNoSharedMemoryStatus = 126;
+
+// In the child before it becomes sway: a /dev/shm of its own, in a mount
+// namespace of its own, so that nothing of it reaches the machine's mounts.
+void mountOwnSharedMemory()
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/dev", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=1777") != 0)
+        ::_exit(kNoSharedMemoryStatus);
 }
 
 void collectWindows(const QJsonObject &node, QList<SwayWindow> *found)
@@ -204,7 +228,10 @@ bool WaylandSession::startCompositor()
     compositor->setStandardErrorFile(root.filePath(QStringLiteral("sway.err")));
     const std::optional<Account> account =
         ::geteuid() == 0 ? testAccount(&lastFailure) : std::optional<Account>{};
-    compositor->setChildProcessModifier([account] {
+    const bool ownSharedMemory = account && !sharedMemoryIsOpenToAll();
+    compositor->setChildProcessModifier([account, ownSharedMemory] {
+        if (ownSharedMemory)
+            mountOwnSharedMemory();
         if (account && (::setgroups(0, nullptr) != 0 || ::setresgid(account->gid, account->gid, account->gid) != 0
                         || ::setresuid(account->uid, account->uid, account->uid) != 0))
             ::_exit(127);
@@ -221,6 +248,11 @@ bool WaylandSession::startCompositor()
             && run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_outputs")}))
             return true;
         QTest::qWait(kPollMs);
+    }
+    if (compositor->exitStatus() == QProcess::NormalExit && compositor->exitCode() == kNoSharedMemoryStatus) {
+        lastFailure = QStringLiteral("/dev/shm is not open to %1 and no folder of its own could be mounted there")
+                          .arg(QLatin1String(kTestUser));
+        return false;
     }
     lastFailure = QStringLiteral("sway did not come up (%1): %2")
                       .arg(describe(*compositor), logText(QStringLiteral("sway.err")));
