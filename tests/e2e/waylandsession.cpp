@@ -418,6 +418,11 @@ bool WaylandKorvan::waitForWindow()
 
 QImage WaylandKorvan::grab()
 {
+    // sway may still move or resize the window after it first showed it, as
+    // on a busy machine: the picture is of where the window is now.
+    for (const SwayWindow &window : session.windows())
+        if (window.id == shown.id)
+            shown = window;
     return session.grab(shown.content);
 }
 
