@@ -92,14 +92,19 @@ QString pageMismatch(const QImage &shot, const QImage &numbered, const Bytes &re
     return wrong.join(QStringLiteral("; "));
 }
 
+// Waits for the page that pageMismatch() finds right; on failure `seen` says
+// what the last shot showed wrong, and korvan's diagnostics.
 bool waitForPage(KorvanWindow &korvan, const QImage &numbered, const Bytes &red, const Bytes &shown, QString *seen)
 {
-    return !korvan
-                .waitForScreen([&](const QImage &shot) {
-                    *seen = pageMismatch(shot, numbered, red, shown);
-                    return seen->isEmpty();
-                })
-                .isNull();
+    const bool shows = !korvan
+                            .waitForScreen([&](const QImage &shot) {
+                                *seen = pageMismatch(shot, numbered, red, shown);
+                                return seen->isEmpty();
+                            })
+                            .isNull();
+    if (!shows)
+        *seen += QStringLiteral("; ") + korvan.diagnostics();
+    return shows;
 }
 
 // Another program's descriptor on a file, open for as long as the object
@@ -297,7 +302,7 @@ void tst_e2e_filewatch::writesShowAtOnce()
     }
     QString seen;
     QVERIFY2(waitForPage(korvan, numbered, bytesFrom(offset, bytes), {}, &seen),
-             qPrintable(seen + QStringLiteral("; ") + korvan.diagnostics()));
+             qPrintable(seen));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
@@ -340,7 +345,7 @@ void tst_e2e_filewatch::storesThroughSharedMap()
     QVERIFY(changeTimes(other, timesChange));
     QString seen;
     QVERIFY2(waitForPage(korvan, numbered, stored, {}, &seen),
-             qPrintable(seen + QStringLiteral("; ") + korvan.diagnostics()));
+             qPrintable(seen));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
@@ -372,7 +377,7 @@ void tst_e2e_filewatch::burstEndsOnItsLastBytes()
     QCOMPARE(KorvanWindow::fileBytes(path), changed(numberedPage(), last));
     QString seen;
     QVERIFY2(waitForPage(korvan, numbered, last, {}, &seen),
-             qPrintable(seen + QStringLiteral("; ") + korvan.diagnostics()));
+             qPrintable(seen));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
@@ -401,13 +406,13 @@ void tst_e2e_filewatch::saveByRenameDuringBurstIsFollowed()
     const Bytes cell30{{30, numberedPage()[30]}};
     QString seen;
     QVERIFY2(waitForPage(korvan, numbered, red, cell30, &seen),
-             qPrintable(seen + QStringLiteral("; ") + korvan.diagnostics()));
+             qPrintable(seen));
 
     // Written once the new file is shown: only a watch on the new file tells of it.
     QVERIFY(replacement.pwriteAt(50, QByteArray("\xa3", 1)));
     red.insert(50, '\xa3');
     QVERIFY2(waitForPage(korvan, numbered, red, cell30, &seen),
-             qPrintable(seen + QStringLiteral("; ") + korvan.diagnostics()));
+             qPrintable(seen));
 
     // A typed byte goes into the new file; the old one keeps what the burst left.
     QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
@@ -457,7 +462,7 @@ void tst_e2e_filewatch::typedByteStaysAsTyped()
     // has been read again after all of korvan's own writes.
     QString seen;
     QVERIFY2(waitForPage(korvan, numbered, {{10, '\xa5'}}, {{5, '\x9c'}}, &seen),
-             qPrintable(seen + QStringLiteral("; ") + korvan.diagnostics()));
+             qPrintable(seen));
     QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue), QList<int>{5});
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
