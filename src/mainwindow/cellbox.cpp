@@ -3,10 +3,31 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QValidator>
+
+#include "mainwindow/hextext.h"
+
+namespace {
+
+// A character that is no hexadecimal digit, typed or pasted, never enters
+// the cell: the text box keeps its text and selection, and tells no edit.
+class CellTextValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        return korvan::isCellText(input.toStdString()) ? Acceptable : Invalid;
+    }
+};
+
+}
 
 CellBox::CellBox(std::int16_t index, QWidget *parent)
     : QLineEdit(parent), cellIndex(index)
 {
+    setValidator(new CellTextValidator(this));
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { emit typedInto(cellIndex, text); });
 }
 

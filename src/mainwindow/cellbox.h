@@ -18,6 +18,8 @@ public:
     // Shows the page's text; a cell waiting with its byte selected keeps it
     // selected.
     void showText(const QString &text);
+    // The whole text selected, as a focus arrival leaves it.
+    void selectWholeText();
     // The focus was moved while the window was inactive: its arrival when the
     // window comes back is a move.
     void forgetLeavingWithWindow() { leftWithWindow = false; }
@@ -43,7 +45,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void selectWholeText();
     bool moveCaretToAnEnd(const QKeyEvent *event);
 
     std::int16_t cellIndex;

@@ -73,8 +73,6 @@ const QColor kWhite(255, 255, 255);
 // Light enough that selected text shows its own colour.
 const QColor kSelectionBackground(204, 228, 255);
 
-constexpr int kShortRowLabel = 6;
-
 QString toQString(const std::string &text)
 {
     return QString::fromStdString(text);
@@ -380,9 +378,12 @@ void frmMain::showCell(std::int16_t index, bool bChangedElsewhere)
 
 void frmMain::showRowLabels()
 {
-    for (std::size_t row = 0; row < lblOFFSET.size(); ++row)
-        lblOFFSET[row]->setCaption(toQString(page().rowLabel(static_cast<std::int16_t>(row))));
-    if (lblOFFSET.back()->text().size() > kShortRowLabel)
+    std::vector<std::string> labels;
+    for (std::size_t row = 0; row < lblOFFSET.size(); ++row) {
+        labels.push_back(page().rowLabel(static_cast<std::int16_t>(row)));
+        lblOFFSET[row]->setCaption(toQString(labels.back()));
+    }
+    if (needsSmallRowFace(labels))
         useSmallRowFace();
 }
 
@@ -397,6 +398,8 @@ void frmMain::useSmallRowFace()
 
 void frmMain::applyFocusChanges(const PageChanges &changes)
 {
+    if (changes.bSelectSelectedCell)
+        txtByte[static_cast<std::size_t>(page().selectedCell())]->selectWholeText();
     if (changes.bBounceFocus)
         moveFocusTo(cmdFocus);
     if (changes.focusTarget)

@@ -1,5 +1,7 @@
 #include "mainwindow/gridlayout.h"
 
+#include <algorithm>
+
 #include "mainwindow/pagemath.h"
 
 namespace korvan {
@@ -53,6 +55,12 @@ void centreHeaders(GridLayout &grid, const std::array<int, 16> &headerWidths)
     }
 }
 
+}
+
+bool needsSmallRowFace(const std::vector<std::string> &labels)
+{
+    return std::any_of(labels.begin(), labels.end(),
+                       [](const std::string &label) { return label.size() > kShortRowLabel; });
 }
 
 GridLayout buildGridLayout(const Rect &cell0, int statusTop, const std::array<int, 16> &headerWidths)

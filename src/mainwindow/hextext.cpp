@@ -1,5 +1,7 @@
 #include "mainwindow/hextext.h"
 
+#include <algorithm>
+
 namespace korvan {
 
 namespace {
@@ -52,6 +54,12 @@ std::size_t characterCount(const std::string &text)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
             ++count;
     return count;
+}
+
+bool isCellText(const std::string &text)
+{
+    return text.size() <= 2
+           && std::all_of(text.begin(), text.end(), [](char c) { return hexDigitValue(c) >= 0; });
 }
 
 std::optional<std::uint8_t> parseCellByte(const std::string &text)

@@ -17,6 +17,10 @@ std::string offsetToHex(std::int32_t offset);
 // character; no digit gives 0. Empty when the number does not fit a byte.
 std::optional<std::uint8_t> parseCellByte(const std::string &text);
 
+// What a cell's text may hold: at most two hexadecimal digits and nothing
+// else. Any other character never enters a cell, typed or pasted.
+bool isCellText(const std::string &text);
+
 // How many characters the UTF-8 text holds, whatever their encoded length.
 std::size_t characterCount(const std::string &text);
 

@@ -7,6 +7,11 @@ namespace korvan {
 
 namespace {
 
+bool isHexDigitCharacter(char32_t character)
+{
+    return character < 0x80 && hexDigitValue(static_cast<char>(character)) >= 0;
+}
+
 bool isMovementOrDelete(std::int16_t keyCode)
 {
     return (keyCode >= vk::PageUp && keyCode <= vk::Down) || keyCode == vk::Delete;
@@ -40,11 +45,18 @@ MoveDecision moveRow(std::int16_t index, std::int16_t delta, std::int16_t lastIn
 
 }
 
+bool isRefusedCharacter(char32_t character)
+{
+    // Control characters (Enter, Tab, Escape, Backspace, Delete) are keys, not text.
+    const bool control = character < 0x20 || (character >= 0x7F && character < 0xA0);
+    return !control && character != U' ' && !isHexDigitCharacter(character);
+}
+
 bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState, char32_t character)
 {
-    const bool hexDigit = character < 0x80 && hexDigitValue(static_cast<char>(character)) >= 0;
-    const std::int16_t modifiers = hexDigit ? static_cast<std::int16_t>(shiftState & ~shiftbit::Shift) : shiftState;
-    return isMovementOrDelete(keyCode) || modifiers != 0;
+    const std::int16_t modifiers =
+        isHexDigitCharacter(character) ? static_cast<std::int16_t>(shiftState & ~shiftbit::Shift) : shiftState;
+    return isMovementOrDelete(keyCode) || isRefusedCharacter(character) || modifiers != 0;
 }
 
 CellAction cellActionOf(std::int16_t keyCode)

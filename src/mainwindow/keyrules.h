@@ -38,10 +38,14 @@ constexpr std::int16_t Ctrl = 2;
 constexpr std::int16_t Alt = 4;
 }
 
-// Movement keys, Delete, and any key with a modifier held write nothing. A
-// key whose character is a hexadecimal digit still writes with Shift alone:
-// some layouts need Shift for the digits, and Shift or Caps Lock for the
-// capitals.
+// A character that a cell never takes: anything printable but a hexadecimal
+// digit or the blank (G, a letter past F, an accented letter, a sign).
+bool isRefusedCharacter(char32_t character);
+
+// Movement keys, Delete, a key whose character the cell refuses, and any key
+// with a modifier held write nothing. A key whose character is a hexadecimal
+// digit still writes with Shift alone: some layouts need Shift for the
+// digits, and Shift or Caps Lock for the capitals.
 bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState, char32_t character);
 
 // What the cell's text box does with the key.

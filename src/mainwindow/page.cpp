@@ -51,7 +51,7 @@ bool PageChanges::operator==(const PageChanges &other) const
 {
     const auto fields = [](const PageChanges &c) {
         return std::tie(c.cells, c.bRowLabels, c.bStatus, c.bCaption, c.bInfoRed, c.scrollValue, c.bPauseReRead,
-                        c.bBounceFocus, c.focusTarget, c.bPumpAfterFocus);
+                        c.bBounceFocus, c.bSelectSelectedCell, c.focusTarget, c.bPumpAfterFocus);
     };
     return fields(*this) == fields(other);
 }
@@ -114,10 +114,22 @@ std::uint8_t Page::byteShownBy(std::int16_t index)
     return offset ? file.READ_IO_BYTE(*offset) : 0;
 }
 
+bool Page::holdsTypedByte(std::int16_t index, std::uint8_t fileByte) const
+{
+    const auto offset = cellOffset(lTopOffset, index);
+    const auto typed = parseCellByte(cell(index).text);
+    return offset && isInsideFile(*offset, file.get_IO_file_size()) && typed == fileByte;
+}
+
 bool Page::showFileByte(std::int16_t index)
 {
     CellView &shown = cells[static_cast<std::size_t>(index)];
-    const std::string text = byteToHex(byteShownBy(index));
+    const std::uint8_t byte = byteShownBy(index);
+    // A re-read leaves a half-typed byte as the user left it, waiting for its
+    // second digit, as long as nobody else changed it in the file.
+    if (bReReading && shown.bTypedInto && holdsTypedByte(index, byte))
+        return false;
+    const std::string text = byteToHex(byte);
     CellColour colour = shown.colour;
     // Past the 32-bit edge a cell names no offset: 00 in grey, as past the
     // end of the file. Red is what another program changed since the last reading.
@@ -126,6 +138,9 @@ bool Page::showFileByte(std::int16_t index)
         colour = CellColour::Grey;
     else if (changedElsewhere)
         colour = CellColour::Red;
+    // The next digit typed there starts a new byte.
+    if (changedElsewhere && shown.bTypedInto && index == iSelected)
+        changes.bSelectSelectedCell = true;
     shown.bTypedInto = false;
     showCell(index, text, colour);
     return changedElsewhere;
@@ -210,6 +225,8 @@ void Page::moveRow(RowMove move)
     lTopOffset = move == RowMove::Back ? offsetAfterRowBack(lTopOffset) : offsetAfterRowOn(lTopOffset);
     showHex();
     resetCellColors();
+    // Whatever the cell held before, typed or not.
+    changes.bSelectSelectedCell = true;
 }
 
 PageChanges Page::cmdPrev_Click()
@@ -416,6 +433,7 @@ PageChanges Page::goToAnswer(const std::string &answer)
         lTopOffset = *start;
     showHex();
     resetCellColors();
+    changes.bSelectSelectedCell = true;
     return takeChanges();
 }
 

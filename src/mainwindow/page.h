@@ -61,6 +61,10 @@ struct PageChanges {
     std::optional<int> scrollValue; // the scroll bar is put back to its rest
     bool bPauseReRead = false;      // the focused cell holds text the user changed: no re-read for a while
     bool bBounceFocus = false;      // through the focus holder, so the target gets a real arrival
+    // The selected cell's byte is selected whole, as a focus arrival leaves
+    // it, so that the next digit starts a new byte: after a page move, and
+    // after a re-read put the file's byte over the text the user typed there.
+    bool bSelectSelectedCell = false;
     std::optional<std::int16_t> focusTarget;
     bool bPumpAfterFocus = false;
 
@@ -142,6 +146,8 @@ private:
     void noteChangedElsewhere(int count);
     // Whether a re-read found the byte changed since the cell last showed it.
     bool showFileByte(std::int16_t index);
+    // The file holds the byte that the user's text in the cell stands for.
+    bool holdsTypedByte(std::int16_t index, std::uint8_t fileByte) const;
     std::uint8_t byteShownBy(std::int16_t index);
     void followReplacedFile();
 

@@ -25,6 +25,22 @@ bool isGreyInk(QRgb pixel)
     return near177(qRed(pixel)) && near177(qGreen(pixel)) && near177(qBlue(pixel));
 }
 
+// Any ink on the white page: black, grey, red or blue text, and the row labels' grey.
+bool isInk(QRgb pixel)
+{
+    return qGreen(pixel) < 240;
+}
+
+// Which pixels of the area are ink.
+QByteArray inkShape(const QImage &shot, const QRect &area)
+{
+    QByteArray shape;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            shape.append(isInk(shot.pixel(x, y)) ? '#' : '.');
+    return shape;
+}
+
 enum class Before { Nothing, ChangedOutside, TypedAndBack, PastTheEnd };
 
 // Waits until the cell shows its text in the colour and its selection, both at once.
@@ -54,6 +70,8 @@ private slots:
     void selectedCellShowsItsColour_data();
     void selectedCellShowsItsColour();
     void clickNextToLongRowLabelReachesCell();
+    void rowLabelsAtThe32BitEdgeLeaveTheCellsClear_data();
+    void rowLabelsAtThe32BitEdgeLeaveTheCellsClear();
     void homeAndEndMoveTheCaretWithAnyModifier_data();
     void homeAndEndMoveTheCaretWithAnyModifier();
 };
@@ -123,6 +141,52 @@ void tst_e2e_cells::clickNextToLongRowLabelReachesCell()
                  qPrintable(session.failure()));
         QVERIFY2(korvan.waitForFocusedCell(cell),
                  qPrintable(QStringLiteral("click on cell %1: %2").arg(cell).arg(korvan.diagnostics())));
+    }
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_cells::rowLabelsAtThe32BitEdgeLeaveTheCellsClear_data()
+{
+    QTest::addColumn<QString>("answer");
+
+    // The last row, or more, lies past 7FFFFFFF and has no label; the others have eight digits.
+    QTest::newRow("7FFFFFD0") << "7FFFFFD0";
+    QTest::newRow("7FFFFFFF") << "7FFFFFFF";
+}
+
+void tst_e2e_cells::rowLabelsAtThe32BitEdgeLeaveTheCellsClear()
+{
+    QFETCH(QString, answer);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+
+    // Straight from the start, so the labels have never had the small face before.
+    const QImage before = korvan.grab();
+    QVERIFY2(session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")}), qPrintable(session.failure()));
+    QVERIFY2(!korvan.waitForOwnWindow(kGoToTitle).isEmpty(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(answer) && korvan.pressKeys({QStringLiteral("Return")}), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    // The selection away from column 0 and 2.
+    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(korvan.diagnostics()));
+
+    // Every cell lies past the end of the file and shows a grey 00: the
+    // first cell of each row looks as the third does, no label's digits over it.
+    const QImage shot = korvan.grab();
+    for (int row = 0; row < KorvanWindow::kCells / 16; ++row) {
+        const int first = 16 * row;
+        QVERIFY2(KorvanWindow::countPixels(shot, KorvanWindow::cellRect(first + 2), isInk) > 0,
+                 qPrintable(QStringLiteral("row %1 shows no 00").arg(row)));
+        QVERIFY2(inkShape(shot, KorvanWindow::cellRect(first)) == inkShape(shot, KorvanWindow::cellRect(first + 2)),
+                 qPrintable(QStringLiteral("row %1: the label reaches into cell %2; %3")
+                                .arg(row)
+                                .arg(first)
+                                .arg(korvan.diagnostics())));
     }
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }

@@ -389,7 +389,7 @@ void tst_e2e_reader::hintStripIsReadUntilAFileIsOpen()
     };
     QVERIFY2(waitForReaders(korvan, hintBesideTheCells, &seen), qPrintable(seen));
 
-    // A whole byte: a half-typed one turns red at the re-read after the pause.
+    // A whole byte: a half-typed one shows its one digit until the second comes.
     QVERIFY2(korvan.typeText(QStringLiteral("5a")), qPrintable(korvan.diagnostics()));
     const ReadablePage page{0, QByteArray("\x5A", 1), {}, {{0, kWritten}}, 1};
     QVERIFY2(waitForReaders(korvan, windowAndPage(QStringLiteral("selected: 0001    file size: 1 bytes"), page), &seen),
@@ -399,8 +399,7 @@ void tst_e2e_reader::hintStripIsReadUntilAFileIsOpen()
 
 // A typed byte makes the cell the user's, showing the file's two digits, and
 // the focus moves on; a go to names every cell by its new offset and clears
-// the marks. (A half-typed byte turns red at the re-read after the pause, a
-// time no check here may depend on.)
+// the marks. (A half-typed byte shows its one digit until the second comes.)
 void tst_e2e_reader::typingAndGoToKeepTheCellsTrue()
 {
     XSession session;

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <csignal>
+
 #include "korvanwindow.h"
 #include "xsession.h"
 
@@ -34,6 +36,34 @@ bool xdotool(XSession &session, const QStringList &arguments)
     return session.run(QStringLiteral("xdotool"), arguments);
 }
 
+// Korvan stopped, as a busy machine holds it: what the user does meanwhile
+// waits in its queue. It goes on when this ends, also after a failed check.
+class StoppedKorvan
+{
+public:
+    explicit StoppedKorvan(qint64 pid) : pid(static_cast<pid_t>(pid))
+    {
+        stopped = ::kill(this->pid, SIGSTOP) == 0
+                  && QTest::qWaitFor([this] { return e2e::isStopped(this->pid); }, e2e::kWaitDeadlineMs);
+    }
+    ~StoppedKorvan() { goOn(); }
+    StoppedKorvan(const StoppedKorvan &) = delete;
+    StoppedKorvan &operator=(const StoppedKorvan &) = delete;
+
+    bool isStopped() const { return stopped; }
+    bool goOn()
+    {
+        if (!stopped)
+            return false;
+        stopped = false;
+        return ::kill(pid, SIGCONT) == 0;
+    }
+
+private:
+    pid_t pid;
+    bool stopped = false;
+};
+
 }
 
 class tst_e2e_typing : public QObject
@@ -45,6 +75,7 @@ private slots:
     void digitRightAfterGoToLandsOnNewPage();
     void digitAfterGoToWhileWindowManagerIsSlow();
     void digitQueuedBeforeWheelStepLandsWhereTyped();
+    void wheelStepQueuedWithADigitLeavesTheCellReady();
     void windowSwitchInTheMiddleOfAByteKeepsTheDigit();
     void secondClickInACellSelectsItAgain();
     void rewriteKeysWriteNothingUntyped_data();
@@ -54,6 +85,10 @@ private slots:
     void hexDigitsOnAnyLayout_data();
     void hexDigitsOnAnyLayout();
     void characterOutsideAsciiKeepsTheCell();
+    void characterThatIsNoDigitIsRefused_data();
+    void characterThatIsNoDigitIsRefused();
+    void halfTypedByteWaitsForItsSecondDigit_data();
+    void halfTypedByteWaitsForItsSecondDigit();
     void changedCellWaitsForThePause_data();
     void changedCellWaitsForThePause();
     void spaceCompletesAHalfTypedByte();
@@ -167,6 +202,44 @@ void tst_e2e_typing::digitQueuedBeforeWheelStepLandsWhereTyped()
     QTest::qWait(500);
     QCOMPARE(KorvanWindow::fileBytes(path), expected);
     QVERIFY(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue).isEmpty());
+}
+
+void tst_e2e_typing::wheelStepQueuedWithADigitLeavesTheCellReady()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    const QByteArray original = numberedPages(2);
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, original), qPrintable(korvan.diagnostics()));
+    QVERIFY2(xdotool(session, {QStringLiteral("mousemove"), QStringLiteral("--window"), korvan.mainWindow(),
+                               QStringLiteral("415"), QStringLiteral("50")}),
+             qPrintable(session.failure()));
+    const QImage before = korvan.grab();
+
+    // A digit and a wheel step down over the scroll bar, both queued while
+    // Korvan is busy: the digit is handled first, the step moves the page.
+    {
+        StoppedKorvan busy(korvan.processId());
+        QVERIFY2(busy.isStopped(), qPrintable(korvan.diagnostics()));
+        QVERIFY2(xdotool(session, {QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("click"),
+                                   QStringLiteral("5")}),
+                 qPrintable(session.failure()));
+        QVERIFY(busy.goOn());
+    }
+    QByteArray expected = original;
+    expected[0] = '\x0A';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before), qPrintable(korvan.diagnostics()));
+
+    // Cell 0 of the moved page waits for a digit with its byte selected.
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("bc")), qPrintable(session.failure()));
+    expected[16] = '\xBC';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
 void tst_e2e_typing::windowSwitchInTheMiddleOfAByteKeepsTheDigit()
@@ -308,18 +381,19 @@ void tst_e2e_typing::enterAfterAReReadKeepsAnotherProgramsByte()
     KorvanWindow korvan(session);
     QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
 
-    // A half-typed 4; once the pause is over, the re-read shows the file's 04
-    // in red, and the cell holds nothing typed any more.
+    // A half-typed 4; once the pause is over, another program's 99 over it
+    // shows in red, and the cell holds nothing typed any more.
     QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(session.failure()));
+    QVERIFY(writeBytesFromOutside(path, {0}, QByteArray("\x99", 1)));
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isRed), QList<int>{0},
                               e2e::kWaitDeadlineMs);
-    // Another program writes while the cell still shows 04 (the re-read
-    // comes once a second); Enter passes over the cell and writes nothing.
-    QVERIFY(writeBytesFromOutside(path, {0}, QByteArray("\x99", 1)));
+    // The other program writes again, and Enter comes before or after the
+    // page shows it: either way it passes over the cell and writes nothing.
+    QVERIFY(writeBytesFromOutside(path, {0}, QByteArray("\x98", 1)));
     QVERIFY2(korvan.pressKeys({QStringLiteral("Return")}), qPrintable(session.failure()));
     QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
     QByteArray expected = numberedPage();
-    expected[0] = '\x99';
+    expected[0] = '\x98';
     QCOMPARE(KorvanWindow::fileBytes(path), expected);
 }
 
@@ -388,10 +462,10 @@ void tst_e2e_typing::characterOutsideAsciiKeepsTheCell()
     QVERIFY2(korvan.waitForFocusedCell(5), qPrintable(korvan.diagnostics()));
 
     // The unshifted key 2 of the French layout gives \u00e9, one character
-    // that is no digit: the cell keeps it and the focus, and Backspace then
-    // corrects it in the same cell, where 7e is typed next. One run of
-    // xdotool, so every key comes well within the pause that the one before
-    // started.
+    // that is no digit: the cell refuses it and keeps its byte and the
+    // focus; Backspace then empties the cell, where 7e is typed next. One
+    // run of xdotool, so every key comes well within the pause that the one
+    // before started.
     QVERIFY2(xdotool(session, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"),
                                QStringLiteral("eacute"), QStringLiteral("BackSpace"), QStringLiteral("type"),
                                QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("7e")}),
@@ -400,6 +474,103 @@ void tst_e2e_typing::characterOutsideAsciiKeepsTheCell()
     expected[5] = '\x7E';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.waitForFocusedCell(6), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+}
+
+void tst_e2e_typing::characterThatIsNoDigitIsRefused_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("focusedCell"); // once the keys are handled
+
+    QTest::newRow("g") << QStringLiteral("us") << QStringList{QStringLiteral("g")} << 5;
+    QTest::newRow("z, then a second z") << QStringLiteral("us") << QStringList{QStringLiteral("z"), QStringLiteral("z")}
+                                        << 5;
+    // Enter then finds the byte as the file holds it, untyped: it moves on.
+    QTest::newRow("Shift+G, then Enter")
+        << QStringLiteral("us") << QStringList{QStringLiteral("shift+g"), QStringLiteral("Return")} << 6;
+    // The unshifted key 2 of the French layout.
+    QTest::newRow("\u00e9 on the French layout") << QStringLiteral("fr") << QStringList{QStringLiteral("eacute")} << 5;
+}
+
+void tst_e2e_typing::characterThatIsNoDigitIsRefused()
+{
+    QFETCH(QString, layout);
+    QFETCH(QStringList, keys);
+    QFETCH(int, focusedCell);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    QVERIFY2(session.run(QStringLiteral("setxkbmap"), {QStringLiteral("-display"), session.display(), layout}),
+             qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.clickAt(korvan.mainWindow(), KorvanWindow::cellRect(5).center()), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(5), qPrintable(korvan.diagnostics()));
+
+    // The cell keeps its byte selected and the focus; nothing is written.
+    QVERIFY2(xdotool(session, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} + keys),
+             qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(focusedCell), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), numberedPage());
+    QVERIFY(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue).isEmpty());
+
+    // The next digits make the byte there.
+    QVERIFY2(korvan.typeText(QStringLiteral("7e")), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[focusedCell] = '\x7E';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(focusedCell + 1), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+}
+
+void tst_e2e_typing::halfTypedByteWaitsForItsSecondDigit_data()
+{
+    QTest::addColumn<bool>("otherProgramWritesIt");
+    QTest::addColumn<QString>("digitsAfter");
+    QTest::addColumn<QByteArray>("byteAfter"); // at offset 0
+
+    QTest::newRow("nobody else writes it: 2, later 3") << false << "3" << QByteArray("\x23", 1);
+    QTest::newRow("another program writes it: red, and 34 is a new byte") << true << "34" << QByteArray("\x34", 1);
+}
+
+void tst_e2e_typing::halfTypedByteWaitsForItsSecondDigit()
+{
+    QFETCH(bool, otherProgramWritesIt);
+    QFETCH(QString, digitsAfter);
+    QFETCH(QByteArray, byteAfter);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(korvan.typeText(QStringLiteral("2")), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[0] = '\x02';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    // Another program's byte at 5 turns red at the first re-read after the
+    // pause that the digit started: the re-read has come.
+    const int changed = otherProgramWritesIt ? 0 : 5;
+    QVERIFY(writeBytesFromOutside(path, {changed}, QByteArray("\x99", 1)));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isRed), QList<int>{changed},
+                              e2e::kWaitDeadlineMs);
+    expected[changed] = '\x99';
+    if (!otherProgramWritesIt) {
+        // The user's own half-typed byte stays blue, waiting for its second digit.
+        QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue), QList<int>{0});
+    } else {
+        // The other program's byte, selected: the next digit starts a new byte.
+        QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    }
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+
+    QVERIFY2(korvan.typeText(digitsAfter), qPrintable(session.failure()));
+    expected.replace(0, 1, byteAfter);
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
     QCOMPARE(KorvanWindow::fileBytes(path), expected);
 }
 
@@ -414,9 +585,9 @@ void tst_e2e_typing::changedCellWaitsForThePause_data()
                                 << QByteArray("\x42\x86", 2);
     QTest::newRow("Ctrl+X, 42") << QStringList{QStringLiteral("ctrl+x"), QStringLiteral("4"), QStringLiteral("2")}
                                 << QByteArray("\x42\x86", 2);
-    // G and 4 make two characters, no number: 00, and the focus moves on.
-    QTest::newRow("Shift+G, 4") << QStringList{QStringLiteral("shift+g"), QStringLiteral("4")}
-                                << QByteArray("\x00\x86", 2);
+    // Shift+G changes nothing (the cell refuses G); 42 is typed next.
+    QTest::newRow("Shift+G, 42") << QStringList{QStringLiteral("shift+g"), QStringLiteral("4"), QStringLiteral("2")}
+                                 << QByteArray("\x42\x86", 2);
 }
 
 void tst_e2e_typing::changedCellWaitsForThePause()

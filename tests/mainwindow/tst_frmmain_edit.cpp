@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +112,10 @@ private slots:
     void editKeys_data();
     void editKeys();
     void clickSelectsWholeText();
+    void refusedCharacterKeepsTheSelection_data();
+    void refusedCharacterKeepsTheSelection();
+    void pasteTakesOnlyHexDigits_data();
+    void pasteTakesOnlyHexDigits();
     void lastCellMovesToNextPage();
     void typingPastTheEndExtendsFile();
     void firstKeyWithoutFileOpensScratchFile();
@@ -183,8 +188,8 @@ void TestFrmMainEdit::editKeys_data()
     // nothing leaves 99. The keys that rewrite the cell's byte write only what
     // the user typed into it, never the stale 3C.
     QTest::newRow("lower-case a then b") << Strokes{character('a'), character('b')} << "AB" << 0xAB << kBlue << 6;
-    QTest::newRow("G first writes 0") << Strokes{character('G')} << "G" << 0x00 << kBlue << 5;
-    QTest::newRow("4 then G") << Strokes{character('4'), character('G')} << "04" << 0x04 << kBlue << 6;
+    QTest::newRow("G is refused") << Strokes{character('G')} << "3C" << 0x99 << kBlack << 5;
+    QTest::newRow("4 then G: the 4 waits") << Strokes{character('4'), character('G')} << "4" << 0x04 << kBlue << 5;
     QTest::newRow("Backspace over the selection") << Strokes{key(Qt::Key_Backspace)} << "" << 0x00 << kBlue << 5;
     QTest::newRow("Enter moves on") << Strokes{key(Qt::Key_Return)} << "3C" << 0x99 << kBlack << 6;
     QTest::newRow("Escape moves on") << Strokes{key(Qt::Key_Escape)} << "3C" << 0x99 << kBlack << 6;
@@ -199,7 +204,9 @@ void TestFrmMainEdit::editKeys_data()
     QTest::newRow("Shift+A writes") << Strokes{character('A', Qt::ShiftModifier)} << "A" << 0x0A << kBlue << 5;
     QTest::newRow("Shift+A, Shift+B") << Strokes{character('A', Qt::ShiftModifier), character('B', Qt::ShiftModifier)}
                                       << "AB" << 0xAB << kBlue << 6;
-    QTest::newRow("Shift+G shows only") << Strokes{character('G', Qt::ShiftModifier)} << "G" << 0x99 << kBlack << 5;
+    QTest::newRow("Shift+G is refused") << Strokes{character('G', Qt::ShiftModifier)} << "3C" << 0x99 << kBlack << 5;
+    QTest::newRow("Shift+G, Enter moves on") << Strokes{character('G', Qt::ShiftModifier), key(Qt::Key_Return)} << "3C"
+                                             << 0x99 << kBlack << 6;
     QTest::newRow("Ctrl+1 writes nothing") << Strokes{character('1', Qt::ControlModifier)} << "3C" << 0x99 << kBlack
                                            << 5;
     QTest::newRow("Ctrl+V pastes only") << Strokes{character('v', Qt::ControlModifier)} << "5E" << 0x99 << kBlack << 5;
@@ -234,6 +241,75 @@ void TestFrmMainEdit::editKeys()
     QCOMPARE(textColorOf(cells[6]), kBlack);
     QCOMPARE(bytesOnDisk(path).size(), 20);
     QVERIFY(!window.page().isKeyBusy());
+}
+
+void TestFrmMainEdit::refusedCharacterKeepsTheSelection_data()
+{
+    QTest::addColumn<QString>("character");
+
+    QTest::newRow("g") << QStringLiteral("g");
+    QTest::newRow("Z") << QStringLiteral("Z");
+    QTest::newRow("\u00e9") << QStringLiteral("\u00e9");
+    QTest::newRow("a sign") << QStringLiteral("+");
+}
+
+void TestFrmMainEdit::refusedCharacterKeepsTheSelection()
+{
+    QFETCH(QString, character);
+
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(showActive(window));
+    const QString path = openCopy(window, fixtureBytes(20));
+    CellBox *cell = txtByte(window)[5];
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QSignalSpy edits(cell, &QLineEdit::textEdited);
+
+    QTest::sendKeyEvent(QTest::Press, window.windowHandle(), Qt::Key_unknown, character, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, window.windowHandle(), Qt::Key_unknown, character, Qt::NoModifier);
+    QCOMPARE(cell->text(), QStringLiteral("3C"));
+    QCOMPARE(cell->selectedText(), QStringLiteral("3C"));
+    QCOMPARE(edits.count(), 0);
+    QCOMPARE(focused(), cell);
+    QCOMPARE(bytesOnDisk(path), fixtureBytes(20));
+
+    // The next digit replaces the byte as if nothing had come between.
+    type(window, QStringLiteral("7"));
+    QCOMPARE(byteOnDisk(path, 5), '\x07');
+}
+
+void TestFrmMainEdit::pasteTakesOnlyHexDigits_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("text"); // the cell's after Ctrl+V
+
+    QTest::newRow("two digits") << QStringLiteral("5e") << QStringLiteral("5e");
+    QTest::newRow("one digit") << QStringLiteral("7") << QStringLiteral("7");
+    QTest::newRow("letters past F") << QStringLiteral("zz") << QStringLiteral("3C");
+    QTest::newRow("a digit and a letter past F") << QStringLiteral("4g") << QStringLiteral("3C");
+    QTest::newRow("a digit and a blank") << QStringLiteral("4 ") << QStringLiteral("3C");
+    QTest::newRow("an accented letter") << QStringLiteral("\u00e9") << QStringLiteral("3C");
+}
+
+void TestFrmMainEdit::pasteTakesOnlyHexDigits()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, text);
+
+    QGuiApplication::clipboard()->setText(clipboard);
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(showActive(window));
+    const QString path = openCopy(window, fixtureBytes(20));
+    const std::vector<CellBox *> cells = txtByte(window);
+    QTest::mouseClick(cells[5], Qt::LeftButton);
+
+    type(window, character('v', Qt::ControlModifier));
+    QCOMPARE(cells[5]->text(), text);
+    // Enter writes what was pasted, or nothing and moves on.
+    type(window, key(Qt::Key_Return));
+    QByteArray expected = fixtureBytes(20);
+    if (text != QLatin1String("3C"))
+        expected[5] = static_cast<char>(text.toInt(nullptr, 16));
+    QCOMPARE(bytesOnDisk(path), expected);
 }
 
 void TestFrmMainEdit::clickSelectsWholeText()

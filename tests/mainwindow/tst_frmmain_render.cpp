@@ -182,6 +182,11 @@ void TestFrmMainRender::rowLabelFace_data()
         << 16777215 - 48 << QStringList{"FFFFCF", "FFFFDF", "FFFFEF", "FFFFFF"} << false;
     QTest::newRow("last row at 1000000: seven characters switch every row")
         << 16777216 - 48 << QStringList{"FFFFD0", "FFFFE0", "FFFFF0", "1000000"} << true;
+    // The rows past the 32-bit edge have no label: the longest one shown decides.
+    QTest::newRow("last row past the edge: eight characters above it switch every row")
+        << 0x7FFFFFD0 << QStringList{"7FFFFFD0", "7FFFFFE0", "7FFFFFF0", ""} << true;
+    QTest::newRow("only the first row has a label, of eight characters")
+        << 0x7FFFFFFF << QStringList{"7FFFFFFF", "", "", ""} << true;
 }
 
 void TestFrmMainRender::rowLabelFace()

@@ -272,8 +272,9 @@ void TestFrmMainReRead::userWrittenCellsKeepBlueUnlessTheirTextChanges()
 
     QCOMPARE(txtByte(window)[5]->text(), QStringLiteral("42"));
     QCOMPARE(textColorOf(txtByte(window)[5]), kBlue);
-    QCOMPARE(txtByte(window)[7]->text(), QStringLiteral("04"));
-    QCOMPARE(textColorOf(txtByte(window)[7]), kRed);
+    // The file holds what the half-typed 4 stands for: it waits for its second digit.
+    QCOMPARE(txtByte(window)[7]->text(), QStringLiteral("4"));
+    QCOMPARE(textColorOf(txtByte(window)[7]), kBlue);
     QCOMPARE(textColorOf(txtByte(window)[6]), kBlack);
 }
 
@@ -407,26 +408,44 @@ void TestFrmMainReRead::fileSavedByRenameIsFollowed()
 
 void TestFrmMainReRead::reReadKeepsTheFocusedCellReadyForTyping_data()
 {
+    QTest::addColumn<bool>("halfTyped"); // 4 typed into the cell first
     QTest::addColumn<bool>("changedMeanwhile");
-    QTest::newRow("byte unchanged") << false;
-    QTest::newRow("byte changed by another program") << true;
+    QTest::addColumn<QString>("textAfter"); // the cell's, once 7 is typed after the re-read
+    QTest::addColumn<char>("byteAfter");
+    QTest::addColumn<int>("focusAfter");
+
+    QTest::newRow("byte unchanged") << false << false << "7" << '\x07' << 5;
+    QTest::newRow("byte changed by another program") << false << true << "7" << '\x07' << 5;
+    QTest::newRow("half-typed, unchanged: 7 completes it") << true << false << "47" << '\x47' << 6;
+    QTest::newRow("half-typed, changed by another program: 7 starts a new byte") << true << true << "7" << '\x07' << 5;
 }
 
 void TestFrmMainReRead::reReadKeepsTheFocusedCellReadyForTyping()
 {
+    QFETCH(bool, halfTyped);
     QFETCH(bool, changedMeanwhile);
+    QFETCH(QString, textAfter);
+    QFETCH(char, byteAfter);
+    QFETCH(int, focusAfter);
     frmMain window(QString{}, withQuickReRead());
     QVERIFY(showWithCopy(window));
     clickCell(window, 5);
     QCOMPARE(txtByte(window)[5]->selectedText(), QStringLiteral("3C"));
+    if (halfTyped)
+        QTest::keyClick(window.windowHandle(), Qt::Key_4);
     if (changedMeanwhile)
         QVERIFY(otherProgramWrites(path, 5, QByteArray("\x66")));
 
     QVERIFY(reReadAfterWhatWasWritten(window));
+    if (changedMeanwhile) {
+        QCOMPARE(txtByte(window)[5]->selectedText(), QStringLiteral("66"));
+        QCOMPARE(textColorOf(txtByte(window)[5]), kRed);
+    }
     QTest::keyClick(window.windowHandle(), Qt::Key_7);
 
-    QCOMPARE(byteOnDisk(path, 5), '\x07');
-    QCOMPARE(txtByte(window)[5]->text(), QStringLiteral("7"));
+    QCOMPARE(byteOnDisk(path, 5), byteAfter);
+    QCOMPARE(txtByte(window)[5]->text(), textAfter.toUpper());
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[static_cast<std::size_t>(focusAfter)]);
 }
 
 // The fade comes by its own timer while a half-typed byte holds the re-read

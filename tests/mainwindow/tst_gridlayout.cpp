@@ -41,6 +41,8 @@ private slots:
     void rowsStopBeforeTheStatusLine();
     void secondRowThatDoesNotFitLeavesTheDesignRowAlone();
     void rowsOverflowingTheCountersStopIncomplete();
+    void longestLabelChoosesTheFace_data();
+    void longestLabelChoosesTheFace();
 };
 
 void TestGridLayout::designLayoutHasFourRowsOf16()
@@ -215,6 +217,30 @@ void TestGridLayout::rowsOverflowingTheCountersStopIncomplete()
     QCOMPARE(grid.rowLabels.back().offset, 32752);
     QCOMPARE(grid.cells.back().left, 382);
     QCOMPARE(grid.cells.back().top, 20);
+}
+
+void TestGridLayout::longestLabelChoosesTheFace_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<bool>("small");
+
+    QTest::newRow("four digits") << QStringList{"0000", "0010", "0020", "0030"} << false;
+    QTest::newRow("six digits keep the design face") << QStringList{"FFFFCF", "FFFFDF", "FFFFEF", "FFFFFF"} << false;
+    QTest::newRow("seven in the last row") << QStringList{"FFFFD0", "FFFFE0", "FFFFF0", "1000000"} << true;
+    QTest::newRow("eight, the last row past the 32-bit edge")
+        << QStringList{"7FFFFFD0", "7FFFFFE0", "7FFFFFF0", ""} << true;
+    QTest::newRow("eight in the first row only") << QStringList{"7FFFFFFF", "", "", ""} << true;
+    QTest::newRow("no label at all") << QStringList{"", "", "", ""} << false;
+}
+
+void TestGridLayout::longestLabelChoosesTheFace()
+{
+    QFETCH(QStringList, labels);
+    QFETCH(bool, small);
+    std::vector<std::string> texts;
+    for (const QString &label : labels)
+        texts.push_back(label.toStdString());
+    QCOMPARE(needsSmallRowFace(texts), small);
 }
 
 QTEST_APPLESS_MAIN(TestGridLayout)

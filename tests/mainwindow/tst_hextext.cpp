@@ -18,6 +18,8 @@ private slots:
     void hexDigitValueKnowsOnlyHexDigits();
     void parseCellByteReadsLeadingDigits_data();
     void parseCellByteReadsLeadingDigits();
+    void cellTextIsAtMostTwoHexDigits_data();
+    void cellTextIsAtMostTwoHexDigits();
     void characterCountCountsCharactersNotBytes_data();
     void characterCountCountsCharactersNotBytes();
 };
@@ -138,6 +140,37 @@ void TestHexText::parseCellByteReadsLeadingDigits()
     QCOMPARE(parsed.has_value(), fits);
     if (fits)
         QCOMPARE(int(*parsed), byte);
+}
+
+void TestHexText::cellTextIsAtMostTwoHexDigits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cellText");
+
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("4") << QStringLiteral("4") << true;
+    QTest::newRow("aF") << QStringLiteral("aF") << true;
+    QTest::newRow("09") << QStringLiteral("09") << true;
+    QTest::newRow("three digits") << QStringLiteral("123") << false;
+    QTest::newRow("G") << QStringLiteral("G") << false;
+    QTest::newRow("4g") << QStringLiteral("4g") << false;
+    QTest::newRow("g4") << QStringLiteral("g4") << false;
+    QTest::newRow("a blank") << QStringLiteral(" ") << false;
+    QTest::newRow("4 and a blank") << QStringLiteral("4 ") << false;
+    QTest::newRow("a sign") << QStringLiteral("-1") << false;
+    QTest::newRow("0x") << QStringLiteral("0x") << false;
+    QTest::newRow("\u00e9, two bytes of UTF-8") << QStringLiteral("\u00e9") << false;
+    QTest::newRow("U+1D11E") << QString::fromUcs4(U"\U0001D11E") << false;
+    QTest::newRow("fullwidth A") << QStringLiteral("\uff21") << false;
+    QTest::newRow("a NUL") << QString(QChar(0)) << false;
+}
+
+void TestHexText::cellTextIsAtMostTwoHexDigits()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, cellText);
+    const QByteArray utf8 = text.toUtf8();
+    QCOMPARE(isCellText(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()))), cellText);
 }
 
 void TestHexText::characterCountCountsCharactersNotBytes_data()

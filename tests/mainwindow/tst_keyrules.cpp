@@ -19,6 +19,8 @@ class TestKeyRules : public QObject
 private slots:
     void nonEditKeys_data();
     void nonEditKeys();
+    void refusedCharacters_data();
+    void refusedCharacters();
     void cellActions_data();
     void cellActions();
     void movement_data();
@@ -62,6 +64,13 @@ void TestKeyRules::nonEditKeys_data()
             QTest::addRow("%s, shift %d", digit.name, shift) << digit.code << shift << uint(digit.character) << true;
     }
     QTest::newRow("G with Shift") << 71 << 1 << uint(U'G') << true;
+    // A character the cell refuses writes nothing, with or without Shift.
+    QTest::newRow("g alone") << 71 << 0 << uint(U'g') << true;
+    QTest::newRow("z alone") << 90 << 0 << uint(U'z') << true;
+    QTest::newRow("\u00e9 alone (the French layout's 2)") << 50 << 0 << 0xE9u << true;
+    QTest::newRow("a sign alone") << 189 << 0 << uint(U'-') << true;
+    QTest::newRow("Enter's character edits") << 13 << 0 << uint(U'\r') << false;
+    QTest::newRow("Space's character edits") << 32 << 0 << uint(U' ') << false;
     QTest::newRow("! with Shift") << 49 << 1 << uint(U'!') << true;
     QTest::newRow("fullwidth A with Shift") << 0 << 1 << 0xFF21u << true;
     QTest::newRow("Right with Shift, whatever its text") << 39 << 1 << uint(U'1') << true;
@@ -76,6 +85,38 @@ void TestKeyRules::nonEditKeys()
     QCOMPARE(isNonEditKey(static_cast<std::int16_t>(keyCode), static_cast<std::int16_t>(shiftState),
                           static_cast<char32_t>(character)),
              nonEdit);
+}
+
+void TestKeyRules::refusedCharacters_data()
+{
+    QTest::addColumn<uint>("character");
+    QTest::addColumn<bool>("refused");
+
+    for (const char32_t digit : U"09afAF")
+        if (digit != 0)
+            QTest::addRow("%c", char(digit)) << uint(digit) << false;
+    for (const char32_t letter : U"gGzZx!-+.")
+        if (letter != 0)
+            QTest::addRow("%c", char(letter)) << uint(letter) << true;
+    QTest::newRow("no character") << 0u << false;
+    QTest::newRow("the blank") << uint(U' ') << false;
+    QTest::newRow("Enter") << uint(U'\r') << false;
+    QTest::newRow("Tab") << uint(U'\t') << false;
+    QTest::newRow("Escape") << 0x1Bu << false;
+    QTest::newRow("Backspace") << 0x08u << false;
+    QTest::newRow("Delete") << 0x7Fu << false;
+    QTest::newRow("a C1 control") << 0x85u << false;
+    QTest::newRow("no-break space") << 0xA0u << true;
+    QTest::newRow("\u00e9") << 0xE9u << true;
+    QTest::newRow("fullwidth A") << 0xFF21u << true;
+    QTest::newRow("U+1D11E") << 0x1D11Eu << true;
+}
+
+void TestKeyRules::refusedCharacters()
+{
+    QFETCH(uint, character);
+    QFETCH(bool, refused);
+    QCOMPARE(isRefusedCharacter(static_cast<char32_t>(character)), refused);
 }
 
 void TestKeyRules::cellActions_data()

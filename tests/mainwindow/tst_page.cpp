@@ -51,6 +51,8 @@ char *toString(const PageChanges &c)
         parts << QStringLiteral("pause");
     if (c.bBounceFocus)
         parts << QStringLiteral("bounce");
+    if (c.bSelectSelectedCell)
+        parts << QStringLiteral("select");
     if (c.focusTarget)
         parts << QStringLiteral("focus %1").arg(*c.focusTarget);
     if (c.bPumpAfterFocus)
@@ -117,6 +119,7 @@ struct Expect {
     Expect &caption() { c.bCaption = true; return *this; }
     Expect &pause() { c.bPauseReRead = true; return *this; }
     Expect &bounce() { c.bBounceFocus = true; return *this; }
+    Expect &select() { c.bSelectSelectedCell = true; return *this; }
     Expect &focus(std::int16_t index) { c.focusTarget = index; return *this; }
     Expect &pump() { c.bPumpAfterFocus = true; return *this; }
     Expect &scroll(int value) { c.scrollValue = value; return *this; }
@@ -254,8 +257,13 @@ private slots:
     void reRead();
     void noReReadWhileKeyBusy();
     void reReadComparesWithTheUndoneText();
-    void reReadClearsTheTypedMark_data();
-    void reReadClearsTheTypedMark();
+    void halfTypedByteAcrossAReRead_data();
+    void halfTypedByteAcrossAReRead();
+    void halfTypedCellLeftBehind();
+    void reReadOfAnotherProgramsByteClearsTheTypedMark_data();
+    void reReadOfAnotherProgramsByteClearsTheTypedMark();
+    void pageMoveSelectsTheSelectedCell_data();
+    void pageMoveSelectsTheSelectedCell();
     void typedByteGoesToTheReplacingFile();
     void writeFromElsewhere_data();
     void writeFromElsewhere();
@@ -324,7 +332,7 @@ void TestPage::typedDigit_data()
         << PageChanges(expect().cells({63}).status().pause()) << qint64(0);
     QTest::newRow("page 0, last cell completed: next page")
         << "" << 63 << true << "41" << Writes{{63, 0x41}} << "7F" << black
-        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(64);
+        << PageChanges(expect().cellRange(0, 63).labels().status().select().focus(0).pump()) << qint64(64);
 
     QTest::newRow("mid-file, middle cell, first digit")
         << "1000" << 21 << false << "b" << Writes{{4117, 0x0B}} << "b" << blue
@@ -334,7 +342,7 @@ void TestPage::typedDigit_data()
         << PageChanges(expect().focus(16)) << qint64(4096);
     QTest::newRow("mid-file, last cell completed: next page")
         << "1000" << 63 << true << "42" << Writes{{4159, 0x42}} << "7F" << black
-        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(4160);
+        << PageChanges(expect().cellRange(0, 63).labels().status().select().focus(0).pump()) << qint64(4160);
 
     QTest::newRow("7FFFFFC0, first cell past the end, first digit")
         << "7FFFFFC0" << 0 << false << "3" << Writes{{2147483584, 0x03}} << "3" << blue
@@ -351,7 +359,7 @@ void TestPage::typedDigit_data()
     // status, and every cell stands at another offset.
     QTest::newRow("7FFFFFC0, last cell, two digits at once: three rows on, then the edge")
         << "7FFFFFC0" << 63 << false << "4E" << none << "00" << grey
-        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(2147483632);
+        << PageChanges(expect().cellRange(0, 63).labels().status().select().focus(0).pump()) << qint64(2147483632);
 
     QTest::newRow("7FFFFFF0, cell 5 written past the end")
         << "7FFFFFF0" << 5 << false << "c" << Writes{{2147483637, 0x0C}} << "c" << blue
@@ -364,14 +372,14 @@ void TestPage::typedDigit_data()
         << PageChanges(expect().cells({40}).status()) << qint64(2147483632);
     QTest::newRow("7FFFFFF0, last cell completed: the page cannot move on")
         << "7FFFFFF0" << 63 << false << "4E" << none << "00" << grey
-        << PageChanges(expect().cells({63}).status().focus(0).pump()) << qint64(2147483632);
+        << PageChanges(expect().cells({63}).status().select().focus(0).pump()) << qint64(2147483632);
 
     QTest::newRow("negative start, first cell writes nothing")
         << "80000000" << 0 << false << "1" << none << "00" << grey
         << PageChanges(expect().cells({0}).status()) << qint64(-2147418112);
     QTest::newRow("negative start, last cell completed: next page")
         << "80000000" << 63 << false << "4E" << none << "00" << grey
-        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(-2147418048);
+        << PageChanges(expect().cellRange(0, 63).labels().status().select().focus(0).pump()) << qint64(-2147418048);
 }
 
 void TestPage::typedDigit()
@@ -486,60 +494,72 @@ void TestPage::rewriteKeys()
 
 void TestPage::nonHexText_data()
 {
+    // Each key as the cell's text box leaves it: a character it takes, with
+    // the text after it, or one it refuses, which leaves the text as it was.
+    QTest::addColumn<QString>("characters");
     QTest::addColumn<QStringList>("texts"); // the cell's text after each key
     QTest::addColumn<Writes>("written");
     QTest::addColumn<QString>("cellText");
+    QTest::addColumn<CellColour>("colour");
     QTest::addColumn<PageChanges>("lastChanges");
 
-    QTest::newRow("G alone writes 0")
-        << QStringList{"G"} << Writes{{5, 0x00}} << "G" << PageChanges(expect().cells({5}).status().pause());
-    QTest::newRow("4 then G writes 04 and moves on")
-        << QStringList{"4", "4G"} << Writes{{5, 0x04}, {5, 0x04}} << "04"
-        << PageChanges(expect().cells({5}).focus(6));
-    QTest::newRow("G then 4 writes 00 and moves on")
-        << QStringList{"G", "G4"} << Writes{{5, 0x00}, {5, 0x00}} << "00"
-        << PageChanges(expect().cells({5}).focus(6));
+    const auto black = CellColour::Black;
+    const auto blue = CellColour::Blue;
+    QTest::newRow("G on the byte: refused, nothing written, the focus stays")
+        << "G" << QStringList{"05"} << Writes{} << "05" << black << PageChanges(expect().focus(5));
+    QTest::newRow("z twice: refused both times")
+        << "zz" << QStringList{"05", "05"} << Writes{} << "05" << black << PageChanges(expect().focus(5));
+    QTest::newRow("4 then G: the half-typed 4 stays and waits")
+        << "4G" << QStringList{"4", "4"} << Writes{{5, 0x04}} << "4" << blue << PageChanges(expect().focus(5).pause());
+    QTest::newRow("G then 4: 04, half-typed")
+        << "G4" << QStringList{"05", "4"} << Writes{{5, 0x04}} << "4" << blue
+        << PageChanges(expect().cells({5}).status().pause());
+    QTest::newRow("4, G, 2: 42, the focus moves on")
+        << "4G2" << QStringList{"4", "4", "42"} << Writes{{5, 0x04}, {5, 0x42}} << "42" << blue
+        << PageChanges(expect().focus(6));
     QTest::newRow("Backspace empties the cell and writes 0")
-        << QStringList{""} << Writes{{5, 0x00}} << "" << PageChanges(expect().cells({5}).status().pause());
+        << "\b" << QStringList{""} << Writes{{5, 0x00}} << "" << blue << PageChanges(expect().cells({5}).status().pause());
     QTest::newRow("lower-case digits are written as the byte")
-        << QStringList{"a", "ab"} << Writes{{5, 0x0A}, {5, 0xAB}} << "AB"
+        << "ab" << QStringList{"a", "ab"} << Writes{{5, 0x0A}, {5, 0xAB}} << "AB" << blue
         << PageChanges(expect().cells({5}).focus(6));
     // One character whatever its length in UTF-8: as G.
-    QTest::newRow("\u00e9 alone writes 0 and keeps the focus")
-        << QStringList{QStringLiteral("\u00e9")} << Writes{{5, 0x00}} << QStringLiteral("\u00e9")
-        << PageChanges(expect().cells({5}).status().pause());
-    QTest::newRow("\u00e9 then Backspace writes 0 at the same cell")
-        << QStringList{QStringLiteral("\u00e9"), ""} << Writes{{5, 0x00}, {5, 0x00}} << ""
-        << PageChanges(expect().status().pause());
-    QTest::newRow("\u00df alone writes 0 and keeps the focus")
-        << QStringList{QStringLiteral("\u00df")} << Writes{{5, 0x00}} << QStringLiteral("\u00df")
-        << PageChanges(expect().cells({5}).status().pause());
-    QTest::newRow("4 then \u00df writes 04 and moves on")
-        << QStringList{"4", QStringLiteral("4\u00df")} << Writes{{5, 0x04}, {5, 0x04}} << "04"
-        << PageChanges(expect().cells({5}).focus(6));
-    QTest::newRow("\u00e9 then 4 writes 00 and moves on")
-        << QStringList{QStringLiteral("\u00e9"), QStringLiteral("\u00e94")} << Writes{{5, 0x00}, {5, 0x00}} << "00"
-        << PageChanges(expect().cells({5}).focus(6));
+    QTest::newRow("\u00e9: refused") << QStringLiteral("\u00e9") << QStringList{"05"} << Writes{} << "05" << black
+                                      << PageChanges(expect().focus(5));
+    QTest::newRow("\u00df after 4: the 4 stays")
+        << QStringLiteral("4\u00df") << QStringList{"4", "4"} << Writes{{5, 0x04}} << "4" << blue
+        << PageChanges(expect().focus(5).pause());
+    QTest::newRow("U+1D11E: refused") << QString::fromUcs4(U"\U0001D11E") << QStringList{"05"} << Writes{} << "05"
+                                      << black << PageChanges(expect().focus(5));
+    QTest::newRow("a sign: refused") << "-" << QStringList{"05"} << Writes{} << "05" << black
+                                     << PageChanges(expect().focus(5));
 }
 
 void TestPage::nonHexText()
 {
+    QFETCH(QString, characters);
     QFETCH(QStringList, texts);
     QFETCH(Writes, written);
     QFETCH(QString, cellText);
+    QFETCH(CellColour, colour);
     QFETCH(PageChanges, lastChanges);
 
     Opened opened(countingFile(0x100));
     opened.page.txtByte_GotFocus(5);
+    const QList<uint> keys = characters.toUcs4();
+    QCOMPARE(keys.size(), texts.size());
     PageChanges changes;
-    for (const QString &text : texts) {
-        const QList<uint> characters = text.toUcs4();
-        changes = opened.type(5, characters.isEmpty() ? U'\b' : characters.last(), text.toStdString());
+    for (qsizetype n = 0; n < keys.size(); ++n) {
+        const auto character = static_cast<char32_t>(keys[n]);
+        const std::string text = texts[n].toStdString();
+        const bool taken = text != opened.page.cell(5).text;
+        QCOMPARE(isRefusedCharacter(character), !taken);
+        const std::int16_t keyCode = character < 0x80 ? keyCodeOfCharacter(static_cast<char>(character)) : 0;
+        changes = taken ? opened.type(5, character, text) : opened.press(5, keyCode, 0, character);
     }
     QCOMPARE(changes, lastChanges);
     QCOMPARE(opened.file.writes(), written);
     QCOMPARE(QString::fromStdString(opened.page.cell(5).text), cellText);
-    QCOMPARE(opened.page.cell(5).colour, CellColour::Blue);
+    QCOMPARE(opened.page.cell(5).colour, colour);
 }
 
 void TestPage::pastedText_data()
@@ -549,15 +569,10 @@ void TestPage::pastedText_data()
     QTest::addColumn<QString>("cellText");
     QTest::addColumn<PageChanges>("changes"); // Enter's
 
-    // U+1D11E takes four bytes in UTF-8 and two UTF-16 units: one character.
-    const QString clef = QString::fromUcs4(U"\U0001D11E");
-    QTest::newRow("a character outside the Basic Multilingual Plane is one: 0, the focus stays")
-        << clef << Writes{{5, 0x00}} << clef << PageChanges(expect().cells({5}).status().pause());
-    QTest::newRow("\u00e9 is one: 0, the focus stays")
-        << QStringLiteral("\u00e9") << Writes{{5, 0x00}} << QStringLiteral("\u00e9")
-        << PageChanges(expect().cells({5}).status().pause());
-    QTest::newRow("A and U+1D11E are two: 0A, the focus moves on")
-        << QStringLiteral("A") + clef << Writes{{5, 0x0A}} << "0A" << PageChanges(expect().cells({5}).focus(6));
+    QTest::newRow("two digits: written by Enter, the focus moves on")
+        << "ab" << Writes{{5, 0xAB}} << "AB" << PageChanges(expect().cells({5}).focus(6));
+    QTest::newRow("one digit: written by Enter, the focus stays")
+        << "c" << Writes{{5, 0x0C}} << "c" << PageChanges(expect().cells({5}).status().pause());
 }
 
 void TestPage::pastedText()
@@ -567,6 +582,8 @@ void TestPage::pastedText()
     QFETCH(QString, cellText);
     QFETCH(PageChanges, changes);
 
+    // The text box takes only a text of hexadecimal digits.
+    QVERIFY(isCellText(pasted.toStdString()));
     Opened opened(countingFile(0x100));
     opened.page.txtByte_GotFocus(5);
     // Ctrl+V writes nothing; its text waits for the next edit key.
@@ -592,11 +609,9 @@ void TestPage::spaceCompletesAHalfTypedByte_data()
 
     QTest::newRow("4, Space: 04, the focus moves on")
         << 5 << "4" << Writes{{5, 0x04}, {5, 0x04}} << "04" << PageChanges(expect().cells({5}).focus(6)) << qint64(0);
-    QTest::newRow("G, Space: 00, the focus moves on")
-        << 5 << "G" << Writes{{5, 0x00}, {5, 0x00}} << "00" << PageChanges(expect().cells({5}).focus(6)) << qint64(0);
     QTest::newRow("last cell, 4, Space: the page moves on as for a completed byte")
         << 63 << "4" << Writes{{63, 0x04}, {63, 0x04}} << "7F"
-        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(64);
+        << PageChanges(expect().cellRange(0, 63).labels().status().select().focus(0).pump()) << qint64(64);
     // No character to complete: as Enter, it writes again and keeps the focus.
     QTest::newRow("emptied by Backspace: 0 again, the focus stays")
         << 5 << "" << Writes{{5, 0x00}, {5, 0x00}} << "" << PageChanges(expect().status().pause()) << qint64(0);
@@ -728,7 +743,7 @@ void TestPage::refusedWrite_data()
         << 30 << "7" << "00" << CellColour::Grey << PageChanges(expect().cells({30}).status()) << qint64(0);
     QTest::newRow("last cell, two digits: the page still moves on")
         << 63 << "7F" << "00" << CellColour::Grey
-        << PageChanges(expect().cellRange(0, 63).labels().status().focus(0).pump()) << qint64(64);
+        << PageChanges(expect().cellRange(0, 63).labels().status().select().focus(0).pump()) << qint64(64);
 }
 
 void TestPage::refusedWrite()
@@ -880,8 +895,8 @@ void TestPage::reRead_data()
     QTest::newRow("shrinkage: a byte that stays keeps black")
         << "other truncates" << PageChanges(expect().cellRange(10, 19).status()) << 9 << "49" << CellColour::Black
         << "selected: 0000    file size: 10 bytes";
-    QTest::newRow("a half-typed cell shows the file's byte in red")
-        << "half-typed 5" << PageChanges(expect().cells({5}).status()) << 5 << "07" << CellColour::Red << size20;
+    QTest::newRow("a half-typed cell stays as typed while the file holds its byte")
+        << "half-typed 5" << PageChanges(expect().status()) << 5 << "7" << CellColour::Blue << size20;
     QTest::newRow("a written cell that nobody changed stays blue")
         << "typed 5" << PageChanges(expect().status()) << 5 << "48" << CellColour::Blue << size20;
     QTest::newRow("a written cell that another program changed turns red")
@@ -977,7 +992,98 @@ void TestPage::reReadComparesWithTheUndoneText()
     QCOMPARE(opened.file.writes(), Writes{});
 }
 
-void TestPage::reReadClearsTheTypedMark_data()
+void TestPage::halfTypedByteAcrossAReRead_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<PageChanges>("changes"); // the re-read's
+    QTest::addColumn<QString>("cellText");
+    QTest::addColumn<CellColour>("colour");
+    QTest::addColumn<bool>("typedInto");
+    QTest::addColumn<QString>("nextText");   // the text box's after the next digit, 3
+    QTest::addColumn<Writes>("nextWritten"); // by that digit
+    QTest::addColumn<int>("focusAfter");
+
+    const auto blue = CellColour::Blue;
+    const auto red = CellColour::Red;
+    QTest::newRow("nobody else writes it: it waits for its second digit")
+        << "nothing" << PageChanges(expect().status()) << "7" << blue << true << "73" << Writes{{5, 0x73}} << 6;
+    QTest::newRow("another program writes the same byte: no one can tell")
+        << "other writes 07" << PageChanges(expect().status()) << "7" << blue << true << "73" << Writes{{5, 0x73}}
+        << 6;
+    // Selected, so the next digit replaces it and starts a new byte.
+    QTest::newRow("another program changes it: its byte in red, selected")
+        << "other writes 99" << PageChanges(expect().cells({5}).status().select()) << "99" << red << false << "3"
+        << Writes{{5, 0x03}} << 5;
+    QTest::newRow("the file shrinks below it: 00 in red, selected")
+        << "other truncates" << PageChanges(expect().cellRange(5, 19).status().select()) << "00" << red << false << "3"
+        << Writes{{5, 0x03}} << 5;
+    QTest::newRow("emptied by Backspace, the file holds 00: it stays empty")
+        << "emptied" << PageChanges(expect().status()) << "" << blue << true << "3" << Writes{{5, 0x03}} << 5;
+}
+
+void TestPage::halfTypedByteAcrossAReRead()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(PageChanges, changes);
+    QFETCH(QString, cellText);
+    QFETCH(CellColour, colour);
+    QFETCH(bool, typedInto);
+    QFETCH(QString, nextText);
+    QFETCH(Writes, nextWritten);
+    QFETCH(int, focusAfter);
+
+    Opened opened(twentyBytes());
+    opened.page.txtByte_GotFocus(5);
+    opened.type(5, '7', "7");
+    if (meanwhile == QLatin1String("other writes 07"))
+        opened.file.otherProgramWrites(5, 0x07);
+    else if (meanwhile == QLatin1String("other writes 99"))
+        opened.file.otherProgramWrites(5, 0x99);
+    else if (meanwhile == QLatin1String("other truncates"))
+        opened.file.otherProgramTruncates(5);
+    else if (meanwhile == QLatin1String("emptied"))
+        opened.type(5, U'\b', "");
+
+    QCOMPARE(opened.page.timerReReadFile_Timer(), changes);
+    const CellView &shown = opened.page.cell(5);
+    QCOMPARE(QString::fromStdString(shown.text), cellText);
+    QCOMPARE(shown.colour, colour);
+    QCOMPARE(shown.readerDescription, cellReaderDescription(colour));
+    QCOMPARE(shown.bTypedInto, typedInto);
+
+    const std::size_t mark = opened.file.writes().size();
+    const PageChanges next = opened.type(5, '3', nextText.toStdString());
+    QCOMPARE(writesSince(opened.file, mark), nextWritten);
+    QCOMPARE(next.focusTarget.value_or(5), std::int16_t(focusAfter));
+}
+
+void TestPage::halfTypedCellLeftBehind()
+{
+    // The user moved on from a half-typed cell: it waits there too, and only
+    // the cell that has the focus is selected when a re-read changes it.
+    Opened opened(twentyBytes());
+    opened.page.txtByte_GotFocus(5);
+    opened.type(5, '7', "7");
+    opened.page.txtByte_GotFocus(6);
+    opened.type(6, '8', "8");
+    opened.press(6, 39);
+    opened.page.txtByte_GotFocus(7);
+
+    QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().status()));
+    QCOMPARE(opened.page.cell(5).text, std::string("7"));
+    QCOMPARE(opened.page.cell(6).text, std::string("8"));
+    opened.file.otherProgramWrites(6, 0x99);
+    QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().cells({6}).status()));
+    QCOMPARE(opened.page.cell(6).colour, CellColour::Red);
+    QCOMPARE(opened.page.cell(5).colour, CellColour::Blue);
+    // A page move forgets all typing.
+    opened.page.cmdNext_Click();
+    opened.page.cmdPrev_Click();
+    QVERIFY(!opened.page.cell(5).bTypedInto);
+    QCOMPARE(opened.page.cell(5).text, std::string("07"));
+}
+
+void TestPage::reReadOfAnotherProgramsByteClearsTheTypedMark_data()
 {
     QTest::addColumn<int>("keyCode");
     QTest::addColumn<uint>("character");
@@ -987,7 +1093,7 @@ void TestPage::reReadClearsTheTypedMark_data()
     QTest::newRow("Escape") << 27 << uint(U'\x1b');
 }
 
-void TestPage::reReadClearsTheTypedMark()
+void TestPage::reReadOfAnotherProgramsByteClearsTheTypedMark()
 {
     QFETCH(int, keyCode);
     QFETCH(uint, character);
@@ -995,18 +1101,67 @@ void TestPage::reReadClearsTheTypedMark()
     Opened opened(twentyBytes());
     opened.page.txtByte_GotFocus(5);
     opened.type(5, '4', "4");
-    // The re-read shows the file's 04: nothing typed stands in the cell any more.
-    opened.page.timerReReadFile_Timer();
-    QCOMPARE(opened.page.cell(5).text, std::string("04"));
+    // The re-read shows another program's 99: nothing typed stands in the cell any more.
     opened.file.otherProgramWrites(5, 0x99);
+    opened.page.timerReReadFile_Timer();
+    QCOMPARE(opened.page.cell(5).text, std::string("99"));
+    opened.file.otherProgramWrites(5, 0x98);
     const std::size_t mark = opened.file.writes().size();
 
-    // The key passes over the stale 04 and leaves the other program's byte.
+    // The key passes over the stale 99 and leaves the other program's byte.
     const PageChanges changes =
         opened.press(5, static_cast<std::int16_t>(keyCode), 0, static_cast<char32_t>(character));
     QCOMPARE(writesSince(opened.file, mark), Writes{});
-    QCOMPARE(opened.file.READ_IO_BYTE(5), std::uint8_t(0x99));
+    QCOMPARE(opened.file.READ_IO_BYTE(5), std::uint8_t(0x98));
     QCOMPARE(changes, PageChanges(expect().focus(6)));
+}
+
+// ---- Every page move leaves the selected cell ready for a digit ----
+
+void TestPage::pageMoveSelectsTheSelectedCell_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<bool>("select");
+
+    QTest::newRow("the scroll bar a row on") << "scroll 3" << true;
+    QTest::newRow("the scroll bar a row back at 0") << "scroll 1" << true;
+    QTest::newRow("the bar's end, put back to its rest") << "scroll 0" << false;
+    QTest::newRow("the same value again") << "scroll 2" << false;
+    QTest::newRow("a row on") << "next" << true;
+    QTest::newRow("a row back") << "prev" << true;
+    QTest::newRow("a go to") << "go to" << true;
+}
+
+void TestPage::pageMoveSelectsTheSelectedCell()
+{
+    QFETCH(QString, move);
+    QFETCH(bool, select);
+
+    // A digit half-typed in the selected cell, as when a digit and a wheel
+    // step were queued together.
+    Opened opened(countingFile(0x200));
+    opened.page.txtByte_GotFocus(3);
+    opened.type(3, 'a', "a");
+    PageChanges changes;
+    if (move.startsWith(QLatin1String("scroll ")))
+        changes = opened.page.VScroll1_Change(move.mid(7).toInt());
+    else if (move == QLatin1String("next"))
+        changes = opened.page.cmdNext_Click();
+    else if (move == QLatin1String("prev"))
+        changes = opened.page.cmdPrev_Click();
+    else
+        changes = opened.page.goToAnswer("40");
+    QCOMPARE(changes.bSelectSelectedCell, select);
+    QCOMPARE(opened.page.cell(3).bTypedInto, !select);
+    if (!select)
+        return;
+
+    // The text box replaced the selected byte: the digit starts a new byte where the page now stands.
+    const std::int32_t offset = opened.page.topOffset() + 3;
+    const std::size_t mark = opened.file.writes().size();
+    opened.type(3, 'b', "b");
+    opened.type(3, 'c', "bc");
+    QCOMPARE(writesSince(opened.file, mark), (Writes{{offset, 0x0B}, {offset, 0xBC}}));
 }
 
 void TestPage::typedByteGoesToTheReplacingFile()
@@ -1603,7 +1758,7 @@ void TestPage::beforeAnyFileOnlyTheHintTurnsRed()
     MemoryBytes file;
     Page page(file, kCells, kRows);
     // Grey everywhere, the length being 0; texts, labels and status stay.
-    QCOMPARE(page.cmdNext_Click(), PageChanges(expect().cellRange(0, 63).infoRed()));
+    QCOMPARE(page.cmdNext_Click(), PageChanges(expect().cellRange(0, 63).infoRed().select()));
     QCOMPARE(page.topOffset(), 16);
     QCOMPARE(page.cell(0).text, std::string("00"));
     QCOMPARE(page.cell(0).colour, CellColour::Grey);
