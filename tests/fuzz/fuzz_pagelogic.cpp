@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mainwindow/gotoanswer.h"
@@ -147,8 +148,21 @@ std::optional<std::int64_t> referenceCellByte(const std::string &text)
     return hexValue(digits);
 }
 
+// What a cell's text box takes: no more than two characters, each a hexadecimal digit.
+bool referenceCellText(const std::string &text)
+{
+    if (text.size() > 2)
+        return false;
+    for (char c : text)
+        if (!isHexDigit(c))
+            return false;
+    return true;
+}
+
 void checkParseCellByte(const std::string &input)
 {
+    if (isCellText(input) != referenceCellText(input))
+        mismatch("isCellText", "'" + input + "' gave " + std::to_string(isCellText(input)));
     const std::optional<std::int64_t> expected = referenceCellByte(input);
     const std::optional<std::uint8_t> parsed = parseCellByte(input);
     const std::optional<std::int64_t> actual =
@@ -322,13 +336,22 @@ std::int32_t referenceRowOn(std::int32_t top)
     return std::int64_t(top) + 16 > kLastOffset ? top : top + 16;
 }
 
-// Movement keys and Delete write nothing, nor does a key with a modifier
-// held, except Shift with a hexadecimal digit.
+// A printable character other than a hexadecimal digit or the blank never
+// enters a cell: the text box refuses it.
+bool referenceRefused(char32_t character)
+{
+    const bool printable = character >= 0x20 && !(character >= 0x7F && character < 0xA0);
+    return printable && character != U' ' && !(character < 0x80 && isHexDigit(static_cast<char>(character)));
+}
+
+// Movement keys and Delete write nothing, nor does a key whose character the
+// cell refuses, nor a key with a modifier held, except Shift with a
+// hexadecimal digit.
 bool referenceNonEdit(std::int16_t keyCode, std::int16_t shiftState, char32_t character)
 {
     const bool hexCharacter = character < 0x80 && isHexDigit(static_cast<char>(character));
     const int modifiers = hexCharacter ? (shiftState & ~1) : shiftState;
-    return (keyCode >= 33 && keyCode <= 40) || keyCode == 46 || modifiers != 0;
+    return (keyCode >= 33 && keyCode <= 40) || keyCode == 46 || referenceRefused(character) || modifiers != 0;
 }
 
 struct ReferenceMove {
@@ -519,8 +542,8 @@ private:
         return lastCell;
     }
 
-    // Hexadecimal digits, G as the design's non-digit, Space, Backspace, and
-    // characters outside ASCII of two, three and four UTF-8 bytes.
+    // Hexadecimal digits, letters past F, Space, Backspace, and characters
+    // outside ASCII of two, three and four UTF-8 bytes, which the cells refuse.
     static const std::u32string &typedCharacters()
     {
         static const std::u32string characters = U"0123456789abcdefABCDEFGz \b\u00E9\u00DF\u4E2D\U0001D11E";
@@ -577,9 +600,12 @@ private:
             render = otherKey();
             break;
         case 2: {
+            // The text box takes only a text that a cell may hold.
             name = "paste key";
             const std::int16_t cell = nextCell();
-            render = key(cell, 86, 2, U'v', nextText(), Edit::BeforeKeyDown);
+            const std::string pasted = nextText();
+            render = referenceCellText(pasted) ? key(cell, 86, 2, U'v', pasted, Edit::BeforeKeyDown)
+                                               : key(cell, 86, 2, U'v', page.cell(cell).text, Edit::None);
             break;
         }
         case 3:
@@ -589,13 +615,13 @@ private:
             break;
         case 4:
             name = "cmdPrev_Click";
-            check(page.cmdPrev_Click(), name);
+            checkSelectAfterMove(page.cmdPrev_Click(), true, name);
             referenceTop = referenceRowBack(referenceTop);
             render = Render::Reset;
             break;
         case 5:
             name = "cmdNext_Click";
-            check(page.cmdNext_Click(), name);
+            checkSelectAfterMove(page.cmdNext_Click(), true, name);
             referenceTop = referenceRowOn(referenceTop);
             render = Render::Reset;
             break;
@@ -628,7 +654,7 @@ private:
             const std::string answer = nextAnswer();
             if (const auto start = referencePageStart(answer))
                 referenceTop = static_cast<std::int32_t>(*start);
-            check(page.goToAnswer(answer), name);
+            checkSelectAfterMove(page.goToAnswer(answer), true, name);
             render = Render::Reset;
             break;
         }
@@ -641,8 +667,11 @@ private:
             // An edit outside a key: a paste or an undo from the cell's menu.
             name = "txtByte_Edited";
             const std::int16_t cell = nextCell();
-            page.txtByte_Edited(cell, nextText());
-            typedInto.insert(cell);
+            const std::string text = nextText();
+            if (referenceCellText(text)) {
+                page.txtByte_Edited(cell, text);
+                typedInto.insert(cell);
+            }
             statusShown = false;
             break;
         }
@@ -655,6 +684,8 @@ private:
         if (operation > 2 && file.writes().size() != writesBefore)
             mismatch(name, "wrote a byte, no typed key");
         checkRender(render, before, name);
+        if (operation == 7)
+            checkSelectAfterReRead(before);
         checkRowLabels(name);
         if (statusShown)
             checkStatus(name);
@@ -747,9 +778,10 @@ private:
         const std::int16_t code =
             character < 0x80 ? static_cast<std::int16_t>(std::toupper(static_cast<int>(character))) : 0;
         const std::int16_t shift = next() % 2;
-        // The text box keeps a blank out of the cell; Backspace empties the
-        // selected text; a character replaces the selection or follows the caret.
-        if (character == U' ')
+        // The text box keeps a blank and every other character that is no
+        // hexadecimal digit out of the cell; Backspace empties the selected
+        // text; a digit replaces the selection or follows the caret.
+        if (character == U' ' || referenceRefused(character))
             return key(cell, code, shift, character, shown, Edit::None);
         std::string text;
         if (character != U'\b')
@@ -841,6 +873,7 @@ private:
         if (down.focusTarget != target)
             mismatch("txtByte_KeyDown", what + ": focus to " + optionalText(down.focusTarget) + ", expected "
                                             + optionalText(target));
+        checkSelectAfterMove(down, rowMoves > 0, "txtByte_KeyDown");
         for (int n = 0; n < rowMoves; ++n)
             referenceTop = rows == RowMove::Back ? referenceRowBack(referenceTop) : referenceRowOn(referenceTop);
         if (rowMoves > 0) {
@@ -899,7 +932,7 @@ private:
         const ReferenceScroll expected = referenceScroll(value, scrollSeen);
         scrollSeen = expected.seen;
         const PageChanges changes = page.VScroll1_Change(value);
-        check(changes, "VScroll1_Change");
+        checkSelectAfterMove(changes, expected.move != RowMove::None, "VScroll1_Change");
         if (changes.scrollValue && !(page.VScroll1_Change(*changes.scrollValue) == PageChanges{}))
             mismatch("VScroll1_Change", "the program's own value was taken for a move");
         if (expected.move == RowMove::None)
@@ -992,10 +1025,39 @@ private:
             mismatch(operation, "focus to cell " + std::to_string(*changes.focusTarget));
     }
 
+    // A page move, whatever the cell held, and the user's own typing that a
+    // re-read put another program's byte over leave the selected cell's byte
+    // selected, so that the next digit starts a new byte.
+    void checkSelectAfterMove(const PageChanges &changes, bool moved, const char *operation)
+    {
+        check(changes, operation);
+        if (moved && !changes.bSelectSelectedCell)
+            mismatch(operation, "a page move left the selected cell's byte unselected");
+        if (!moved && changes.bSelectSelectedCell)
+            mismatch(operation, "the selected cell's byte selected without a page move");
+    }
+
+    static bool holdsTypedByte(const std::string &typed, const std::string &fileText)
+    {
+        const auto typedByte = referenceCellByte(typed);
+        return typedByte && hexText(*typedByte, 2) == fileText;
+    }
+
+    void checkSelectAfterReRead(const std::vector<CellView> &before)
+    {
+        const CellView &shown = page.cell(selected);
+        const bool overTyping = before[selected].bTypedInto && shown.text != before[selected].text;
+        if (reReadChanges.bSelectSelectedCell != overTyping)
+            mismatch("timerReReadFile_Timer", "selects the selected cell " + std::to_string(reReadChanges.bSelectSelectedCell)
+                                                 + ", its typed text replaced " + std::to_string(overTyping));
+    }
+
     // After a render every cell reads the file again: a cell past the 32-bit
     // range shows 00 in grey; a reset paints the others black inside the file
     // and grey past its end; a re-read paints red the cells whose text it
-    // changed and leaves the others' colours. A render forgets all typing.
+    // changed and leaves the others' colours. A reset forgets all typing; a
+    // re-read leaves a cell the user typed into as it was while the file holds
+    // the byte its text stands for, inside the file, and forgets the others.
     void checkRender(Render render, const std::vector<CellView> &before, const char *operation)
     {
         if (page.topOffset() != referenceTop)
@@ -1003,18 +1065,30 @@ private:
                                     + std::to_string(referenceTop));
         if (render == Render::None)
             return;
-        typedInto.clear();
+        const std::set<std::int16_t> typedBefore = std::exchange(typedInto, {});
         const std::int64_t size = file.get_IO_file_size();
         for (std::int16_t index = 0; index < kCells; ++index) {
             const auto offset = offsetOfCell(referenceTop, index);
-            const std::string text =
+            const std::string fileText =
                 offset ? hexText(file.READ_IO_BYTE(static_cast<std::int32_t>(*offset)), 2) : std::string("00");
+            const bool insideFile = offset && *offset >= 0 && *offset < size;
+            const bool keptTyping = render == Render::ReRead && typedBefore.count(index) != 0 && insideFile
+                                    && holdsTypedByte(before[index].text, fileText);
+            std::string text = fileText;
             CellColour colour = CellColour::Grey;
-            if (offset && render == Render::Reset)
-                colour = *offset >= 0 && *offset < size ? CellColour::Black : CellColour::Grey;
-            else if (offset)
+            if (keptTyping) {
+                text = before[index].text;
+                colour = before[index].colour;
+                typedInto.insert(index);
+            } else if (offset && render == Render::Reset) {
+                colour = insideFile ? CellColour::Black : CellColour::Grey;
+            } else if (offset) {
                 colour = before[index].text != text ? CellColour::Red : before[index].colour;
+            }
             const CellView &shown = page.cell(index);
+            if (shown.bTypedInto != keptTyping)
+                mismatch(operation, "cell " + std::to_string(index) + " typed into " + std::to_string(shown.bTypedInto)
+                                        + " after the render, expected " + std::to_string(keptTyping));
             if (shown.text != text || shown.colour != colour)
                 mismatch(operation, "page at " + std::to_string(referenceTop) + ": cell " + std::to_string(index)
                                         + " shows '" + shown.text + "' " + colourName(shown.colour) + ", expected '"
