@@ -42,7 +42,11 @@ QString fadeRangeText()
 const char kKeys[] =
     "Keys in a cell:\n"
     "  0-9, a-f            write the digit into the byte at once; the second digit\n"
-    "                      completes the byte and moves to the next cell\n"
+    "                      completes the byte and moves to the next cell; a half-typed\n"
+    "                      byte waits for its second digit however long, unless\n"
+    "                      another program changes it (red: the next digit starts anew)\n"
+    "  other characters    refused, typed or pasted: the cell keeps its byte and\n"
+    "                      nothing is written\n"
     "  Enter, other keys   write what was typed into the cell and move on\n"
     "  Space               after one digit, complete the byte and move on\n"
     "  Left, Right         previous / next cell; at the page's edge the page moves a row\n"
