@@ -8,6 +8,8 @@ namespace korvan {
 
 namespace {
 
+constexpr std::size_t kShortRowLabel = 6;
+
 Rect placeCell(const GridLayout &grid, const Rect &cell0, int column)
 {
     const Rect &before = grid.cells.back();

@@ -33,7 +33,6 @@ constexpr int kHeaderNudge = 3;
 // The design face holds six digits in the label column; a longer label
 // shown in any row (seven or eight digits; a row past the 32-bit edge shows
 // none) needs the small face, or it runs into the row's first cell.
-constexpr std::size_t kShortRowLabel = 6;
 bool needsSmallRowFace(const std::vector<std::string> &labels);
 
 // Rows are added while the next row's bottom edge would lie above statusTop.
