@@ -609,6 +609,9 @@ void frmMain::txtByte_KeyUp(std::int16_t index)
 
 void frmMain::timerReReadFile_Timer()
 {
+    // A file that could not be watched is tried again at each tick: a failed
+    // try costs one system call.
+    fileWatch->watchIfUnwatched(file.heldDescriptor());
     // No re-read while a key is handled, for the page nor the inspector.
     const bool reReads = !page().isKeyBusy();
     const PageChanges changes = pageShown->timerReReadFile_Timer();
