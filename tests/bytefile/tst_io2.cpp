@@ -221,6 +221,7 @@ private slots:
     void opensTheBytesOfItsName_data();
     void opensTheBytesOfItsName();
     void placeIsWhereTheHeldFileIs();
+    void followsSaveThatKeepsTheOldFileAsBackup();
     void blockDeviceHasItsSize();
     void readOnlyAccessWritesNothing();
     void readOnlyAccessCreatesNothing_data();
@@ -771,6 +772,22 @@ void TestIo2::placeIsWhereTheHeldFileIs()
     QCOMPARE(QString::fromStdU16String(file.place().name), path);
     QVERIFY(file.place().bNameless);
     QCOMPARE(file.READ_IO_BYTE(3), std::uint8_t{0x43});
+}
+
+// An editor that keeps a backup renames the old file away before it writes
+// the new one under the name: that is a save, and it is followed.
+void TestIo2::followsSaveThatKeepsTheOldFileAsBackup()
+{
+    io2 file;
+    const QString path = openTenByteFile(file, "held.bin");
+    const QString backup = dir->filePath("held.bin~");
+    QVERIFY(QFile::rename(path, backup));
+    QCOMPARE(QString::fromStdU16String(file.place().name), backup);
+    testkit::writeFixture(*dir, "held.bin", QByteArray("ABCDEFGH"));
+    QVERIFY(file.followReplacedFile());
+    QCOMPARE(file.READ_IO_BYTE(3), std::uint8_t{'D'});
+    QCOMPARE(QString::fromStdU16String(file.place().name), path);
+    QVERIFY(!file.place().bNameless);
 }
 
 void TestIo2::blockDeviceHasItsSize()
