@@ -245,13 +245,17 @@ void tst_e2e_heldfile::nameThatIsNotUtf8OpensItsFile_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("shown"); // at the caption's end
     QTest::addColumn<bool>("lookalike"); // a file named as shown is there already
+    QTest::addColumn<bool>("missing"); // the named file is not there yet
 
     const QString replaced = QStringLiteral("caf\uFFFD.bin");
-    QTest::newRow("Latin-1 name, C.UTF-8") << QByteArray("caf\xe9.bin") << "C.UTF-8" << replaced << false;
-    QTest::newRow("Latin-1 name, POSIX") << QByteArray("caf\xe9.bin") << "POSIX" << replaced << false;
+    QTest::newRow("Latin-1 name, C.UTF-8") << QByteArray("caf\xe9.bin") << "C.UTF-8" << replaced << false << false;
+    QTest::newRow("Latin-1 name, POSIX") << QByteArray("caf\xe9.bin") << "POSIX" << replaced << false << false;
     QTest::newRow("a lone FF byte, C.UTF-8") << QByteArray("\xff.bin") << "C.UTF-8" << QStringLiteral("\uFFFD.bin")
-                                             << false;
-    QTest::newRow("Latin-1 name beside its look-alike") << QByteArray("caf\xe9.bin") << "C.UTF-8" << replaced << true;
+                                             << false << false;
+    QTest::newRow("Latin-1 name beside its look-alike") << QByteArray("caf\xe9.bin") << "C.UTF-8" << replaced << true
+                                                        << false;
+    QTest::newRow("missing Latin-1 name, created") << QByteArray("caf\xe9.bin") << "C.UTF-8" << replaced << false
+                                                   << true;
 }
 
 // The caption shows what cannot be read as UTF-8 as replacement characters;
@@ -262,12 +266,13 @@ void tst_e2e_heldfile::nameThatIsNotUtf8OpensItsFile()
     QFETCH(QString, locale);
     QFETCH(QString, shown);
     QFETCH(bool, lookalike);
+    QFETCH(bool, missing);
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
     const QByteArray folder = QFile::encodeName(QFileInfo(session.filePath(QStringLiteral("x"))).path()) + '/';
     const QByteArray path = folder + name;
     const QByteArray lookalikePath = folder + shown.toUtf8();
-    QVERIFY(e2e::writeFileAtName(path, numberedPage()));
+    QVERIFY(missing || e2e::writeFileAtName(path, numberedPage()));
     const QByteArray lookalikeBytes("NOT THE FILE NAMED");
     if (lookalike)
         QVERIFY(e2e::writeFileAtName(lookalikePath, lookalikeBytes));
@@ -277,7 +282,7 @@ void tst_e2e_heldfile::nameThatIsNotUtf8OpensItsFile()
              qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.title().endsWith(QLatin1Char('/') + shown), qPrintable(korvan.title()));
     QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
-    QByteArray expected = numberedPage();
+    QByteArray expected = missing ? QByteArray(1, '\0') : numberedPage();
     expected[0] = '\x12';
     QTRY_COMPARE_WITH_TIMEOUT(e2e::bytesAtName(path), expected, e2e::kWaitDeadlineMs);
     if (lookalike)
