@@ -835,8 +835,8 @@ SteeredState frmMain::steeredState() const
 {
     const io2::Identity held = file.heldIdentity();
     const std::int64_t pageStart = page().topOffset();
-    return {shownFileName(file.heldPath()).toStdString(), {held.device, held.inode}, pageStart, pageStart + page().selectedCell(),
-            static_cast<std::uint64_t>(lastUsedMs)};
+    return {shownFileName(file.heldPath()).toStdString(), {held.device, held.inode}, pageStart,
+            pageStart + page().selectedCell(), static_cast<std::uint64_t>(lastUsedMs)};
 }
 
 void frmMain::goToFromElsewhere(std::int32_t pageStart)

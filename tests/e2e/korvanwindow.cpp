@@ -84,9 +84,10 @@ bool KorvanWindow::startNamingBytes(const QStringList &options, const QByteArray
     QString escaped;
     for (const char byte : path)
         escaped += QStringLiteral("\\%1").arg(static_cast<unsigned char>(byte), 3, 8, QLatin1Char('0'));
-    const QString script = QStringLiteral("name=$(printf \"$1x\"); export LC_ALL=\"$2\"; shift 2; exec \"$@\" \"${name%x}\"");
-    return start(QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"), escaped, locale, builtProgram()} + options,
-                 QStringLiteral("/bin/sh"));
+    const QString script =
+        QStringLiteral("name=$(printf \"$1x\"); export LC_ALL=\"$2\"; shift 2; exec \"$@\" \"${name%x}\"");
+    const QStringList words{QStringLiteral("-c"), script, QStringLiteral("sh"), escaped, locale, builtProgram()};
+    return start(words + options, QStringLiteral("/bin/sh"));
 }
 
 bool KorvanWindow::waitForWindow()
