@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bytefile/qtfilename.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/startoptions.h"
 #include "remote/sessionbus.h"
@@ -97,7 +98,7 @@ QString usageText(const QCommandLineParser &parser)
 }
 
 struct CommandLine {
-    QString path; // empty when none is named
+    QString path; // empty when none is named; its bytes as bytefile/qtfilename.h carries them
     korvan::StartOptions options;
     // A running Korvan that holds the file may take the start instead.
     bool bForwards = false;
@@ -160,8 +161,9 @@ CommandLine commandLineFrom(int argc, char *argv[])
 {
     std::vector<std::string> words(argv + 1, argv + argc);
     QStringList arguments{QStringLiteral("korvan")};
+    // Each word as text that gives its bytes back: a file name need not be UTF-8.
     for (const std::string &word : korvan::wordsWithoutToolkitOptions(words))
-        arguments << QString::fromLocal8Bit(word.c_str());
+        arguments << korvan::textOfFileName(QByteArray::fromStdString(word));
     QCommandLineParser parser;
     describeOptions(parser);
     const bool parsed = parser.parse(arguments);

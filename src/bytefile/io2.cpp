@@ -1,10 +1,15 @@
 #include "bytefile/io2.h"
 
+#include "bytefile/qtfilename.h"
+
 #include <linux/fs.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <string>
 
 namespace {
 
@@ -20,7 +25,12 @@ bool isNonNegativeRecord(std::int32_t offset)
 
 bool statusOfPath(const QString &path, struct stat &status)
 {
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    return ::stat(korvan::bytesOfFileName(path).constData(), &status) == 0;
+}
+
+bool isSameFile(const struct stat &one, const struct stat &other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 // The kind of thing the descriptor stands for (S_IFREG, S_IFIFO, ...), or 0.
@@ -62,22 +72,15 @@ QIODevice::OpenMode openModeOf(int descriptor)
     return (writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered;
 }
 
-// Qt reads the bytes of a name that are not UTF-8 as U+FFFD, so such a path
-// names another file than the one given (and opening it would create that).
-bool mayNameAnotherFile(const QString &path)
-{
-    return path.contains(QChar::ReplacementCharacter);
-}
-
 }
 
 // Shared and never truncated: no lock is taken, and a missing file is
 // created without emptying an existing one. A descriptor, or -1.
 int io2::openShared(const QString &path) const
 {
-    if (path.isEmpty() || mayNameAnotherFile(path))
+    if (path.isEmpty())
         return -1;
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = korvan::bytesOfFileName(path);
     // Read alone, a FIFO would wait for a writer, so it is never held
     // read-only; and a folder is no file.
     if (access == Access::ReadOnly)
@@ -123,7 +126,7 @@ void io2::open_IO_FILE(const QString &path)
 void io2::openClaimed_IO_FILE(ScratchClaim claim)
 {
     takeHandleNumber();
-    name = QFile::decodeName(claim.path().c_str());
+    name = korvan::textOfFileName(QByteArray::fromStdString(claim.path()));
     bClaimed = true;
     holdDescriptor(claim.takeDescriptor());
 }
@@ -223,14 +226,45 @@ bool io2::pathNamesAnotherFile() const
     struct stat named {};
     if (!statusOfHeldFile(held) || !statusOfPath(name, named))
         return false;
-    return held.st_dev != named.st_dev || held.st_ino != named.st_ino;
+    return !isSameFile(held, named);
+}
+
+bool io2::leadsToHeldFile(const QString &path) const
+{
+    struct stat held {};
+    struct stat named {};
+    return statusOfHeldFile(held) && statusOfPath(path, named) && isSameFile(held, named);
+}
+
+// The name the kernel gives the open file; for one that lost its name, that
+// name with " (deleted)", which leads nowhere or to another file.
+QString io2::nameOfHeldFile() const
+{
+    const std::string link = "/proc/self/fd/" + std::to_string(file->handle());
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target)
+        return {};
+    return korvan::textOfFileName(QByteArray(target, static_cast<qsizetype>(length)));
+}
+
+korvan::HeldFilePlace io2::place() const
+{
+    const bool openedAsLeads = !file->isOpen() || leadsToHeldFile(name);
+    std::optional<std::u16string> nameNow;
+    if (!openedAsLeads) {
+        const QString now = nameOfHeldFile();
+        if (!now.isEmpty() && leadsToHeldFile(now))
+            nameNow = now.toStdU16String();
+    }
+    return korvan::placeOfHeldFile(name.toStdU16String(), openedAsLeads, nameNow);
 }
 
 // A claimed file is followed only into a file that this program claims too.
 int io2::openReplacement() const
 {
     if (bClaimed)
-        return ScratchClaim::claimFileAt(QFile::encodeName(name).toStdString()).takeDescriptor();
+        return ScratchClaim::claimFileAt(korvan::bytesOfFileName(name).toStdString()).takeDescriptor();
     return openShared(name);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bytefile/bytesource.h"
+#include "bytefile/filename.h"
 #include "bytefile/scratchclaim.h"
 
 struct stat;
@@ -24,6 +25,7 @@ public:
 
     explicit io2(Access access = Access::ReadWrite) : access(access) {}
 
+    // The path as bytefile/qtfilename.h carries a name: its bytes are opened.
     void open_IO_FILE(const QString &path);
     // Holds the file that the claim opened and locked, under the claim's
     // name; when the claim holds none, holds nothing, as a failed open.
@@ -47,6 +49,8 @@ public:
     // another program claims.
     bool followReplacedFile() override;
     QString heldPath() const { return name; }
+    // Where the held file is now; while none is held, the path tried last.
+    korvan::HeldFilePlace place() const;
     // The held file's descriptor, for watching it; -1 when none is held.
     int heldDescriptor() const { return file->handle(); }
     // The device and inode of the file held, from its descriptor; 0 and 0 while none is.
@@ -61,6 +65,8 @@ private:
     bool hasOffset(std::int32_t offset) const;
     bool isWritableAt(std::int32_t offset, std::size_t count) const;
     bool pathNamesAnotherFile() const;
+    bool leadsToHeldFile(const QString &path) const;
+    QString nameOfHeldFile() const;
     bool statusOfHeldFile(struct stat &status) const;
     std::int64_t blockDeviceSize() const;
 

@@ -27,6 +27,12 @@ void FileWatch::watchFile(int heldDescriptor)
     askAgainSoon();
 }
 
+void FileWatch::watchIfUnwatched(int heldDescriptor)
+{
+    if (heldDescriptor >= 0 && !inotify.isWatching())
+        watchFile(heldDescriptor);
+}
+
 void FileWatch::readingPage()
 {
     // The re-read that follows shows every write reported so far; a write

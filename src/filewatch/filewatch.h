@@ -4,7 +4,8 @@
 // and always once after the last change; the window answers it with
 // readingPage and a re-read, or, when it cannot read the page yet, with
 // reReadAllowed once it can. A file that cannot be watched gives no word at
-// all, and the re-read timer alone shows its changes.
+// all, and the re-read timer alone shows its changes until a later try
+// watches it.
 
 #include <QObject>
 #include <QElapsedTimer>
@@ -26,6 +27,9 @@ public:
     // one watched before. What it holds may have changed since it was last
     // read, so a re-read comes due.
     void watchFile(int heldDescriptor);
+    // Watches the held file when it is not watched yet: one that could not
+    // be (the user's inotify instances were all taken) is tried again.
+    void watchIfUnwatched(int heldDescriptor);
     // The page is read again now, for the changes reported so far.
     void readingPage();
     // A re-read that had to wait (a key, the pause after it) may run now.

@@ -19,6 +19,8 @@ public:
     // instance left to the user, the watch limit, a file system without
     // notification); then nothing is watched.
     bool watch(int heldDescriptor);
+    // Whether the last watch() watches a file.
+    bool isWatching() const { return watched >= 0; }
     // The descriptor that is readable when reports wait; -1 before a watch
     // could be made.
     int reportDescriptor() const { return instance; }

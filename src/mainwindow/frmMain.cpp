@@ -24,6 +24,7 @@
 #include <chrono>
 
 #include "about/frmAbout.h"
+#include "bytefile/qtfilename.h"
 #include "filewatch/filewatch.h"
 #include "inspector/frmInspector.h"
 #include "mainwindow/cellbox.h"
@@ -112,12 +113,19 @@ std::int64_t steadyNowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
 }
 
+// The name's bytes as the URL encodes them, which need not be UTF-8 (Qt's
+// toLocalFile would read them as UTF-8); a host is kept as toLocalFile does.
 QString droppedFilePath(const QMimeData *data)
 {
     if (data == nullptr || !data->hasUrls() || data->urls().isEmpty())
         return {};
     const QUrl first = data->urls().first();
-    return first.isLocalFile() ? first.toLocalFile() : QString();
+    if (!first.isLocalFile())
+        return {};
+    QByteArray bytes = QByteArray::fromPercentEncoding(first.path(QUrl::FullyEncoded).toLatin1());
+    if (!first.host().isEmpty())
+        bytes.prepend("//" + first.host(QUrl::FullyEncoded).toLatin1());
+    return textOfFileName(bytes);
 }
 
 QPushButton *arrowButton(QWidget *parent, const QString &icon, const QRect &place)
@@ -448,7 +456,11 @@ void frmMain::showOpenedFile(bool moveFocus, std::int32_t pageStart)
 
 QString frmMain::caption() const
 {
-    const QString shortened = QString::fromStdU32String(shortenPath(file.heldPath().toStdU32String()));
+    const HeldFilePlace place = file.place();
+    const QString shown = shownFileName(textOfFileName(place.name));
+    QString shortened = QString::fromStdU32String(shortenPath(shown.toStdU32String()));
+    if (place.bNameless)
+        shortened += QStringLiteral(" [deleted]");
     switch (file.hold()) {
     case io2::Hold::ReadOnly:
         return shortened + QStringLiteral(" [read-only]");
@@ -542,7 +554,7 @@ ScratchClaim frmMain::claimScratchFile()
 {
     const QString folder = scratchFolder(QCoreApplication::applicationDirPath());
     const QString withSeparator = QString::fromStdU32String(Add_BackSlash(folder.toStdU32String()));
-    return ScratchClaim::claimIn(QFile::encodeName(withSeparator).toStdString());
+    return ScratchClaim::claimIn(bytesOfFileName(withSeparator).toStdString());
 }
 
 void frmMain::openScratchFile()
@@ -612,11 +624,16 @@ void frmMain::txtByte_KeyUp(std::int16_t index)
 
 void frmMain::timerReReadFile_Timer()
 {
+    // A file that could not be watched is tried again at each tick: a failed
+    // try costs one system call.
+    fileWatch->watchIfUnwatched(file.heldDescriptor());
     // No re-read while a key is handled, for the page nor the inspector.
     const bool reReads = !page().isKeyBusy();
     const PageChanges changes = pageShown->timerReReadFile_Timer();
     // Ascending, as the changed cells are.
     showChanges(changes, page().redCellsAmong(changes.cells));
+    // The file may have been renamed or deleted since.
+    setWindowTitle(caption());
     noteRedForFade(changes.cells);
     if (inspector != nullptr && reReads)
         inspector->pageReadAgain();
@@ -821,8 +838,8 @@ SteeredState frmMain::steeredState() const
 {
     const io2::Identity held = file.heldIdentity();
     const std::int64_t pageStart = page().topOffset();
-    return {file.heldPath().toStdString(), {held.device, held.inode}, pageStart, pageStart + page().selectedCell(),
-            static_cast<std::uint64_t>(lastUsedMs)};
+    return {shownFileName(file.heldPath()).toStdString(), {held.device, held.inode}, pageStart,
+            pageStart + page().selectedCell(), static_cast<std::uint64_t>(lastUsedMs)};
 }
 
 void frmMain::goToFromElsewhere(std::int32_t pageStart)

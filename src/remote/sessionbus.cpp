@@ -4,12 +4,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QVariantMap>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
 
+#include "bytefile/qtfilename.h"
 #include "remote/steeringrules.h"
 
 using namespace korvan;
@@ -134,7 +134,7 @@ bool handToRunningKorvan(const QString &path, std::optional<std::int32_t> pageSt
     // Counted from before the connection: the bus's own answers are part of it.
     const QDeadlineTimer deadline(kForwardBudgetMs);
     struct stat named {};
-    if (::stat(QFile::encodeName(path).constData(), &named) != 0)
+    if (::stat(korvan::bytesOfFileName(path).constData(), &named) != 0)
         return false;
     std::optional<QDBusConnection> bus = sessionBus();
     if (!bus)

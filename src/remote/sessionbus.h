@@ -13,8 +13,9 @@
 namespace remote {
 
 // Asks the running Korvan that holds the file (the same device and inode,
-// by whatever name) to go to the page start, when one is given, and to come
-// forward; true once it has done both. False, with nothing printed, when
+// by whatever name; the path's bytes as bytefile/qtfilename.h carries them)
+// to go to the page start, when one is given, and to come forward; true
+// once it has done both. False, with nothing printed, when
 // there is no session bus, when none holds the file, or when the bus calls
 // take longer than korvan::kForwardBudgetMs together.
 bool handToRunningKorvan(const QString &path, std::optional<std::int32_t> pageStart);

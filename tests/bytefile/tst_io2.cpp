@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "bytefile/io2.h"
+#include "bytefile/qtfilename.h"
 #include "support/testkit.h"
 
 #include <fcntl.h>
@@ -217,7 +218,10 @@ private slots:
     void sparseFileOf4GiB();
     void followsFileReplacedUnderItsName();
     void keepsFileThatWasOnlyDeleted();
-    void refusesNameQtCouldNotDecode();
+    void opensTheBytesOfItsName_data();
+    void opensTheBytesOfItsName();
+    void placeIsWhereTheHeldFileIs();
+    void followsSaveThatKeepsTheOldFileAsBackup();
     void blockDeviceHasItsSize();
     void readOnlyAccessWritesNothing();
     void readOnlyAccessCreatesNothing_data();
@@ -721,16 +725,69 @@ void TestIo2::keepsFileThatWasOnlyDeleted()
     QCOMPARE(file.READ_IO_BYTE(9), std::uint8_t{0xA9});
 }
 
-void TestIo2::refusesNameQtCouldNotDecode()
+void TestIo2::opensTheBytesOfItsName_data()
 {
-    // Qt reads the byte 0xFF of a file name as U+FFFD; encoding that back
-    // gives another name, which opening would create.
-    const QString undecodable = dir->path() + QStringLiteral("/a\uFFFDb.bin");
+    QTest::addColumn<QByteArray>("name");
+
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.bin");
+    QTest::newRow("a lone FF") << QByteArray("a\xff" "b.bin");
+    QTest::newRow("the replacement character itself") << QByteArray("a\xef\xbf\xbd" "b.bin");
+}
+
+// A name that is not UTF-8 opens the file of its bytes, and its look-alike
+// (the same name with the replacement character) is another file.
+void TestIo2::opensTheBytesOfItsName()
+{
+    QFETCH(QByteArray, name);
+    const QByteArray bytes = QFile::encodeName(dir->path()) + '/' + name;
+    const QString path = korvan::textOfFileName(bytes);
     io2 file;
-    file.open_IO_FILE(undecodable);
-    QCOMPARE(file.hold(), io2::Hold::NotOpen);
-    QVERIFY(!file.WRITE_IO_BYTE(0, 0x41));
-    QCOMPARE(QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    file.open_IO_FILE(path);
+    QCOMPARE(file.hold(), io2::Hold::ReadWrite);
+    QVERIFY(file.WRITE_IO_BYTE(0, 0x41));
+    QCOMPARE(file.heldPath(), path);
+    struct stat status {};
+    QVERIFY(::stat(bytes.constData(), &status) == 0 && status.st_size == 1);
+    QCOMPARE(testkit::namesInFolder(dir->path()), QByteArrayList{name});
+}
+
+void TestIo2::placeIsWhereTheHeldFileIs()
+{
+    io2 file;
+    const QString path = openTenByteFile(file, "held.bin");
+    QCOMPARE(QString::fromStdU16String(file.place().name), path);
+    QVERIFY(!file.place().bNameless);
+
+    // Renamed away, even with a new file under the old name that is not followed yet.
+    const QString moved = dir->filePath("moved.bin");
+    QVERIFY(QFile::rename(path, moved));
+    QCOMPARE(QString::fromStdU16String(file.place().name), moved);
+    testkit::writeFixture(*dir, "held.bin", QByteArray("new"));
+    QCOMPARE(QString::fromStdU16String(file.place().name), moved);
+    QVERIFY(!file.place().bNameless);
+
+    // Deleted: no name leads to it, not even the kernel's "moved.bin (deleted)".
+    testkit::writeFixture(*dir, "moved.bin (deleted)", QByteArray("other"));
+    QVERIFY(QFile::remove(moved));
+    QCOMPARE(QString::fromStdU16String(file.place().name), path);
+    QVERIFY(file.place().bNameless);
+    QCOMPARE(file.READ_IO_BYTE(3), std::uint8_t{0x43});
+}
+
+// An editor that keeps a backup renames the old file away before it writes
+// the new one under the name: that is a save, and it is followed.
+void TestIo2::followsSaveThatKeepsTheOldFileAsBackup()
+{
+    io2 file;
+    const QString path = openTenByteFile(file, "held.bin");
+    const QString backup = dir->filePath("held.bin~");
+    QVERIFY(QFile::rename(path, backup));
+    QCOMPARE(QString::fromStdU16String(file.place().name), backup);
+    testkit::writeFixture(*dir, "held.bin", QByteArray("ABCDEFGH"));
+    QVERIFY(file.followReplacedFile());
+    QCOMPARE(file.READ_IO_BYTE(3), std::uint8_t{'D'});
+    QCOMPARE(QString::fromStdU16String(file.place().name), path);
+    QVERIFY(!file.place().bNameless);
 }
 
 void TestIo2::blockDeviceHasItsSize()

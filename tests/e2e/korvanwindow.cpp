@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +75,19 @@ bool KorvanWindow::startOnFile(const QString &path, const QByteArray &bytes, con
         return false;
     }
     return start(options + QStringList{path}) && waitForWindow() && waitForFocusedCell(0);
+}
+
+bool KorvanWindow::startNamingBytes(const QStringList &options, const QByteArray &path, const QString &locale)
+{
+    // The name goes through the shell's printf as octal escapes, so that the
+    // program gets its bytes whatever they are.
+    QString escaped;
+    for (const char byte : path)
+        escaped += QStringLiteral("\\%1").arg(static_cast<unsigned char>(byte), 3, 8, QLatin1Char('0'));
+    const QString script =
+        QStringLiteral("name=$(printf \"$1x\"); export LC_ALL=\"$2\"; shift 2; exec \"$@\" \"${name%x}\"");
+    const QStringList words{QStringLiteral("-c"), script, QStringLiteral("sh"), escaped, locale, builtProgram()};
+    return start(words + options, QStringLiteral("/bin/sh"));
 }
 
 bool KorvanWindow::waitForWindow()
@@ -360,6 +377,35 @@ QByteArray KorvanWindow::fileBytes(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QByteArray bytesAtName(const QByteArray &path)
+{
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    QByteArray bytes;
+    char chunk[4096];
+    ssize_t length = 0;
+    while ((length = ::read(descriptor, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, length);
+    ::close(descriptor);
+    return bytes;
+}
+
+bool writeFileAtName(const QByteArray &path, const QByteArray &bytes)
+{
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::write(descriptor, bytes.constData(), bytes.size()) == bytes.size();
+    return ::close(descriptor) == 0 && written;
+}
+
+bool existsAtName(const QByteArray &path)
+{
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0;
 }
 
 QByteArray numberedPage()

@@ -33,6 +33,9 @@ public:
     // Writes the bytes to the file, starts the built program on it (after the
     // options) and waits until its window is active with the focus in cell 0.
     bool startOnFile(const QString &path, const QByteArray &bytes, const QStringList &options = {});
+    // Starts the built program with the options and then this very file name,
+    // which need not be UTF-8 (as a shell passes it on), under LC_ALL=locale.
+    bool startNamingBytes(const QStringList &options, const QByteArray &path, const QString &locale);
     // Waits until the program shows a window and the window manager made it active.
     bool waitForWindow();
     // Waits until the program shows one window, active or not.
@@ -112,6 +115,11 @@ QByteArray numberedPage();
 // `pages` pages of the bytes 80 81 ... FF, over again after FF.
 QByteArray numberedPages(int pages);
 bool writeFile(const QString &path, const QByteArray &bytes);
+// The file at this very name, which need not be UTF-8 (QFile would read its
+// bytes otherwise): its bytes, or empty; written, or whether it exists.
+QByteArray bytesAtName(const QByteArray &path);
+bool writeFileAtName(const QByteArray &path, const QByteArray &bytes);
+bool existsAtName(const QByteArray &path);
 // Puts a new file holding `bytes` under the name, as an editor's save by
 // rename does: written beside it as PATH.new, then renamed over it.
 bool saveByRename(const QString &path, const QByteArray &bytes);

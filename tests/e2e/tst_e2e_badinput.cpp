@@ -420,13 +420,10 @@ void tst_e2e_badinput::commandLinePath_data()
     QTest::newRow("newline in the name") << QByteArray("a\nb.bin") << Kind::Page << none << false
                                          << QByteArrayList{"%1/a\nb.bin"} << QByteArray("%1/a\nb.bin")
                                          << "%1/a\nb.bin";
-    // Qt reads the byte 0xff as U+FFFD, which names another file.
+    // The file of the name's bytes is held; the caption shows the byte 0xff as U+FFFD.
     QTest::newRow("name not UTF-8") << QByteArray("a\xff" "b.bin") << Kind::Page << none << false
-                                    << QByteArrayList{"%1/a\xff" "b.bin"} << QByteArray()
-                                    << QStringLiteral("%1/a\uFFFDb.bin [cannot open]");
-    QTest::newRow("missing name not UTF-8") << QByteArray() << Kind::Nothing << none << false
-                                            << QByteArrayList{"%1/c\xff" "d.bin"} << QByteArray()
-                                            << QStringLiteral("%1/c\uFFFDd.bin [cannot open]");
+                                    << QByteArrayList{"%1/a\xff" "b.bin"} << QByteArray("%1/a\xff" "b.bin")
+                                    << QStringLiteral("%1/a\uFFFDb.bin");
     // 14 characters of folder, 20 folders of 200 characters and a name of 61: 4096 in all.
     const QByteArray longPath = "%1" + QByteArray("/" + QByteArray(200, 'a')).repeated(20) + '/'
                                 + QByteArray(61, 'b');

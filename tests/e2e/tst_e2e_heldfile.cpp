@@ -1,8 +1,10 @@
 // The real program under Xvfb while another program truncates, deletes or
 // replaces the file that it shows: the page follows the file that it holds,
 // a file saved under the same name by rename takes the held one's place, and
-// a FIFO put under the name never makes the program wait.
+// a FIFO put under the name never makes the program wait. A name that is not
+// UTF-8 names its file by its bytes.
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 
@@ -50,7 +52,10 @@ private slots:
     void fileTruncatedToZeroShowsEmptyPage();
     void deletedFileStaysShownAndWritten();
     void fileReplacedByRenameIsFollowed();
+    void renamedFileIsNamedWhereItIs();
     void fifoAndFileSwappedUnderTheNameNeverBlock();
+    void nameThatIsNotUtf8OpensItsFile_data();
+    void nameThatIsNotUtf8OpensItsFile();
 };
 
 void tst_e2e_heldfile::fileTruncatedToZeroShowsEmptyPage()
@@ -176,6 +181,37 @@ void tst_e2e_heldfile::fileReplacedByRenameIsFollowed()
     QVERIFY2(korvan.isRunning(), qPrintable(korvan.diagnostics()));
 }
 
+// Renamed away, the held file is shown under its new name and typed into;
+// back under the name it was opened by, it is shown so again; deleted, the
+// caption says so.
+void tst_e2e_heldfile::renamedFileIsNamedWhereItIs()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("shown.bin"));
+    const QString moved = session.filePath(QStringLiteral("moved.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.title().endsWith(QStringLiteral("/shown.bin")), qPrintable(korvan.title()));
+
+    QVERIFY(QFile::rename(path, moved));
+    QTRY_VERIFY2_WITH_TIMEOUT(korvan.title().endsWith(QStringLiteral("/moved.bin")), qPrintable(korvan.title()),
+                              e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[0] = '\x12';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(moved), expected, e2e::kWaitDeadlineMs);
+    QVERIFY(!QFile::exists(path));
+
+    QVERIFY(QFile::rename(moved, path));
+    QTRY_VERIFY2_WITH_TIMEOUT(korvan.title().endsWith(QStringLiteral("/shown.bin")), qPrintable(korvan.title()),
+                              e2e::kWaitDeadlineMs);
+    QVERIFY(QFile::remove(path));
+    QTRY_VERIFY2_WITH_TIMEOUT(korvan.title().endsWith(QStringLiteral("/shown.bin [deleted]")),
+                              qPrintable(korvan.title()), e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
 void tst_e2e_heldfile::fifoAndFileSwappedUnderTheNameNeverBlock()
 {
     XSession session;
@@ -201,6 +237,59 @@ void tst_e2e_heldfile::fifoAndFileSwappedUnderTheNameNeverBlock()
     QVERIFY2(korvan.closeWithWindowManager(), qPrintable(session.failure()));
     QVERIFY2(korvan.waitForExit(), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.exitedNormally() && korvan.exitCode() == 0, qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_heldfile::nameThatIsNotUtf8OpensItsFile_data()
+{
+    QTest::addColumn<QByteArray>("name"); // as the shell passes it
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("shown"); // at the caption's end
+    QTest::addColumn<bool>("lookalike"); // a file named as shown is there already
+    QTest::addColumn<bool>("missing"); // the named file is not there yet
+
+    const QString replaced = QStringLiteral("caf\uFFFD.bin");
+    QTest::newRow("Latin-1 name, C.UTF-8") << QByteArray("caf\xe9.bin") << "C.UTF-8" << replaced << false << false;
+    QTest::newRow("Latin-1 name, POSIX") << QByteArray("caf\xe9.bin") << "POSIX" << replaced << false << false;
+    QTest::newRow("a lone FF byte, C.UTF-8") << QByteArray("\xff.bin") << "C.UTF-8" << QStringLiteral("\uFFFD.bin")
+                                             << false << false;
+    QTest::newRow("Latin-1 name beside its look-alike") << QByteArray("caf\xe9.bin") << "C.UTF-8" << replaced << true
+                                                        << false;
+    QTest::newRow("missing Latin-1 name, created") << QByteArray("caf\xe9.bin") << "C.UTF-8" << replaced << false
+                                                   << true;
+}
+
+// The caption shows what cannot be read as UTF-8 as replacement characters;
+// typing goes into the very file named, never one named as the caption reads.
+void tst_e2e_heldfile::nameThatIsNotUtf8OpensItsFile()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, locale);
+    QFETCH(QString, shown);
+    QFETCH(bool, lookalike);
+    QFETCH(bool, missing);
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QByteArray folder = QFile::encodeName(QFileInfo(session.filePath(QStringLiteral("x"))).path()) + '/';
+    const QByteArray path = folder + name;
+    const QByteArray lookalikePath = folder + shown.toUtf8();
+    QVERIFY(missing || e2e::writeFileAtName(path, numberedPage()));
+    const QByteArray lookalikeBytes("NOT THE FILE NAMED");
+    if (lookalike)
+        QVERIFY(e2e::writeFileAtName(lookalikePath, lookalikeBytes));
+
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startNamingBytes({}, path, locale) && korvan.waitForWindow() && korvan.waitForFocusedCell(0),
+             qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.title().endsWith(QLatin1Char('/') + shown), qPrintable(korvan.title()));
+    QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
+    QByteArray expected = missing ? QByteArray(1, '\0') : numberedPage();
+    expected[0] = '\x12';
+    QTRY_COMPARE_WITH_TIMEOUT(e2e::bytesAtName(path), expected, e2e::kWaitDeadlineMs);
+    if (lookalike)
+        QCOMPARE(e2e::bytesAtName(lookalikePath), lookalikeBytes);
+    else
+        QVERIFY(!e2e::existsAtName(lookalikePath));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_heldfile)

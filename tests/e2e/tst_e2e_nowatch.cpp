@@ -2,13 +2,16 @@
 // of the same user holds every inotify instance the user may have while
 // korvan opens the file. The timer, at its usual second, still shows another
 // program's write in red, typing still writes, and korvan says nothing more on
-// its error output than when it watches.
+// its error output than when it watches. Once the other program lets the
+// instances go, korvan watches its file.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
 #include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +59,53 @@ void showWriteAndTakeKeys(XSession &session, const std::function<void()> &whenSh
     *errors = QString::fromLocal8Bit(errorOutput.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Takes every inotify instance of the user until it ends; true once it holds
+// them all and this test program can make none either.
+bool startHog(QProcess &hog)
+{
+    hog.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    hog.start(QStringLiteral(KORVAN_INOTIFY_HOG), {});
+    if (!hog.waitForStarted(e2e::kStartDeadlineMs))
+        return false;
+    while (!hog.canReadLine() && hog.waitForReadyRead(e2e::kStartDeadlineMs)) {
+    }
+    if (!hog.readLine().startsWith("holding "))
+        return false;
+    const int probe = ::inotify_init1(IN_CLOEXEC);
+    const int probeError = errno;
+    if (probe >= 0)
+        ::close(probe);
+    return probe < 0 && probeError == EMFILE;
+}
+
+// The inodes that the process's inotify instances watch, as the kernel lists
+// them in /proc/PID/fdinfo ("inotify wd:1 ino:5e2c sdev:...", in hexadecimal).
+QList<qulonglong> watchedInodes(qint64 pid)
+{
+    QList<qulonglong> inodes;
+    const QString fdinfo = QStringLiteral("/proc/%1/fdinfo").arg(pid);
+    for (const QString &descriptor : QDir(fdinfo).entryList(QDir::Files)) {
+        QFile info(fdinfo + QLatin1Char('/') + descriptor);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : info.readAll().split('\n')) {
+            if (!line.startsWith("inotify "))
+                continue;
+            for (const QByteArray &field : line.split(' ')) {
+                if (field.startsWith("ino:"))
+                    inodes << field.mid(4).toULongLong(nullptr, 16);
+            }
+        }
+    }
+    return inodes;
+}
+
+qulonglong inodeOf(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
 }
 
 class tst_e2e_nowatch : public QObject
@@ -64,6 +114,7 @@ class tst_e2e_nowatch : public QObject
 
 private slots:
     void unwatchedFileIsShownByTheTimer();
+    void fileIsWatchedOnceInstancesAreFree();
 };
 
 void tst_e2e_nowatch::unwatchedFileIsShownByTheTimer()
@@ -76,19 +127,7 @@ void tst_e2e_nowatch::unwatchedFileIsShownByTheTimer()
         return;
 
     QProcess hog;
-    hog.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    hog.start(QStringLiteral(KORVAN_INOTIFY_HOG), {});
-    QVERIFY2(hog.waitForStarted(e2e::kStartDeadlineMs), qPrintable(hog.errorString()));
-    while (!hog.canReadLine() && hog.waitForReadyRead(e2e::kStartDeadlineMs)) {
-    }
-    const QByteArray holding = hog.readLine();
-    QVERIFY2(holding.startsWith("holding "), holding.constData());
-    // The hog holds them all: this test program gets none either.
-    const int probe = ::inotify_init1(IN_CLOEXEC);
-    const int probeError = errno;
-    if (probe >= 0)
-        ::close(probe);
-    QVERIFY2(probe < 0 && probeError == EMFILE, "an inotify instance was still free");
+    QVERIFY2(startHog(hog), "the hog did not take every inotify instance");
 
     QStringList unwatchedErrors;
     showWriteAndTakeKeys(
@@ -103,6 +142,38 @@ void tst_e2e_nowatch::unwatchedFileIsShownByTheTimer()
     for (const QString &line : watchedErrors)
         unwatchedErrors.removeAll(line);
     QCOMPARE(unwatchedErrors, QStringList{});
+}
+
+// Started while it could not watch, at the usual second: a tick after the
+// instances are free, the file is watched, as if it had been from the start.
+void tst_e2e_nowatch::fileIsWatchedOnceInstancesAreFree()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QProcess hog;
+    QVERIFY2(startHog(hog), "the hog did not take every inotify instance");
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    const qulonglong inode = inodeOf(path);
+    QVERIFY(inode != 0);
+    QVERIFY(!watchedInodes(korvan.processId()).contains(inode));
+
+    hog.terminate();
+    QVERIFY(hog.waitForFinished(e2e::kWaitDeadlineMs));
+    QTRY_VERIFY2_WITH_TIMEOUT(watchedInodes(korvan.processId()).contains(inode), qPrintable(korvan.diagnostics()),
+                              e2e::kWaitDeadlineMs);
+
+    // Watched: another program's write shows, and typing still writes.
+    QVERIFY(e2e::writeBytesFromOutside(path, {3}, QByteArray("\x9a", 1)));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isRed), QList<int>{3},
+                              e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[0] = '\x12';
+    expected[3] = '\x9a';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_nowatch)

@@ -155,6 +155,7 @@ private slots:
     void startOnHeldFileIsHandedToRunningKorvan_data();
     void startOnHeldFileIsHandedToRunningKorvan();
     void startGoesToKorvanUsedLast();
+    void startOnNameThatIsNotUtf8IsHandedOver();
     void windowOptionsOpenSecondWindow_data();
     void windowOptionsOpenSecondWindow();
     void withoutBusStartOpensOwnWindow_data();
@@ -273,6 +274,29 @@ void tst_e2e_remote::startGoesToKorvanUsedLast()
     QCOMPARE(busProperty(newer, QStringLiteral("PageStart")), int64Property(0x40));
     QVERIFY2(newer.closesCleanly(), qPrintable(newer.diagnostics()));
     QVERIFY2(older.closesCleanly(), qPrintable(older.diagnostics()));
+}
+
+// The name's bytes find the file, so the start finds the Korvan that holds it.
+void tst_e2e_remote::startOnNameThatIsNotUtf8IsHandedOver()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QByteArray path = QFile::encodeName(session.filePath(QStringLiteral("caf"))) + "\xe9.bin";
+    QVERIFY(e2e::writeFileAtName(path, e2e::numberedPages(4)));
+    KorvanWindow first(session);
+    QVERIFY2(first.startNamingBytes({}, path, QStringLiteral("C.UTF-8")) && first.waitForWindow()
+                 && first.waitForFocusedCell(0),
+             qPrintable(first.diagnostics()));
+    ClientListSpy clients(session);
+    QVERIFY2(clients.hasStarted(), qPrintable(session.failure()));
+
+    KorvanWindow second(session);
+    QVERIFY2(second.startNamingBytes({QStringLiteral("--offset"), QStringLiteral("40")}, path, QStringLiteral("C.UTF-8")),
+             qPrintable(second.diagnostics()));
+    QVERIFY2(second.waitForExit() && second.exitedNormally() && second.exitCode() == 0, qPrintable(second.diagnostics()));
+    QTRY_COMPARE_WITH_TIMEOUT(busProperty(first, QStringLiteral("PageStart")), int64Property(0x40), e2e::kWaitDeadlineMs);
+    QVERIFY2(clients.mostWindowsListed() == 1, qPrintable(clients.lines().join(QLatin1Char('\n'))));
+    QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
 }
 
 void tst_e2e_remote::windowOptionsOpenSecondWindow_data()

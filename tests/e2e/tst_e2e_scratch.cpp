@@ -157,6 +157,7 @@ private slots:
     void unusableScratchNameIsPassedOver();
     void captionNamesTheScratchNameWhenNoneCanBeUsed();
     void scratchFileIsNotFollowedIntoAnotherProgramsFile();
+    void renamedScratchFileIsNamedWhereItIs();
 };
 
 void tst_e2e_scratch::unusableScratchNameIsPassedOver_data()
@@ -287,7 +288,46 @@ void tst_e2e_scratch::scratchFileIsNotFollowedIntoAnotherProgramsFile()
     QTRY_COMPARE_WITH_TIMEOUT(firstFile.seek(0) ? firstFile.readAll() : QByteArray(),
                               QByteArray("\x12\xa3\x00\x5a", 4), e2e::kWaitDeadlineMs);
     QCOMPARE(KorvanWindow::fileBytes(scratch), QByteArray("\xb1\xb2", 2));
-    QVERIFY(first.title().endsWith(QStringLiteral("/temp.bin")));
+    QVERIFY2(first.title().endsWith(QStringLiteral("/temp.bin [deleted]")), qPrintable(first.title()));
+    QVERIFY2(second.title().endsWith(QStringLiteral("/temp.bin")), qPrintable(second.title()));
+    QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
+    QVERIFY2(second.closesCleanly(), qPrintable(second.diagnostics()));
+}
+
+// The user renames the first program's scratch file and a second program
+// claims a new one under the old name: each caption names its own file.
+void tst_e2e_scratch::renamedScratchFileIsNamedWhereItIs()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString program = KorvanWindow::copyOfProgram(session);
+    QVERIFY2(!program.isEmpty(), qPrintable(KorvanWindow::builtProgram()));
+    const QString scratch = QFileInfo(program).path() + QStringLiteral("/temp.bin");
+    const QString renamed = QFileInfo(program).path() + QStringLiteral("/temp-old.bin");
+
+    KorvanWindow first(session);
+    QVERIFY2(typeIntoScratchFile(first, program), qPrintable(first.diagnostics()));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(scratch), QByteArray("\x12", 1), e2e::kWaitDeadlineMs);
+    QVERIFY2(first.waitForFocusedCell(1), qPrintable(first.diagnostics()));
+    QVERIFY(QFile::rename(scratch, renamed));
+    QTRY_VERIFY2_WITH_TIMEOUT(first.title().endsWith(QStringLiteral("/temp-old.bin")), qPrintable(first.title()),
+                              e2e::kWaitDeadlineMs);
+
+    KorvanWindow second(session);
+    QVERIFY2(second.start({}, program), qPrintable(second.diagnostics()));
+    QVERIFY2(second.waitForWindow() && second.waitForFocusedCell(0), qPrintable(second.diagnostics()));
+    QVERIFY2(second.typeText(QStringLiteral("b1b2")), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(scratch), QByteArray("\xb1\xb2", 2), e2e::kWaitDeadlineMs);
+    QVERIFY2(second.title().endsWith(QStringLiteral("/temp.bin")), qPrintable(second.title()));
+
+    // The first program's next re-reads meet the new file under the old name
+    // and stay in its own, under its new name.
+    QVERIFY2(activate(session, first.mainWindow()), qPrintable(session.failure()));
+    QVERIFY2(first.waitForWindow() && first.waitForFocusedCell(1), qPrintable(first.diagnostics()));
+    QVERIFY2(first.typeText(QStringLiteral("a3")), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(renamed), QByteArray("\x12\xa3", 2), e2e::kWaitDeadlineMs);
+    QVERIFY2(first.title().endsWith(QStringLiteral("/temp-old.bin")), qPrintable(first.title()));
+    QCOMPARE(KorvanWindow::fileBytes(scratch), QByteArray("\xb1\xb2", 2));
     QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
     QVERIFY2(second.closesCleanly(), qPrintable(second.diagnostics()));
 }

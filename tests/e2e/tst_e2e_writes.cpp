@@ -104,9 +104,10 @@ void tst_e2e_writes::pathBrieflyNamingAFolderIsFollowedLater()
 
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkdir(path));
-    // Long enough for a few re-reads to meet the folder.
+    // Long enough for a few re-reads to meet the folder; the held file has no
+    // name meanwhile.
     QTest::qWait(3000);
-    QCOMPARE(korvan.title(), caption);
+    QTRY_COMPARE_WITH_TIMEOUT(korvan.title(), caption + QStringLiteral(" [deleted]"), e2e::kWaitDeadlineMs);
     QVERIFY(QDir().rmdir(path));
     const QByteArray later(KorvanWindow::kCells, '\x22');
     QVERIFY(writeFile(path, later));

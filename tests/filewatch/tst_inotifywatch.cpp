@@ -178,7 +178,9 @@ void TestInotifyWatch::watchMovesToTheNewFile()
     QVERIFY(watch.takeReports());
 
     // None: nothing is reported any more.
+    QVERIFY(watch.isWatching());
     QVERIFY(!watch.watch(-1));
+    QVERIFY(!watch.isWatching());
     QVERIFY(otherProgramDoes(QStringLiteral("pwrite"), second.path));
     QVERIFY(!watch.takeReports());
 }
@@ -191,12 +193,14 @@ void TestInotifyWatch::aFileThatCannotBeWatchedGivesNoReports()
         const NoFreeDescriptor noneLeft(held.descriptor);
         QVERIFY(!watch.watch(held.descriptor));
     }
+    QVERIFY(!watch.isWatching());
     QCOMPARE(watch.reportDescriptor(), -1);
     QVERIFY(otherProgramDoes(QStringLiteral("pwrite"), held.path));
     QVERIFY(!watch.takeReports());
 
     // A later watch, once an instance can be had, watches.
     QVERIFY(watch.watch(held.descriptor));
+    QVERIFY(watch.isWatching());
     QVERIFY(otherProgramDoes(QStringLiteral("pwrite"), held.path));
     QVERIFY(watch.takeReports());
 }

@@ -14,7 +14,9 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "mainwindow/cellbox.h"
 #include "support/controls.h"
@@ -80,6 +82,7 @@ private slots:
     void dropOntoEachControl();
     void dropOfThreeFilesOpensTheFirst();
     void dropOntoInactiveWindowShowsCellZero();
+    void dropOfNameThatIsNotUtf8OpensItsFile();
     void digitsBeforeActivationLandInCellZero_data();
     void digitsBeforeActivationLandInCellZero();
     void dropWithoutLocalFileIsRefused_data();
@@ -317,7 +320,8 @@ void TestFrmMainOpen::laterActivationOpensNothing()
     QVERIFY(showActive(window));
 
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(window.windowTitle(), path);
+    // The caption says where the held file is: nowhere.
+    QTRY_COMPARE(window.windowTitle(), path + QStringLiteral(" [deleted]"));
 }
 
 void TestFrmMainOpen::dropOntoEachControl_data()
@@ -419,6 +423,26 @@ void TestFrmMainOpen::dropOntoInactiveWindowShowsCellZero()
     QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
     QCOMPARE(txtByte(window)[0]->selectedText(), QStringLiteral("A0"));
     QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 20 bytes"));
+}
+
+// A file manager's URL encodes the name's bytes; they are opened, not the
+// name that Qt's reading of them as UTF-8 gives.
+void TestFrmMainOpen::dropOfNameThatIsNotUtf8OpensItsFile()
+{
+    const QByteArray named = QFile::encodeName(base) + "/caf\xe9.bin";
+    const int descriptor = ::open(named.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    QVERIFY(descriptor >= 0 && ::write(descriptor, "\xa0\xa1", 2) == 2 && ::close(descriptor) == 0);
+    frmMain window(QString{});
+    QVERIFY(showActive(window));
+
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), "file://" + QFile::encodeName(base) + "/caf%E9.bin\r\n");
+    QVERIFY(dragAndDrop(window, txtByte(window)[5], QPoint(5, 5), &data).moveAccepted);
+
+    QCOMPARE(window.windowTitle(), base + QStringLiteral("/caf\uFFFD.bin"));
+    QCOMPARE(txtByte(window)[1]->text(), QStringLiteral("A1"));
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0000    file size: 2 bytes"));
+    QCOMPARE(testkit::namesInFolder(base), QByteArrayList{"caf\xe9.bin"});
 }
 
 void TestFrmMainOpen::digitsBeforeActivationLandInCellZero_data()

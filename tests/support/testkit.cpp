@@ -18,8 +18,10 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -77,6 +79,22 @@ QString writeFixture(const QTemporaryDir &folder, const QString &name, const QBy
     if (!writeBytes(path, bytes))
         qFatal("cannot write the fixture %s", qPrintable(path));
     return path;
+}
+
+QByteArrayList namesInFolder(const QString &folder)
+{
+    QByteArrayList names;
+    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    if (listing == nullptr)
+        return names;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 QByteArray bytesOnDisk(const QString &path)

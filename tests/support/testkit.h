@@ -74,6 +74,9 @@ QByteArray fixtureBytes(int size);
 // The file `name` in `folder` holding `bytes`; its path. A fixture that cannot
 // be written ends the run.
 QString writeFixture(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
+// The names in the folder as bytes, also those that are not UTF-8 (which
+// QDir passes over), without "." and "..".
+QByteArrayList namesInFolder(const QString &folder);
 // The file's bytes as they are on disk now, or "(cannot read)".
 QByteArray bytesOnDisk(const QString &path);
 // One byte on disk, or '?' when the file holds none there.
