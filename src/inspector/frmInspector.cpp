@@ -61,7 +61,7 @@ frmInspector::frmInspector(QWidget *owner, ByteSource &file, ValueWriter writer)
     setWindowTitle(QString::fromStdString(titleFor(std::nullopt)));
     setFixedSize(design::width, 2 * design::top + static_cast<int>(kRowCount) * design::rowHeight);
     createControls();
-    showRows();
+    showChanges();
     // Should the window manager give it the keys after all, Ctrl+I still puts it away.
     auto *putAwayKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     connect(putAwayKey, &QShortcut::activated, this, &frmInspector::putAway);
@@ -86,7 +86,8 @@ void frmInspector::createControls()
         controls.note->setObjectName(QStringLiteral("note(%1)").arg(name));
         setTextColor(controls.note, kNoteColour);
         controls.note->setGeometry(inRow(design::note, index));
-        connect(controls.value, &QLineEdit::textEdited, this, [&controls] { controls.bEditing = true; });
+        connect(controls.value, &QLineEdit::textEdited, this,
+                [this, row](const QString &text) { inspection.userEdits(row, text.toStdString()); });
         connect(controls.value, &QLineEdit::returnPressed, this, [this, row] { enterRow(row); });
     }
 }
@@ -96,21 +97,26 @@ frmInspector::RowControls &frmInspector::controlsOf(Row row)
     return rowControls[static_cast<std::size_t>(row)];
 }
 
+// Only what changed is set: setText drops the selection and the caret's
+// place, and tells a screen reader the value again.
 void frmInspector::showRow(Row row)
 {
     RowControls &controls = controlsOf(row);
     const RowView &view = inspection.row(row);
-    // What the user is typing stays until it is entered or left.
-    if (!controls.bEditing)
-        controls.value->setText(QString::fromStdString(view.text));
-    setTextColor(controls.value, colourOf(view.colour));
-    controls.note->setText(QString::fromStdString(view.sNote));
+    const QString text = QString::fromStdString(view.text);
+    if (controls.value->text() != text)
+        controls.value->setText(text);
+    const QColor colour = colourOf(view.colour);
+    if (textColorOf(controls.value) != colour)
+        setTextColor(controls.value, colour);
+    const QString note = QString::fromStdString(view.sNote);
+    if (controls.note->text() != note)
+        controls.note->setText(note);
 }
 
-void frmInspector::showRows()
+void frmInspector::showChanges()
 {
-    setWindowTitle(QString::fromStdString(titleFor(inspection.offset())));
-    for (const Row row : allRows())
+    for (const Row row : inspection.takeChanges())
         showRow(row);
 }
 
@@ -118,41 +124,27 @@ void frmInspector::showOffset(std::optional<std::int32_t> offset)
 {
     if (offset == inspection.offset())
         return;
-    // Half-typed entries were meant for the bytes at the old offset.
-    for (RowControls &controls : rowControls)
-        controls.bEditing = false;
     inspection.select(offset);
-    showRows();
+    setWindowTitle(QString::fromStdString(titleFor(inspection.offset())));
+    showChanges();
 }
 
 void frmInspector::pageReadAgain()
 {
     inspection.readAgain();
-    showRows();
+    showChanges();
 }
 
 void frmInspector::pageByteTyped(std::int32_t offset)
 {
     inspection.noteOwnBytes(offset, 1);
-    showRows();
+    showChanges();
 }
 
 void frmInspector::enterRow(Row row)
 {
-    if (!isEditable(row))
-        return;
-    RowControls &controls = controlsOf(row);
-    const Outcome outcome = inspection.enter(row, controls.value->text().toStdString());
-    // A refused entry stays to be mended; otherwise the row shows the file again.
-    if (outcome != Outcome::Refused)
-        controls.bEditing = false;
-    showRows();
-}
-
-void frmInspector::leaveRowUnchanged(Row row)
-{
-    controlsOf(row).bEditing = false;
-    showRow(row);
+    inspection.enter(row);
+    showChanges();
 }
 
 bool frmInspector::eventFilter(QObject *watched, QEvent *event)
@@ -160,12 +152,23 @@ bool frmInspector::eventFilter(QObject *watched, QEvent *event)
     for (const Row row : allRows()) {
         if (watched != controlsOf(row).value)
             continue;
-        const bool escape = event->type() == QEvent::KeyPress
-                            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
-        if (escape || event->type() == QEvent::FocusOut)
-            leaveRowUnchanged(row);
-        if (escape)
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            inspection.userEnters(row);
+            break;
+        case QEvent::FocusOut:
+            inspection.userLeaves(row);
+            showChanges();
+            break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+                break;
+            inspection.userCancels(row);
+            showChanges();
             return true;
+        default:
+            break;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -38,14 +38,12 @@ private:
         QLabel *name = nullptr;
         QLineEdit *value = nullptr;
         QLabel *note = nullptr;
-        bool bEditing = false; // the user changed the text and has not entered it yet
     };
 
     void createControls();
-    void showRows();
+    void showChanges();
     void showRow(korvan::inspector::Row row);
     void enterRow(korvan::inspector::Row row);
-    void leaveRowUnchanged(korvan::inspector::Row row);
     RowControls &controlsOf(korvan::inspector::Row row);
 
     korvan::inspector::Inspection inspection;
