@@ -1,10 +1,12 @@
 #include "inspector/frmInspector.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <algorithm>
 
 #include "placement/mWinState.h"
 #include "support/controls.h"
@@ -43,6 +45,16 @@ QColor colourOf(ValueColour colour)
     return kBlack;
 }
 
+// Where the compositor places windows itself (native Wayland), a window of
+// its own is given the keys when shown and may lie over the page, whatever it
+// asks: there the inspector shows inside the main window, below the page.
+Qt::WindowFlags placeFor(const QWidget *owner)
+{
+    if (owner != nullptr && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return Qt::Widget;
+    return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
 QRect inRow(const QRect &place, std::size_t row)
 {
     return place.translated(0, design::top + static_cast<int>(row) * design::rowHeight);
@@ -51,17 +63,19 @@ QRect inRow(const QRect &place, std::size_t row)
 }
 
 frmInspector::frmInspector(QWidget *owner, ByteSource &file, ValueWriter writer)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      inspection(file, std::move(writer))
+    : QWidget(owner, placeFor(owner)), inspection(file, std::move(writer))
 {
     setObjectName(QStringLiteral("frmInspector"));
-    // The main window keeps the keys: the user goes on typing and moving
-    // there, and Ctrl+I there puts the inspector away again.
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QString::fromStdString(titleFor(std::nullopt)));
     setFixedSize(design::width, 2 * design::top + static_cast<int>(kRowCount) * design::rowHeight);
     createControls();
     showChanges();
+    // Inside the main window, its Ctrl+I serves the rows too.
+    if (!isWindow())
+        return;
+    // The main window keeps the keys: the user goes on typing and moving
+    // there, and Ctrl+I there puts the inspector away again.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     // Should the window manager give it the keys after all, Ctrl+I still puts it away.
     auto *putAwayKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     connect(putAwayKey, &QShortcut::activated, this, &frmInspector::putAway);
@@ -175,6 +189,18 @@ bool frmInspector::eventFilter(QObject *watched, QEvent *event)
 
 void frmInspector::open()
 {
+    if (!isWindow()) {
+        // Below the page; the main window grows to hold it. It lies over the
+        // main window's controls kept out of sight there.
+        QWidget *owner = parentWidget();
+        ownerAlone = owner->size();
+        move(0, ownerAlone.height());
+        owner->setFixedSize(std::max(ownerAlone.width(), width()), ownerAlone.height() + height());
+        setAutoFillBackground(true);
+        raise();
+        show();
+        return;
+    }
     // The first showing takes the stored place; without one the window
     // manager places it.
     if (!bPlaced)
@@ -186,6 +212,11 @@ void frmInspector::open()
 
 void frmInspector::putAway()
 {
+    if (!isWindow()) {
+        hide();
+        parentWidget()->setFixedSize(ownerAlone);
+        return;
+    }
     mWinState::SaveWindowState(*this);
     hide();
 }

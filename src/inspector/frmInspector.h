@@ -3,6 +3,7 @@
 // selected offset as numbers and writes a number typed into a row. The rules
 // are Inspection's; this window shows them and hands it the user's entries.
 
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -24,7 +25,9 @@ public:
     void pageReadAgain();
     void pageByteTyped(std::int32_t offset);
 
-    // Shows it at its stored place, or where the window manager puts it.
+    // Shows it at its stored place, or where the window manager puts it;
+    // inside the main window, below the page, where the compositor places
+    // windows itself.
     void open();
     // Stores its place and hides it.
     void putAway();
@@ -49,4 +52,5 @@ private:
     korvan::inspector::Inspection inspection;
     std::array<RowControls, korvan::inspector::kRowCount> rowControls;
     bool bPlaced = false;
+    QSize ownerAlone; // the main window's size without the inspector inside
 };

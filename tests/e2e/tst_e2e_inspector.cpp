@@ -194,6 +194,13 @@ void tst_e2e_inspector::ctrlIBringsUpAndPutsAwayTheInspector()
     InspectedProgram program;
     QVERIFY2(program.start(), qPrintable(program.failure()));
     QVERIFY(program.inspector != program.korvan.mainWindow());
+    // Beside the page, not over it.
+    const QRect page = program.session.frameGeometry(program.korvan.mainWindow());
+    const QRect inspector = program.session.frameGeometry(program.inspector);
+    QVERIFY2(!page.intersects(inspector),
+             qPrintable(QStringLiteral("the inspector at %1,%2 %3x%4 covers the main window at %5,%6 %7x%8")
+                            .arg(inspector.x()).arg(inspector.y()).arg(inspector.width()).arg(inspector.height())
+                            .arg(page.x()).arg(page.y()).arg(page.width()).arg(page.height())));
     // The main window keeps the keys: a digit typed now goes into cell 0.
     QCOMPARE(program.session.activeWindow(), program.korvan.mainWindow());
     QVERIFY2(program.korvan.typeText(QStringLiteral("4")), qPrintable(program.session.failure()));
