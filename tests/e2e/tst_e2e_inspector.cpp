@@ -3,7 +3,8 @@
 // cell, another program's write shows red in it, a number entered in a row is
 // written in its width and order and shows blue on the page, an entry refused
 // or left with Escape writes nothing, a read-only file shows it not written,
-// and its place is kept from one run to the next.
+// a re-read leaves the row the user is in as it is, an Enter on a row not
+// edited writes nothing, and its place is kept from one run to the next.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSettings>

@@ -1,7 +1,9 @@
 // The inspector beside the real main window, offscreen: Ctrl+I brings it up
 // and puts it away, it follows the selected cell, is read again with the page,
 // and a number entered in a row is written once, shown on the page in blue,
-// and never written when refused, left with Escape or held read-only.
+// and never written when refused, left with Escape, held read-only or not
+// edited; a re-read sets only rows whose value changed, never the one the user
+// is in.
 #include <QApplication>
 #include <QFile>
 #include <QLabel>

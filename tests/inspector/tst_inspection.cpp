@@ -1,7 +1,9 @@
 // The inspector's rules over a file in memory: the rows read at an offset
 // inside, at the end of and past the end of the file and near the 32-bit
 // edge; red for another program's change and not for this program's own
-// writes; what a typed entry writes, and that a refused one writes nothing.
+// writes; what a typed entry writes, and that a refused one writes nothing;
+// which rows are shown again, the row the user is in left by readings, and an
+// Enter without an edit writing nothing.
 #include <QtTest>
 
 #include "inspector/inspection.h"
