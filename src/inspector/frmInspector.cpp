@@ -1,6 +1,7 @@
 #include "inspector/frmInspector.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -171,6 +172,9 @@ bool frmInspector::eventFilter(QObject *watched, QEvent *event)
             inspection.userEnters(row);
             break;
         case QEvent::FocusOut:
+            // A context menu's: the user is still in the row.
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+                break;
             inspection.userLeaves(row);
             showChanges();
             break;

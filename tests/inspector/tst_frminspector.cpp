@@ -315,9 +315,18 @@ void TestFrmInspector::reReadLeavesTheRowTheUserIsIn()
     tickReRead(window);
     QCOMPARE(signed8->cursorPosition(), 0);
     QCOMPARE(unsigned8->selectedText(), QStringLiteral("55"));
+    // A context menu over the row is no leaving of it.
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(unsigned8, &toMenu);
+    QCOMPARE(unsigned8->selectedText(), QStringLiteral("55"));
     QTest::keyClick(unsigned8, Qt::Key_5);
     QTest::keyClick(unsigned8, Qt::Key_Return);
     QCOMPARE(byteOnDisk(path, 0), '\x05');
+    // Left, the row shows what the file holds.
+    txtByte(window)[0]->setFocus();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitFor([&] { return !unsigned8->hasFocus(); }, kHangGuardMs));
+    QCOMPARE(unsigned8->text(), QStringLiteral("5"));
 }
 
 // What the row shows was read before another program wrote there: Enter
