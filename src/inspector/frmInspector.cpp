@@ -1,10 +1,13 @@
 #include "inspector/frmInspector.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <algorithm>
 
 #include "placement/mWinState.h"
 #include "support/controls.h"
@@ -43,6 +46,16 @@ QColor colourOf(ValueColour colour)
     return kBlack;
 }
 
+// Where the compositor places windows itself (native Wayland), a window of
+// its own is given the keys when shown and may lie over the page, whatever it
+// asks: there the inspector shows inside the main window, below the page.
+Qt::WindowFlags placeFor(const QWidget *owner)
+{
+    if (owner != nullptr && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return Qt::Widget;
+    return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
 QRect inRow(const QRect &place, std::size_t row)
 {
     return place.translated(0, design::top + static_cast<int>(row) * design::rowHeight);
@@ -51,17 +64,19 @@ QRect inRow(const QRect &place, std::size_t row)
 }
 
 frmInspector::frmInspector(QWidget *owner, ByteSource &file, ValueWriter writer)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      inspection(file, std::move(writer))
+    : QWidget(owner, placeFor(owner)), inspection(file, std::move(writer))
 {
     setObjectName(QStringLiteral("frmInspector"));
-    // The main window keeps the keys: the user goes on typing and moving
-    // there, and Ctrl+I there puts the inspector away again.
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QString::fromStdString(titleFor(std::nullopt)));
     setFixedSize(design::width, 2 * design::top + static_cast<int>(kRowCount) * design::rowHeight);
     createControls();
-    showRows();
+    showChanges();
+    // Inside the main window, its Ctrl+I serves the rows too.
+    if (!isWindow())
+        return;
+    // The main window keeps the keys: the user goes on typing and moving
+    // there, and Ctrl+I there puts the inspector away again.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     // Should the window manager give it the keys after all, Ctrl+I still puts it away.
     auto *putAwayKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     connect(putAwayKey, &QShortcut::activated, this, &frmInspector::putAway);
@@ -86,7 +101,8 @@ void frmInspector::createControls()
         controls.note->setObjectName(QStringLiteral("note(%1)").arg(name));
         setTextColor(controls.note, kNoteColour);
         controls.note->setGeometry(inRow(design::note, index));
-        connect(controls.value, &QLineEdit::textEdited, this, [&controls] { controls.bEditing = true; });
+        connect(controls.value, &QLineEdit::textEdited, this,
+                [this, row](const QString &text) { inspection.userEdits(row, text.toStdString()); });
         connect(controls.value, &QLineEdit::returnPressed, this, [this, row] { enterRow(row); });
     }
 }
@@ -96,21 +112,26 @@ frmInspector::RowControls &frmInspector::controlsOf(Row row)
     return rowControls[static_cast<std::size_t>(row)];
 }
 
+// Only what changed is set: setText drops the selection and the caret's
+// place, and tells a screen reader the value again.
 void frmInspector::showRow(Row row)
 {
     RowControls &controls = controlsOf(row);
     const RowView &view = inspection.row(row);
-    // What the user is typing stays until it is entered or left.
-    if (!controls.bEditing)
-        controls.value->setText(QString::fromStdString(view.text));
-    setTextColor(controls.value, colourOf(view.colour));
-    controls.note->setText(QString::fromStdString(view.sNote));
+    const QString text = QString::fromStdString(view.text);
+    if (controls.value->text() != text)
+        controls.value->setText(text);
+    const QColor colour = colourOf(view.colour);
+    if (textColorOf(controls.value) != colour)
+        setTextColor(controls.value, colour);
+    const QString note = QString::fromStdString(view.sNote);
+    if (controls.note->text() != note)
+        controls.note->setText(note);
 }
 
-void frmInspector::showRows()
+void frmInspector::showChanges()
 {
-    setWindowTitle(QString::fromStdString(titleFor(inspection.offset())));
-    for (const Row row : allRows())
+    for (const Row row : inspection.takeChanges())
         showRow(row);
 }
 
@@ -118,41 +139,27 @@ void frmInspector::showOffset(std::optional<std::int32_t> offset)
 {
     if (offset == inspection.offset())
         return;
-    // Half-typed entries were meant for the bytes at the old offset.
-    for (RowControls &controls : rowControls)
-        controls.bEditing = false;
     inspection.select(offset);
-    showRows();
+    setWindowTitle(QString::fromStdString(titleFor(inspection.offset())));
+    showChanges();
 }
 
 void frmInspector::pageReadAgain()
 {
     inspection.readAgain();
-    showRows();
+    showChanges();
 }
 
 void frmInspector::pageByteTyped(std::int32_t offset)
 {
     inspection.noteOwnBytes(offset, 1);
-    showRows();
+    showChanges();
 }
 
 void frmInspector::enterRow(Row row)
 {
-    if (!isEditable(row))
-        return;
-    RowControls &controls = controlsOf(row);
-    const Outcome outcome = inspection.enter(row, controls.value->text().toStdString());
-    // A refused entry stays to be mended; otherwise the row shows the file again.
-    if (outcome != Outcome::Refused)
-        controls.bEditing = false;
-    showRows();
-}
-
-void frmInspector::leaveRowUnchanged(Row row)
-{
-    controlsOf(row).bEditing = false;
-    showRow(row);
+    inspection.enter(row);
+    showChanges();
 }
 
 bool frmInspector::eventFilter(QObject *watched, QEvent *event)
@@ -160,18 +167,44 @@ bool frmInspector::eventFilter(QObject *watched, QEvent *event)
     for (const Row row : allRows()) {
         if (watched != controlsOf(row).value)
             continue;
-        const bool escape = event->type() == QEvent::KeyPress
-                            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
-        if (escape || event->type() == QEvent::FocusOut)
-            leaveRowUnchanged(row);
-        if (escape)
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            inspection.userEnters(row);
+            break;
+        case QEvent::FocusOut:
+            // A context menu's: the user is still in the row.
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+                break;
+            inspection.userLeaves(row);
+            showChanges();
+            break;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+                break;
+            inspection.userCancels(row);
+            showChanges();
             return true;
+        default:
+            break;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void frmInspector::open()
 {
+    if (!isWindow()) {
+        // Below the page; the main window grows to hold it. It lies over the
+        // main window's controls kept out of sight there.
+        QWidget *owner = parentWidget();
+        ownerAlone = owner->size();
+        move(0, ownerAlone.height());
+        owner->setFixedSize(std::max(ownerAlone.width(), width()), ownerAlone.height() + height());
+        setAutoFillBackground(true);
+        raise();
+        show();
+        return;
+    }
     // The first showing takes the stored place; without one the window
     // manager places it.
     if (!bPlaced)
@@ -183,6 +216,11 @@ void frmInspector::open()
 
 void frmInspector::putAway()
 {
+    if (!isWindow()) {
+        hide();
+        parentWidget()->setFixedSize(ownerAlone);
+        return;
+    }
     mWinState::SaveWindowState(*this);
     hide();
 }

@@ -3,6 +3,7 @@
 // selected offset as numbers and writes a number typed into a row. The rules
 // are Inspection's; this window shows them and hands it the user's entries.
 
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -24,7 +25,9 @@ public:
     void pageReadAgain();
     void pageByteTyped(std::int32_t offset);
 
-    // Shows it at its stored place, or where the window manager puts it.
+    // Shows it at its stored place, or where the window manager puts it;
+    // inside the main window, below the page, where the compositor places
+    // windows itself.
     void open();
     // Stores its place and hides it.
     void putAway();
@@ -38,17 +41,16 @@ private:
         QLabel *name = nullptr;
         QLineEdit *value = nullptr;
         QLabel *note = nullptr;
-        bool bEditing = false; // the user changed the text and has not entered it yet
     };
 
     void createControls();
-    void showRows();
+    void showChanges();
     void showRow(korvan::inspector::Row row);
     void enterRow(korvan::inspector::Row row);
-    void leaveRowUnchanged(korvan::inspector::Row row);
     RowControls &controlsOf(korvan::inspector::Row row);
 
     korvan::inspector::Inspection inspection;
     std::array<RowControls, korvan::inspector::kRowCount> rowControls;
     bool bPlaced = false;
+    QSize ownerAlone; // the main window's size without the inspector inside
 };

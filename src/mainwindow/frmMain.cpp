@@ -534,9 +534,10 @@ void frmMain::Form_OLEDragDrop(const QMimeData *data)
 
 void frmMain::Form_QueryUnload()
 {
-    mWinState::SaveWindowState(*this);
+    // Put away first: inside this window it would be stored in its size.
     if (inspector != nullptr && inspector->isVisible())
-        mWinState::SaveWindowState(*inspector);
+        inspector->putAway();
+    mWinState::SaveWindowState(*this);
     file.close_IO_FILE();
     fileWatch->watchFile(-1);
 }
@@ -728,9 +729,13 @@ void frmMain::toggleInspector()
         inspector = new frmInspector(this, file, write);
         tellInspectorSelectedOffset();
     }
-    if (inspector->isVisible())
+    if (inspector->isVisible()) {
+        // Shown inside this window, it may hold the focus: the keys go back to
+        // the selected cell, where hiding it would give them to the next control.
+        if (inspector->isAncestorOf(focusWidget()))
+            moveFocusTo(txtByte[static_cast<std::size_t>(page().selectedCell())]);
         inspector->putAway();
-    else
+    } else
         inspector->open();
 }
 

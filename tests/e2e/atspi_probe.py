@@ -19,6 +19,7 @@ EVENTS = (
     "object:property-change:accessible-description",
     "object:property-change:accessible-name",
     "object:state-changed:focused",
+    "object:text-changed",
     "focus:",
 )
 

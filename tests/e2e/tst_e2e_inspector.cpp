@@ -3,7 +3,8 @@
 // cell, another program's write shows red in it, a number entered in a row is
 // written in its width and order and shows blue on the page, an entry refused
 // or left with Escape writes nothing, a read-only file shows it not written,
-// and its place is kept from one run to the next.
+// a re-read leaves the row the user is in as it is, an Enter on a row not
+// edited writes nothing, and its place is kept from one run to the next.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSettings>
@@ -24,9 +25,11 @@ namespace {
 // The inspector's layout in client coordinates: a row of 20 px from y 6 for
 // each value, the value's field at x 138 (120 px wide), the note at x 264.
 constexpr int kRowBinary = 0;
+constexpr int kRowCharacter = 1;
 constexpr int kRowUnsigned8 = 2;
 constexpr int kRowUnsigned16LE = 4;
 constexpr int kRowUnsigned16BE = 5;
+constexpr int kRowUnsigned32LE = 8;
 constexpr int kRowSigned32LE = 10;
 
 QRect valueArea(int row)
@@ -50,6 +53,12 @@ QRect noteArea(int row)
 bool isNoteInk(QRgb pixel)
 {
     return qRed(pixel) >= 100 && qGreen(pixel) <= 80 && qBlue(pixel) <= 80;
+}
+
+// A field's selected text: its highlight, well bluer than red.
+bool isFieldSelection(QRgb pixel)
+{
+    return qBlue(pixel) >= qRed(pixel) + 60 && qBlue(pixel) >= 120;
 }
 
 bool isNear(const QPoint &seen, const QPoint &expected)
@@ -175,6 +184,8 @@ private slots:
     void refusedOrLeftEntryWritesNothing_data();
     void refusedOrLeftEntryWritesNothing();
     void readOnlyFileShowsNotWritten();
+    void reReadLeavesTheRowTheUserIsIn();
+    void enterOnARowNotEditedWritesNothing();
     void placeSurvivesRestart();
 
 };
@@ -184,6 +195,13 @@ void tst_e2e_inspector::ctrlIBringsUpAndPutsAwayTheInspector()
     InspectedProgram program;
     QVERIFY2(program.start(), qPrintable(program.failure()));
     QVERIFY(program.inspector != program.korvan.mainWindow());
+    // Beside the page, not over it.
+    const QRect page = program.session.frameGeometry(program.korvan.mainWindow());
+    const QRect inspector = program.session.frameGeometry(program.inspector);
+    QVERIFY2(!page.intersects(inspector),
+             qPrintable(QStringLiteral("the inspector at %1,%2 %3x%4 covers the main window at %5,%6 %7x%8")
+                            .arg(inspector.x()).arg(inspector.y()).arg(inspector.width()).arg(inspector.height())
+                            .arg(page.x()).arg(page.y()).arg(page.width()).arg(page.height())));
     // The main window keeps the keys: a digit typed now goes into cell 0.
     QCOMPARE(program.session.activeWindow(), program.korvan.mainWindow());
     QVERIFY2(program.korvan.typeText(QStringLiteral("4")), qPrintable(program.session.failure()));
@@ -330,6 +348,71 @@ void tst_e2e_inspector::readOnlyFileShowsNotWritten()
     QCOMPARE(KorvanWindow::fileBytes(program.path), numberedPage());
     QCOMPARE(KorvanWindow::cellsWith(program.korvan.grab(), KorvanWindow::isBlue), QList<int>());
     QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
+}
+
+// Tab into a row selects its text, so a digit typed replaces the value; a
+// re-read while the user is there leaves the row, and its selection, alone.
+void tst_e2e_inspector::reReadLeavesTheRowTheUserIsIn()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QByteArray original = numberedPage();
+    original[0] = '\x02';
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, original) && korvan.pressKeys({QStringLiteral("ctrl+i")}),
+             qPrintable(korvan.diagnostics()));
+    const QString inspector = waitForInspectorTitled(session, korvan, QStringLiteral("Inspector at 0000"));
+    QVERIFY(!inspector.isEmpty());
+
+    QVERIFY2(session.clickAt(inspector, valueArea(kRowCharacter).center()), qPrintable(session.failure()));
+    QVERIFY2(session.pressKeys({QStringLiteral("Tab")}), qPrintable(session.failure()));
+    const QImage selected = waitForWindowShot(session, inspector, [](const QImage &shot) {
+        return KorvanWindow::countPixels(shot, valueArea(kRowUnsigned8), isFieldSelection) > 20;
+    });
+    QVERIFY2(!selected.isNull(), "Tab left the 8-bit row's text unselected");
+    // Another program's byte far from the row: once the page shows it, the page
+    // and the inspector have been read again.
+    QVERIFY(e2e::writeBytesFromOutside(path, {0x20}, QByteArray("\x55", 1)));
+    QVERIFY(!korvan.waitForScreen([](const QImage &shot) {
+                       return KorvanWindow::cellsWith(shot, KorvanWindow::isRed).contains(0x20);
+                   }).isNull());
+
+    QVERIFY2(session.typeText(QStringLiteral("5")) && session.pressKeys({QStringLiteral("Return")}),
+             qPrintable(session.failure()));
+    QByteArray expected = original;
+    expected[0] = '\x05';
+    expected[0x20] = '\x55';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+}
+
+// The row shows a value read before another program wrote its bytes (the
+// re-read waits after a typed byte); an Enter there without an edit must not
+// write that stale value back over them.
+void tst_e2e_inspector::enterOnARowNotEditedWritesNothing()
+{
+    InspectedProgram program;
+    QVERIFY2(program.start(), qPrintable(program.failure()));
+    QVERIFY2(program.korvan.typeText(QStringLiteral("11")), qPrintable(program.session.failure()));
+    QVERIFY(!waitForInspectorTitled(program.session, program.korvan, QStringLiteral("Inspector at 0001")).isEmpty());
+    QVERIFY(e2e::writeBytesFromOutside(program.path, {1, 2, 3, 4}, QByteArray("\xAA\xBB\xCC\xDD", 4)));
+    QVERIFY2(program.session.clickAt(program.inspector, valueArea(kRowUnsigned32LE).center())
+                 && program.session.pressKeys({QStringLiteral("Return")}),
+             qPrintable(program.session.failure()));
+    // Then a byte typed in cell 5, so the Enter has surely been handled.
+    QVERIFY2(program.session.clickAt(program.korvan.mainWindow(), KorvanWindow::cellRect(5).center())
+                 && program.session.typeText(QStringLiteral("77")),
+             qPrintable(program.session.failure()));
+    QByteArray expected = numberedPage();
+    expected.replace(0, 6, QByteArray("\x11\xAA\xBB\xCC\xDD\x77", 6));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(program.path), expected, e2e::kWaitDeadlineMs);
+    const QList<int> blue = KorvanWindow::cellsWith(program.korvan.grab(), KorvanWindow::isBlue);
+    for (int cell = 1; cell <= 4; ++cell)
+        QVERIFY2(!blue.contains(cell), qPrintable(QStringLiteral("cell %1 shows a write of this program").arg(cell)));
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(program.path), expected);
 }
 
 void tst_e2e_inspector::placeSurvivesRestart()

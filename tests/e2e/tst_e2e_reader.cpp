@@ -2,7 +2,8 @@
 // private session bus (dbus-run-session) with the desktop's accessibility bus
 // on it (at-spi-bus-launcher); each Korvan runs on a private X display with
 // Qt's accessibility on, and atspi_probe.py (pyatspi, under the system's
-// python3) walks what it shows and hears the events it sends.
+// python3) walks what it shows and hears the events it sends, of the page
+// and of the inspector's rows.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
@@ -262,6 +263,30 @@ QSet<QString> cellsDescribedAgain(const QList<QJsonObject> &events, const Korvan
     return cells;
 }
 
+std::function<bool(const QJsonObject &)> textChangeOf(const KorvanWindow &korvan, const QString &name)
+{
+    return [&korvan, name](const QJsonObject &event) {
+        return isFrom(event, korvan) && event[QLatin1String("name")].toString() == name
+               && event[QLatin1String("type")].toString().startsWith(QLatin1String("object:text-changed"));
+    };
+}
+
+// The inspector's rows (not the cells, named by offset) a reader was told the
+// text of, once each, sorted.
+QStringList inspectorRowsToldOf(const QList<QJsonObject> &events, const KorvanWindow &korvan)
+{
+    QStringList told;
+    for (const QJsonObject &event : events) {
+        const QString name = event[QLatin1String("name")].toString();
+        if (isFrom(event, korvan) && event[QLatin1String("type")].toString().startsWith(QLatin1String("object:text-changed"))
+            && !name.startsWith(QLatin1String("offset ")))
+            told << name;
+    }
+    told.removeDuplicates();
+    told.sort();
+    return told;
+}
+
 bool stop(const KorvanWindow &korvan)
 {
     return ::kill(static_cast<pid_t>(korvan.processId()), SIGSTOP) == 0
@@ -294,6 +319,7 @@ private slots:
     void hintStripIsReadUntilAFileIsOpen();
     void typingAndGoToKeepTheCellsTrue();
     void anotherProgramsWriteIsToldNotShown();
+    void inspectorRowIsToldOnlyWhenItsValueChanges();
 
 private:
     bool startSession(XSession &session);
@@ -492,6 +518,77 @@ void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
     QCOMPARE(cellsDescribedAgain(events.until(beforeAgain, windowDescriptionChangeOf(korvan)), korvan, &focusOrNameMoved),
              QSet<QString>{offsetName(5)});
     QVERIFY(!focusOrNameMoved);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// A re-read that finds an inspector row's value as it was tells a reader
+// nothing of it, also of the row the user is in; one that changes a value
+// tells of the rows whose value changed, and of the row the user is in only
+// once they leave it.
+void tst_e2e_reader::inspectorRowIsToldOnlyWhenItsValueChanges()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    ReaderEvents events;
+    QVERIFY2(events.listen(), qPrintable(events.errors()));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, e2e::numberedPage()) && korvan.pressKeys({QStringLiteral("ctrl+i")}),
+             qPrintable(korvan.diagnostics()));
+    // Its title names the selected offset.
+    QString inspector;
+    QString title;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     for (const QString &window : korvan.visibleWindows()) {
+                         title = session.windowName(window);
+                         if (title.startsWith(QLatin1String("Inspector at ")))
+                             return !(inspector = window).isEmpty();
+                     }
+                     return false;
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(korvan.diagnostics()));
+    bool read = false;
+    const int offset = title.mid(13).toInt(&read, 16);
+    QVERIFY2(read && offset < 0x20, qPrintable(title));
+    // The user is in the 8-bit unsigned row (the third; rows are 20 px from y 6, the field at x 138).
+    QVERIFY2(session.clickAt(inspector, QPoint(190, 6 + 2 * 20 + 9)), qPrintable(session.failure()));
+
+    // Bytes far from the selected offset. Each re-read tells of the page's
+    // cells first, then of the inspector; a reader hears a program's events in
+    // order, so between the first cell told by two re-reads lies all that the
+    // first told of the inspector.
+    const qsizetype beforeElsewhere = events.mark();
+    QVERIFY(e2e::writeBytesFromOutside(path, {0x20}, QByteArray("\x55", 1)));
+    const QList<QJsonObject> first = events.until(beforeElsewhere, textChangeOf(korvan, offsetName(0x20)));
+    QVERIFY(!first.isEmpty());
+    const qsizetype afterFirst =
+        beforeElsewhere + (std::find_if(first.begin(), first.end(), textChangeOf(korvan, offsetName(0x20))) - first.begin());
+    QVERIFY(e2e::writeBytesFromOutside(path, {0x21, 0x22}, QByteArray("\x66\x77", 2)));
+    QList<QJsonObject> between = events.until(afterFirst, textChangeOf(korvan, offsetName(0x21)));
+    QVERIFY(!between.isEmpty());
+    between.erase(std::find_if(between.begin(), between.end(), textChangeOf(korvan, offsetName(0x21))), between.end());
+    QCOMPARE(inspectorRowsToldOf(between, korvan), QStringList());
+    const qsizetype afterSecond = afterFirst + between.size();
+
+    // The selected byte for every row, the user's too: all but the user's row are told.
+    QVERIFY(e2e::writeBytesFromOutside(path, {offset}, QByteArray("A", 1)));
+    QStringList others{"binary", "character", "8-bit signed", "16-bit unsigned LE", "16-bit unsigned BE",
+                       "16-bit signed LE", "16-bit signed BE", "32-bit unsigned LE", "32-bit unsigned BE",
+                       "32-bit signed LE", "32-bit signed BE", "32-bit float LE", "32-bit float BE"};
+    others.sort();
+    // Some events of the re-read may come after the window's description.
+    QTRY_COMPARE_WITH_TIMEOUT(inspectorRowsToldOf(events.until(afterSecond, textChangeOf(korvan, offsetName(offset))), korvan), others,
+                              e2e::kWaitDeadlineMs);
+
+    // The user goes back to the page: the row shows its new value, and is told.
+    const qsizetype beforeLeave = events.mark();
+    QVERIFY2(session.clickAt(korvan.mainWindow(), KorvanWindow::cellRect(5).center()), qPrintable(session.failure()));
+    const QList<QJsonObject> left = events.until(beforeLeave, [&korvan](const QJsonObject &event) {
+        return inspectorRowsToldOf({event}, korvan) == QStringList{QStringLiteral("8-bit unsigned")};
+    });
+    QVERIFY2(!left.isEmpty(), "the row the user left was not told of its new value");
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 

@@ -1,13 +1,15 @@
 // The real program on a real Wayland compositor (sway headless, Qt's native
 // Wayland platform): who it says it is, fast typing across page moves, digits
 // right after the go-to box's Enter on a busy machine, F1, a window switch in
-// the middle of a byte, and the window's place kept for the next start on X11.
+// the middle of a byte, the inspector beside the page without the keys, and
+// the window's place kept for the next start on X11.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 #include <sched.h>
 
@@ -76,6 +78,35 @@ bool makeBusy(WaylandSession &session, qint64 pid)
                                                    QStringLiteral("--cpu-list"), processor, QString::number(pid)});
 }
 
+QString describe(const QList<SwayWindow> &windows)
+{
+    QStringList seen;
+    for (const SwayWindow &window : windows)
+        seen << QStringLiteral("\"%1\" at %2,%3 %4x%5%6")
+                    .arg(window.title)
+                    .arg(window.content.x())
+                    .arg(window.content.y())
+                    .arg(window.content.width())
+                    .arg(window.content.height())
+                    .arg(window.focused ? QStringLiteral(" (focused)") : QString());
+    return seen.join(QStringLiteral("; "));
+}
+
+// The inspector is shown: in a window of its own, or inside the main window,
+// which then is taller than it was.
+bool inspectorShown(const QList<SwayWindow> &windows, qint64 pid, const SwayWindow &mainAlone)
+{
+    for (const SwayWindow &window : windows) {
+        if (window.pid != pid)
+            continue;
+        if (window.title.startsWith(QLatin1String("Inspector")))
+            return true;
+        if (window.id == mainAlone.id && window.content.height() > mainAlone.content.height())
+            return true;
+    }
+    return false;
+}
+
 QString settingsPath(const QString &configFolder)
 {
     return configFolder + QStringLiteral("/Korvan/Korvan.conf");
@@ -94,6 +125,7 @@ private slots:
     void keysForAnotherWindowAfterGoToStayThere();
     void windowSwitchInTheMiddleOfAByteKeepsTheDigit();
     void f1ShowsTheAboutWindow();
+    void inspectorLeavesTheKeysAndThePageToTheMainWindow();
     void placementKeptForTheNextStartOnX11();
 };
 
@@ -282,6 +314,56 @@ void tst_e2e_wayland::f1ShowsTheAboutWindow()
     expected[1] = '\x12';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.waitForFocusedCell(2), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// Ctrl+I brings up the inspector; the keys stay with the page, nothing of
+// the program covers it, and Ctrl+I puts the inspector away again.
+void tst_e2e_wayland::inspectorLeavesTheKeysAndThePageToTheMainWindow()
+{
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    WaylandKorvan korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    const SwayWindow mainAlone = korvan.window();
+
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("i")), qPrintable(session.failure()));
+    QList<SwayWindow> seen;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     seen = session.windows();
+                     return inspectorShown(seen, korvan.processId(), mainAlone);
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("Ctrl+I showed no inspector; windows: %1").arg(describe(seen))));
+    // The main window has the keyboard and nothing of the program lies over it.
+    seen = session.windows();
+    const auto mainNow = std::find_if(seen.begin(), seen.end(),
+                                      [&](const SwayWindow &window) { return window.id == mainAlone.id; });
+    QVERIFY2(mainNow != seen.end(), qPrintable(describe(seen)));
+    QVERIFY2(mainNow->focused, qPrintable(QStringLiteral("the main window lost the keyboard; windows: %1").arg(describe(seen))));
+    for (const SwayWindow &window : seen)
+        QVERIFY2(window.pid != korvan.processId() || window.id == mainAlone.id
+                     || !window.content.intersects(mainNow->content),
+                 qPrintable(QStringLiteral("a window covers the page; windows: %1").arg(describe(seen))));
+    QVERIFY2(session.type({QStringLiteral("42")}), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[0] = '\x42';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("i")), qPrintable(session.failure()));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     seen = session.windows();
+                     return !inspectorShown(seen, korvan.processId(), mainAlone);
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("Ctrl+I left the inspector shown; windows: %1").arg(describe(seen))));
+    // The keys are still the page's: the next byte goes into cell 1.
+    QVERIFY2(session.type({QStringLiteral("17")}), qPrintable(session.failure()));
+    expected[1] = '\x17';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 

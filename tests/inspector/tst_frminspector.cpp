@@ -1,7 +1,9 @@
 // The inspector beside the real main window, offscreen: Ctrl+I brings it up
 // and puts it away, it follows the selected cell, is read again with the page,
 // and a number entered in a row is written once, shown on the page in blue,
-// and never written when refused, left with Escape or held read-only.
+// and never written when refused, left with Escape, held read-only or not
+// edited; a re-read sets only rows whose value changed, never the one the user
+// is in.
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -90,6 +92,8 @@ private slots:
     void refusedOrLeftEntriesWriteNothing_data();
     void refusedOrLeftEntriesWriteNothing();
     void readOnlyShowsNotWritten();
+    void reReadLeavesTheRowTheUserIsIn();
+    void enterOnARowNotEditedWritesNothing();
 
 private:
     // Shown, active, the fixture of 20 bytes (byte i is 0x37 + i) dropped on it.
@@ -274,6 +278,75 @@ void TestFrmInspector::readOnlyShowsNotWritten()
     QCOMPARE(valueRow(*inspector, k16LE)->text(), QStringLiteral("14391")); // 37 38
     QCOMPARE(noteOf(*inspector, k16LE), QStringLiteral("not written"));
     QCOMPARE(textColorOf(valueRow(*inspector, k16LE)), kBlack);
+    QVERIFY(!cellColours(window).contains(kBlue));
+}
+
+// Tab into a row selects its text; a re-read leaves it so, and sets no other
+// row whose value stays (setText would move its caret and tell a screen reader
+// the value again).
+void TestFrmInspector::reReadLeavesTheRowTheUserIsIn()
+{
+    frmMain window(QString{}, withoutReRead());
+    const QString path = showWithFixture(window);
+    QVERIFY(!path.isEmpty());
+    frmInspector *inspector = openInspector(window);
+    QVERIFY(inspector != nullptr);
+    inspector->activateWindow();
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == inspector; }, kHangGuardMs));
+    QLineEdit *unsigned8 = valueRow(*inspector, QStringLiteral("8-bit unsigned"));
+    QLineEdit *signed8 = valueRow(*inspector, QStringLiteral("8-bit signed"));
+    QLineEdit *unsigned32 = valueRow(*inspector, QStringLiteral("32-bit unsigned LE"));
+    unsigned8->setFocus(Qt::TabFocusReason);
+    QCOMPARE(unsigned8->selectedText(), QStringLiteral("55"));
+    signed8->setCursorPosition(0);
+    unsigned32->setCursorPosition(0);
+    // Byte 0 changes, for the user's row too; byte 3 only for the 32-bit rows.
+    QVERIFY(otherProgramWrites(path, 0, QByteArray("\x02", 1)));
+    QVERIFY(otherProgramWrites(path, 3, QByteArray("\x00", 1)));
+    tickReRead(window);
+    QCOMPARE(unsigned8->text(), QStringLiteral("55"));
+    QCOMPARE(unsigned8->selectedText(), QStringLiteral("55"));
+    QCOMPARE(textColorOf(unsigned8), kBlack);
+    QCOMPARE(signed8->text(), QStringLiteral("2"));
+    QCOMPARE(textColorOf(signed8), kRed);
+    QCOMPARE(unsigned32->cursorPosition(), unsigned32->text().size());
+    // Nothing changed at this re-read: nothing is set.
+    signed8->setCursorPosition(0);
+    tickReRead(window);
+    QCOMPARE(signed8->cursorPosition(), 0);
+    QCOMPARE(unsigned8->selectedText(), QStringLiteral("55"));
+    // A context menu over the row is no leaving of it.
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(unsigned8, &toMenu);
+    QCOMPARE(unsigned8->selectedText(), QStringLiteral("55"));
+    QTest::keyClick(unsigned8, Qt::Key_5);
+    QTest::keyClick(unsigned8, Qt::Key_Return);
+    QCOMPARE(byteOnDisk(path, 0), '\x05');
+    // Left, the row shows what the file holds.
+    txtByte(window)[0]->setFocus();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitFor([&] { return !unsigned8->hasFocus(); }, kHangGuardMs));
+    QCOMPARE(unsigned8->text(), QStringLiteral("5"));
+}
+
+// What the row shows was read before another program wrote there: Enter
+// without an edit writes nothing and shows the file's value, red.
+void TestFrmInspector::enterOnARowNotEditedWritesNothing()
+{
+    frmMain window(QString{}, withoutReRead());
+    const QString path = showWithFixture(window);
+    QVERIFY(!path.isEmpty());
+    frmInspector *inspector = openInspector(window);
+    QVERIFY(inspector != nullptr);
+    QLineEdit *row = valueRow(*inspector, k16LE);
+    row->setFocus();
+    QVERIFY(otherProgramWrites(path, 0, QByteArray("\xAA\xBB", 2)));
+    QTest::keyClick(row, Qt::Key_Return);
+    QByteArray expected = fixtureBytes(20);
+    expected.replace(0, 2, QByteArray("\xAA\xBB", 2));
+    QCOMPARE(bytesOnDisk(path), expected);
+    QCOMPARE(row->text(), QStringLiteral("48042")); // AA BB
+    QCOMPARE(textColorOf(row), kRed);
     QVERIFY(!cellColours(window).contains(kBlue));
 }
 

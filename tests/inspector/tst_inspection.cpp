@@ -1,7 +1,9 @@
 // The inspector's rules over a file in memory: the rows read at an offset
 // inside, at the end of and past the end of the file and near the 32-bit
 // edge; red for another program's change and not for this program's own
-// writes; what a typed entry writes, and that a refused one writes nothing.
+// writes; what a typed entry writes, and that a refused one writes nothing;
+// which rows are shown again, the row the user is in left by readings, and an
+// Enter without an edit writing nothing.
 #include <QtTest>
 
 #include "inspector/inspection.h"
@@ -12,6 +14,7 @@ using testkit::MemoryBytes;
 
 Q_DECLARE_METATYPE(korvan::inspector::Row)
 Q_DECLARE_METATYPE(korvan::inspector::Outcome)
+Q_DECLARE_METATYPE(korvan::inspector::ValueColour)
 
 namespace {
 
@@ -39,9 +42,22 @@ struct Inspected {
     {
     }
 
+    // The user types the text into the row and presses Enter.
+    Outcome type(Row row, const std::string &text)
+    {
+        inspection.userEdits(row, text);
+        return inspection.enter(row);
+    }
+
     QString text(Row row) const { return QString::fromStdString(inspection.row(row).text); }
     ValueColour colour(Row row) const { return inspection.row(row).colour; }
     QString note(Row row) const { return QString::fromStdString(inspection.row(row).sNote); }
+
+    QList<Row> changes()
+    {
+        const std::vector<Row> taken = inspection.takeChanges();
+        return QList<Row>(taken.begin(), taken.end());
+    }
 
     QList<Row> rowsColoured(ValueColour colour) const
     {
@@ -79,6 +95,12 @@ private slots:
     void enter();
     void enteredValueIsNotRedAtTheNextReading();
     void aWriteElsewhereMovingTheSelectionLeavesTheNewRows();
+    void onlyChangedRowsAreShownAgain();
+    void readingLeavesTheRowTheUserIsIn_data();
+    void readingLeavesTheRowTheUserIsIn();
+    void enterWithoutAnEditWritesNothing_data();
+    void enterWithoutAnEditWritesNothing();
+    void aNewOffsetDropsWhatTheUserTyped();
 };
 
 void TestInspection::reading_data()
@@ -190,7 +212,7 @@ void TestInspection::aNewOffsetIsReadPlain()
     // A cell past the 32-bit edge names no offset: nothing to show, nothing written.
     inspected.inspection.select(std::nullopt);
     QCOMPARE(inspected.text(Row::Unsigned8), kDash);
-    QCOMPARE(inspected.inspection.enter(Row::Unsigned8, "1"), Outcome::Refused);
+    QCOMPARE(inspected.type(Row::Unsigned8, "1"), Outcome::Refused);
     QCOMPARE(inspected.note(Row::Unsigned8), QStringLiteral("past 7FFFFFFF"));
     QVERIFY(inspected.file.writes().empty());
 }
@@ -222,7 +244,7 @@ void TestInspection::enter_data()
     QTest::addColumn<bool>("refuseWrites");
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<Writes>("writes");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("shown"); // a refused entry stays as the user typed it
     QTest::addColumn<QString>("note");
 
     QTest::newRow("1000 in 16-bit LE") << qint64(2) << Row::Unsigned16LE << "1000" << false << Outcome::Written
@@ -238,15 +260,15 @@ void TestInspection::enter_data()
     QTest::newRow("at a gap past the end") << qint64(20) << Row::Unsigned8 << "7" << false << Outcome::Written
                                            << Writes{{20, 0x07}} << "7" << "";
     QTest::newRow("300 in 8-bit") << qint64(2) << Row::Unsigned8 << "300" << false << Outcome::Refused << Writes{}
-                                  << "0" << "does not fit 8-bit unsigned";
+                                  << "300" << "does not fit 8-bit unsigned";
     QTest::newRow("-1 in 16-bit unsigned") << qint64(2) << Row::Unsigned16LE << "-1" << false << Outcome::Refused
-                                           << Writes{} << "0" << "negative in an unsigned row";
+                                           << Writes{} << "-1" << "negative in an unsigned row";
     QTest::newRow("text") << qint64(2) << Row::Signed32LE << "ten" << false << Outcome::Refused << Writes{}
-                          << "1065353216" << "not a number";
+                          << "ten" << "not a number";
     QTest::newRow("the file takes nothing") << qint64(2) << Row::Unsigned16LE << "1000" << true
                                             << Outcome::NotWritten << Writes{} << "0" << "not written";
     QTest::newRow("past 7FFFFFFE") << qint64(0x7FFFFFFE) << Row::Unsigned16LE << "1" << false << Outcome::Refused
-                                   << Writes{} << kDash << "past the last offset 7FFFFFFE";
+                                   << Writes{} << "1" << "past the last offset 7FFFFFFE";
 }
 
 void TestInspection::enter()
@@ -263,7 +285,7 @@ void TestInspection::enter()
     Inspected inspected(tenBytes());
     inspected.file.refuseWrites(refuseWrites);
     inspected.inspection.select(static_cast<std::int32_t>(offset));
-    QCOMPARE(inspected.inspection.enter(row, text.toStdString()), outcome);
+    QCOMPARE(inspected.type(row, text.toStdString()), outcome);
     QCOMPARE(inspected.file.writes(), writes);
     // One access to the file for the whole value.
     QCOMPARE(inspected.file.writeCalls(), std::size_t(writes.empty() ? 0 : 1));
@@ -277,15 +299,17 @@ void TestInspection::enteredValueIsNotRedAtTheNextReading()
 {
     Inspected inspected(tenBytes());
     inspected.inspection.select(0);
-    QCOMPARE(inspected.inspection.enter(Row::Unsigned16BE, "0x1234"), Outcome::Written);
+    QCOMPARE(inspected.type(Row::Unsigned16BE, "0x1234"), Outcome::Written);
     inspected.inspection.readAgain();
     QCOMPARE(inspected.rowsColoured(ValueColour::Red), QList<Row>());
     QCOMPARE(inspected.rowsColoured(ValueColour::Blue), QList<Row>{Row::Unsigned16BE});
     QCOMPARE(inspected.text(Row::Unsigned16LE), QStringLiteral("13330"));
     // A refused entry after it leaves the written value and says why.
-    QCOMPARE(inspected.inspection.enter(Row::Unsigned16BE, "70000"), Outcome::Refused);
-    QCOMPARE(inspected.text(Row::Unsigned16BE), QStringLiteral("4660"));
+    QCOMPARE(inspected.type(Row::Unsigned16BE, "70000"), Outcome::Refused);
+    QCOMPARE(inspected.text(Row::Unsigned16BE), QStringLiteral("70000"));
     QCOMPARE(inspected.note(Row::Unsigned16BE), QStringLiteral("does not fit 16-bit unsigned"));
+    inspected.inspection.userLeaves(Row::Unsigned16BE);
+    QCOMPARE(inspected.text(Row::Unsigned16BE), QStringLiteral("4660"));
     // Another program writing it then turns it red.
     inspected.file.otherProgramWrites(1, 0x00);
     inspected.inspection.readAgain();
@@ -303,10 +327,140 @@ void TestInspection::aWriteElsewhereMovingTheSelectionLeavesTheNewRows()
     });
     inspection = &moving;
     moving.select(0);
-    QCOMPARE(moving.enter(Row::Unsigned8, "1"), Outcome::Written);
+    moving.userEdits(Row::Unsigned8, "1");
+    QCOMPARE(moving.enter(Row::Unsigned8), Outcome::Written);
     QCOMPARE(moving.offset(), std::optional<std::int32_t>(4));
     for (const Row row : allRows())
         QCOMPARE(moving.row(row).colour, ValueColour::Black);
+}
+
+// A screen reader hears a row whenever the window sets it: only a change is set.
+void TestInspection::onlyChangedRowsAreShownAgain()
+{
+    Inspected inspected(tenBytes());
+    QCOMPARE(inspected.changes().size(), qsizetype(kRowCount)); // every row, once, for the first offset
+    inspected.inspection.select(2);
+    QCOMPARE(inspected.changes().size(), qsizetype(kRowCount));
+    QCOMPARE(inspected.changes(), QList<Row>());
+    inspected.inspection.readAgain();
+    QCOMPARE(inspected.changes(), QList<Row>());
+    inspected.file.otherProgramWrites(5, 0x00);
+    inspected.inspection.readAgain();
+    QCOMPARE(inspected.changes(), rowsReaching(3));
+    inspected.inspection.readAgain();
+    QCOMPARE(inspected.changes(), QList<Row>());
+    inspected.inspection.select(2);
+    QCOMPARE(inspected.changes(), QList<Row>());
+}
+
+void TestInspection::readingLeavesTheRowTheUserIsIn_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("byteChanged"); // another program writes the selected byte meanwhile
+    QTest::addColumn<QString>("shownWhileIn");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::addColumn<ValueColour>("colourAfter");
+
+    // Byte 2 is 00: 8-bit unsigned 0; written 30, 48.
+    QTest::newRow("in it, no change") << false << false << "0" << "0" << ValueColour::Black;
+    QTest::newRow("in it, its byte changed") << false << true << "0" << "48" << ValueColour::Red;
+    QTest::newRow("typing, no change") << true << false << "12" << "0" << ValueColour::Black;
+    QTest::newRow("typing, its byte changed") << true << true << "12" << "48" << ValueColour::Red;
+}
+
+void TestInspection::readingLeavesTheRowTheUserIsIn()
+{
+    QFETCH(bool, edited);
+    QFETCH(bool, byteChanged);
+    QFETCH(QString, shownWhileIn);
+    QFETCH(QString, shownAfter);
+    QFETCH(ValueColour, colourAfter);
+    Inspected inspected(tenBytes());
+    inspected.inspection.select(2);
+    inspected.changes();
+    inspected.inspection.userEnters(Row::Unsigned8);
+    if (edited)
+        inspected.inspection.userEdits(Row::Unsigned8, "12");
+    QCOMPARE(inspected.changes(), QList<Row>());
+    if (byteChanged)
+        inspected.file.otherProgramWrites(2, 0x30);
+    inspected.inspection.readAgain();
+    inspected.inspection.readAgain();
+    // The other rows of the byte show the change; the user's row nothing.
+    QList<Row> others = byteChanged ? rowsReaching(0) : QList<Row>();
+    others.removeAll(Row::Unsigned8);
+    QCOMPARE(inspected.changes(), others);
+    QCOMPARE(inspected.text(Row::Unsigned8), shownWhileIn);
+    QCOMPARE(inspected.colour(Row::Unsigned8), ValueColour::Black);
+    // Once the user is out, the row shows the file, red if it changed.
+    inspected.inspection.userLeaves(Row::Unsigned8);
+    QCOMPARE(inspected.changes(), QList<Row>{Row::Unsigned8});
+    QCOMPARE(inspected.text(Row::Unsigned8), shownAfter);
+    QCOMPARE(inspected.colour(Row::Unsigned8), colourAfter);
+    QVERIFY(inspected.file.writes().empty());
+}
+
+void TestInspection::enterWithoutAnEditWritesNothing_data()
+{
+    QTest::addColumn<QStringList>("acts"); // of the user in the 32-bit LE row, before Enter
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<Writes>("writes");
+
+    QTest::newRow("never in the row") << QStringList{} << Outcome::Unedited << Writes{};
+    QTest::newRow("in the row, nothing typed") << QStringList{"enter"} << Outcome::Unedited << Writes{};
+    QTest::newRow("typed, then Escape") << QStringList{"type 7", "escape"} << Outcome::Unedited << Writes{};
+    QTest::newRow("typed, left and back") << QStringList{"type 7", "leave", "enter"} << Outcome::Unedited
+                                          << Writes{};
+    QTest::newRow("typed and entered, Enter again") << QStringList{"type 7", "return"} << Outcome::Unedited
+                                                    << Writes{{1, 7}, {2, 0}, {3, 0}, {4, 0}};
+    QTest::newRow("typed") << QStringList{"type 7"} << Outcome::Written << Writes{{1, 7}, {2, 0}, {3, 0}, {4, 0}};
+    QTest::newRow("typed the value it shows") << QStringList{"type 2147483651"} << Outcome::Written
+                                              << Writes{{1, 3}, {2, 0}, {3, 0}, {4, 0x80}};
+}
+
+// The row shows a reading older than the file (another program wrote its
+// bytes meanwhile): an Enter writes only what the user typed.
+void TestInspection::enterWithoutAnEditWritesNothing()
+{
+    QFETCH(QStringList, acts);
+    QFETCH(Outcome, outcome);
+    QFETCH(Writes, writes);
+    Inspected inspected(tenBytes());
+    inspected.inspection.select(1);
+    const Row row = Row::Unsigned32LE;
+    for (const QString &act : acts) {
+        if (act == QLatin1String("enter"))
+            inspected.inspection.userEnters(row);
+        else if (act == QLatin1String("leave"))
+            inspected.inspection.userLeaves(row);
+        else if (act == QLatin1String("escape"))
+            inspected.inspection.userCancels(row);
+        else if (act == QLatin1String("return"))
+            QCOMPARE(inspected.inspection.enter(row), Outcome::Written);
+        else
+            inspected.inspection.userEdits(row, act.mid(5).toStdString());
+    }
+    inspected.file.otherProgramWrites(1, 0xAA);
+    inspected.file.otherProgramWrites(4, 0xDD);
+    QCOMPARE(inspected.inspection.enter(row), outcome);
+    QCOMPARE(inspected.file.writes(), writes);
+    if (outcome == Outcome::Unedited) {
+        // The row shows what the file holds now, as another program's change.
+        QCOMPARE(inspected.text(row), QStringLiteral("3707764906")); // AA 00 00 DD
+        QCOMPARE(inspected.colour(row), ValueColour::Red);
+        QVERIFY(inspected.changes().contains(row));
+    }
+}
+
+void TestInspection::aNewOffsetDropsWhatTheUserTyped()
+{
+    Inspected inspected(tenBytes());
+    inspected.inspection.select(0);
+    inspected.inspection.userEdits(Row::Unsigned8, "7");
+    inspected.inspection.select(6);
+    QCOMPARE(inspected.text(Row::Unsigned8), QStringLiteral("65"));
+    QCOMPARE(inspected.inspection.enter(Row::Unsigned8), Outcome::Unedited);
+    QVERIFY(inspected.file.writes().empty());
 }
 
 QTEST_APPLESS_MAIN(TestInspection)
