@@ -15,6 +15,7 @@
 #include "remote/sessionbus.h"
 #include "remote/steeringrules.h"
 #include "support/endsignals.h"
+#include "support/processend.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ int main(int argc, char *argv[])
     QApplication::setCursorFlashTime(0);
     QGuiApplication::setDesktopFileName(QLatin1String(korvan::kApplicationId));
     if (handedToRunningKorvan(commandLine))
-        return 0;
+        endProcess(0);
     frmMain window(commandLine.path, commandLine.options);
     EndSignals endSignals;
     int status = 0;
@@ -260,5 +261,5 @@ int main(int argc, char *argv[])
     // A window never shown has nothing to close; one closed already stays so.
     if (endSignals.arrived() && window.isVisible())
         endSignals.closeAfterQueuedInput(window);
-    return status;
+    endProcess(status);
 }
