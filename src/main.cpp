@@ -16,6 +16,7 @@
 #include "remote/sessionbus.h"
 #include "remote/steeringrules.h"
 #include "support/endsignals.h"
+#include "support/processend.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ const char kKeys[] =
     "  other characters    refused, typed or pasted: the cell keeps its byte and\n"
     "                      nothing is written\n"
     "  Enter, other keys   write what was typed into the cell and move on\n"
+    "  Shift, Ctrl, Alt    alone (AltGr, Super, Caps Lock too): neither write nor move\n"
     "  Space               after one digit, complete the byte and move on\n"
     "  Left, Right         previous / next cell; at the page's edge the page moves a row\n"
     "  Up, Down, PgUp/PgDn one row up / down; at the page's edge the page moves a row\n"
@@ -251,7 +253,7 @@ int main(int argc, char *argv[])
     QApplication::setCursorFlashTime(0);
     QGuiApplication::setDesktopFileName(QLatin1String(korvan::kApplicationId));
     if (handedToRunningKorvan(commandLine))
-        return 0;
+        endProcess(0);
     frmMain window(commandLine.path, commandLine.options);
     EndSignals endSignals;
     int status = 0;
@@ -266,5 +268,5 @@ int main(int argc, char *argv[])
     // A window never shown has nothing to close; one closed already stays so.
     if (endSignals.arrived() && window.isVisible())
         endSignals.closeAfterQueuedInput(window);
-    return status;
+    endProcess(status);
 }

@@ -24,6 +24,8 @@ constexpr KeyPair kNamedKeys[] = {
     {Qt::Key_Left, vk::Left},           {Qt::Key_Up, vk::Up},
     {Qt::Key_Right, vk::Right},         {Qt::Key_Down, vk::Down},
     {Qt::Key_Insert, vk::Insert},       {Qt::Key_Delete, vk::Delete},
+    {Qt::Key_AltGr, vk::RightAlt},      {Qt::Key_Meta, vk::LeftWindows},
+    {Qt::Key_Super_L, vk::LeftWindows}, {Qt::Key_Super_R, vk::RightWindows},
 };
 
 }

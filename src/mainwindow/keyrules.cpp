@@ -17,6 +17,22 @@ bool isMovementOrDelete(std::int16_t keyCode)
     return (keyCode >= vk::PageUp && keyCode <= vk::Down) || keyCode == vk::Delete;
 }
 
+bool isModifierKey(std::int16_t keyCode)
+{
+    switch (keyCode) {
+    case vk::Shift:
+    case vk::Control:
+    case vk::Alt:
+    case vk::RightAlt:
+    case vk::CapsLock:
+    case vk::LeftWindows:
+    case vk::RightWindows:
+        return true;
+    default:
+        return false;
+    }
+}
+
 MoveDecision moveLeft(std::int16_t index, std::int32_t topOffset)
 {
     const std::int16_t target = static_cast<std::int16_t>(index - 1);
@@ -56,7 +72,7 @@ bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState, char32_t charac
 {
     const std::int16_t modifiers =
         isHexDigitCharacter(character) ? static_cast<std::int16_t>(shiftState & ~shiftbit::Shift) : shiftState;
-    return isMovementOrDelete(keyCode) || isRefusedCharacter(character) || modifiers != 0;
+    return isMovementOrDelete(keyCode) || isModifierKey(keyCode) || isRefusedCharacter(character) || modifiers != 0;
 }
 
 CellAction cellActionOf(std::int16_t keyCode)

@@ -29,7 +29,10 @@ constexpr std::int16_t Delete = 46;
 constexpr std::int16_t Digit0 = 48;
 constexpr std::int16_t A = 65;
 constexpr std::int16_t G = 71;
+constexpr std::int16_t LeftWindows = 91;
+constexpr std::int16_t RightWindows = 92;
 constexpr std::int16_t F1 = 112;
+constexpr std::int16_t RightAlt = 165;
 }
 
 namespace shiftbit {
@@ -42,10 +45,13 @@ constexpr std::int16_t Alt = 4;
 // digit or the blank (G, a letter past F, an accented letter, a sign).
 bool isRefusedCharacter(char32_t character);
 
-// Movement keys, Delete, a key whose character the cell refuses, and any key
-// with a modifier held write nothing. A key whose character is a hexadecimal
-// digit still writes with Shift alone: some layouts need Shift for the
-// digits, and Shift or Caps Lock for the capitals.
+// Movement keys, Delete, a modifier key itself (Shift, Ctrl, Alt, AltGr, the
+// Windows keys, Caps Lock), a key whose character the cell refuses, and any
+// key with a modifier held write nothing. A modifier key's own press is told
+// apart by its key code alone: some routes (a screen reader's copy of the key)
+// deliver it without its own shift bit. A key whose character is a
+// hexadecimal digit still writes with Shift alone: some layouts need Shift for
+// the digits, and Shift or Caps Lock for the capitals.
 bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState, char32_t character);
 
 // What the cell's text box does with the key.

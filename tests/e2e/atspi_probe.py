@@ -5,6 +5,9 @@ tree PID    the program's first window and the controls in it, as one JSON objec
 listen      one JSON line for each event a reader follows, from any program,
             after a line "ready" once the listeners are registered; runs until
             it is stopped. A program started after "ready" sends it all.
+keys        a reader's keystroke listener, as Orca's: every key of every
+            program is handed to it first and goes on to the program after;
+            one line "ready" once it listens, then one JSON line a key.
 """
 import json
 import sys
@@ -73,10 +76,28 @@ def listen():
     pyatspi.Registry.start()
 
 
+def keys():
+    def seen(event):
+        print(json.dumps({"type": event.type, "name": event.event_string, "modifiers": event.modifiers}),
+              flush=True)
+        return False  # not consumed: the program gets the key
+
+    # Qt hands keys to at-spi only while some event is listened for, as a
+    # reader always listens for the focus.
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:state-changed:focused")
+    pyatspi.Registry.registerKeystrokeListener(
+        seen, mask=list(pyatspi.allModifiers()), kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT),
+        synchronous=True, preemptive=True)
+    print("ready", flush=True)
+    pyatspi.Registry.start()
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "tree":
         tree(int(sys.argv[2]))
     elif sys.argv[1:] == ["listen"]:
         listen()
+    elif sys.argv[1:] == ["keys"]:
+        keys()
     else:
         sys.exit(__doc__)

@@ -183,12 +183,9 @@ public:
         listener.waitForFinished();
     }
 
-    bool listen()
-    {
-        listener.setProcessEnvironment(probeEnvironment());
-        listener.start(kPython, {QStringLiteral(KORVAN_ATSPI_PROBE), QStringLiteral("listen")});
-        return QTest::qWaitFor([this] { return read() && ready; }, e2e::kWaitDeadlineMs);
-    }
+    bool listen() { return startProbe(QStringLiteral("listen")); }
+    // As a reader's keystroke listener: each key, heard first, goes on to the program.
+    bool listenToKeys() { return startProbe(QStringLiteral("keys")); }
 
     // The events from the mark on, once one passes the test; empty at the deadline.
     QList<QJsonObject> until(qsizetype mark, const std::function<bool(const QJsonObject &)> &test)
@@ -211,6 +208,13 @@ public:
     QString errors() { return QString::fromUtf8(listener.readAllStandardError()); }
 
 private:
+    bool startProbe(const QString &mode)
+    {
+        listener.setProcessEnvironment(probeEnvironment());
+        listener.start(kPython, {QStringLiteral(KORVAN_ATSPI_PROBE), mode});
+        return QTest::qWaitFor([this] { return read() && ready; }, e2e::kWaitDeadlineMs);
+    }
+
     bool read()
     {
         pending += listener.readAllStandardOutput();
@@ -320,6 +324,7 @@ private slots:
     void typingAndGoToKeepTheCellsTrue();
     void anotherProgramsWriteIsToldNotShown();
     void inspectorRowIsToldOnlyWhenItsValueChanges();
+    void modifierKeysThroughAReaderMoveNothing();
 
 private:
     bool startSession(XSession &session);
@@ -589,6 +594,44 @@ void tst_e2e_reader::inspectorRowIsToldOnlyWhenItsValueChanges()
         return inspectorRowsToldOf({event}, korvan) == QStringList{QStringLiteral("8-bit unsigned")};
     });
     QVERIFY2(!left.isEmpty(), "the row the user left was not told of its new value");
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// With a reader's keystroke listener, Qt hands the reader each key first and
+// the program a copy afterwards, in which a modifier key's own press carries no
+// modifier. Shift, Ctrl, Alt, Super and Caps Lock pressed alone, as for a
+// capital or a shortcut, neither move the focus nor write.
+void tst_e2e_reader::modifierKeysThroughAReaderMoveNothing()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    const QByteArray bytes = e2e::numberedPage();
+    ReaderEvents keys;
+    QVERIFY2(keys.listenToKeys(), qPrintable(keys.errors()));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, bytes), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.pressKeysHolding(QStringLiteral("shift"), {QStringLiteral("a")}), qPrintable(session.failure()));
+    QVERIFY2(session.pressKeysHolding(QStringLiteral("shift"), {QStringLiteral("b")}), qPrintable(session.failure()));
+    QVERIFY2(korvan.typeText(QStringLiteral("c")), qPrintable(korvan.diagnostics()));
+    // Caps Lock twice leaves the lock as it was.
+    QVERIFY2(korvan.pressKeys({QStringLiteral("Control_L"), QStringLiteral("Alt_L"), QStringLiteral("Super_L"),
+                               QStringLiteral("Caps_Lock"), QStringLiteral("Caps_Lock")}),
+             qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("56")), qPrintable(korvan.diagnostics()));
+
+    // The keys went the reader's way.
+    const auto heardSix = [](const QJsonObject &key) {
+        return key[QLatin1String("name")].toString() == QLatin1String("6");
+    };
+    QVERIFY2(!keys.until(0, heardSix).isEmpty(), qPrintable(keys.errors()));
+    QByteArray expected = bytes;
+    expected.replace(0, 3, QByteArray("\x4A\xBC\x56", 3));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(3), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 

@@ -411,12 +411,12 @@ void tst_e2e_typing::hexDigitsOnAnyLayout_data()
     QTest::newRow("us, Shift with the letters") << QStringLiteral("us")
                                                 << QStringList{QStringLiteral("type"), QStringLiteral("ABcD")} << 0
                                                 << QByteArray("\xAB\xCD", 2) << 2;
-    // Caps Lock is a key in the cell too: it moves on, writing nothing untyped.
+    // Caps Lock, a modifier key, neither moves nor writes: the capitals are digits.
     QTest::newRow("us, Caps Lock")
         << QStringLiteral("us")
         << QStringList{QStringLiteral("key"), QStringLiteral("Caps_Lock"), QStringLiteral("e"), QStringLiteral("f"),
                        QStringLiteral("Caps_Lock")}
-        << 1 << QByteArray("\xEF", 1) << 3;
+        << 0 << QByteArray("\xEF", 1) << 1;
     QTest::newRow("us, Ctrl writes nothing")
         << QStringLiteral("us")
         << QStringList{QStringLiteral("key"), QStringLiteral("ctrl+1"), QStringLiteral("3"), QStringLiteral("4")} << 0

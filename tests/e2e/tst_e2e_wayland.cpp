@@ -1,8 +1,9 @@
 // The real program on a real Wayland compositor (sway headless, Qt's native
 // Wayland platform): who it says it is, fast typing across page moves, digits
 // right after the go-to box's Enter on a busy machine, F1, a window switch in
-// the middle of a byte, the inspector beside the page without the keys, and
-// the window's place kept for the next start on X11.
+// the middle of a byte, the inspector beside the page without the keys, the
+// window's place kept for the next start on X11, and every close on a busy
+// machine ending the program.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,9 +65,8 @@ int lastOwnProcessor()
     return last;
 }
 
-// A busy machine: korvan shares one processor with three programs that never
-// wait, so it answers late, as on a loaded machine.
-bool makeBusy(WaylandSession &session, qint64 pid)
+// Three programs that never wait, on one processor; its number.
+QString startBusyLoops(WaylandSession &session)
 {
     const QString processor = QString::number(lastOwnProcessor());
     for (int i = 0; i < 3; ++i)
@@ -74,6 +74,12 @@ bool makeBusy(WaylandSession &session, qint64 pid)
                        {QStringLiteral("-c"), processor, QStringLiteral("sh"), QStringLiteral("-c"),
                         QStringLiteral("while :; do :; done")},
                        QStringLiteral("busy%1").arg(i));
+    return processor;
+}
+
+// Every thread of the process on the processor.
+bool runOn(WaylandSession &session, const QString &processor, qint64 pid)
+{
     return session.run(QStringLiteral("taskset"), {QStringLiteral("--all-tasks"), QStringLiteral("--pid"),
                                                    QStringLiteral("--cpu-list"), processor, QString::number(pid)});
 }
@@ -107,6 +113,13 @@ bool inspectorShown(const QList<SwayWindow> &windows, qint64 pid, const SwayWind
     return false;
 }
 
+// A busy machine: korvan shares one processor with three programs that never
+// wait, so it answers late, as on a loaded machine.
+bool makeBusy(WaylandSession &session, qint64 pid)
+{
+    return runOn(session, startBusyLoops(session), pid);
+}
+
 QString settingsPath(const QString &configFolder)
 {
     return configFolder + QStringLiteral("/Korvan/Korvan.conf");
@@ -127,6 +140,7 @@ private slots:
     void f1ShowsTheAboutWindow();
     void inspectorLeavesTheKeysAndThePageToTheMainWindow();
     void placementKeptForTheNextStartOnX11();
+    void everyCloseOnABusyMachineEndsTheProgram();
 };
 
 void tst_e2e_wayland::compositorKnowsKorvan()
@@ -407,6 +421,33 @@ void tst_e2e_wayland::placementKeptForTheNextStartOnX11()
                               qPrintable(QStringLiteral("frame at %1, %2").arg(frame.x()).arg(frame.y())),
                               e2e::kWaitDeadlineMs);
     QVERIFY2(onX11.closesCleanly(), qPrintable(onX11.diagnostics()));
+}
+
+// The compositor closes the window on a busy machine, time after time: each
+// close ends the program, with 0, once it has saved its place. Qt's Wayland
+// teardown was seen to wait for ever there for its event thread.
+void tst_e2e_wayland::everyCloseOnABusyMachineEndsTheProgram()
+{
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString processor = startBusyLoops(session);
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    const QString settings = settingsPath(session.configFolder());
+    constexpr int kCloses = 60;
+    for (int close = 1; close <= kCloses; ++close) {
+        QFile::remove(settings);
+        WaylandKorvan korvan(session);
+        QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+        QVERIFY2(runOn(session, processor, korvan.processId()), qPrintable(session.failure()));
+        const bool ended = korvan.closesCleanly();
+        QVERIFY2(ended, qPrintable(QStringLiteral("close %1 of %2: %3; the place %4 saved")
+                                       .arg(close)
+                                       .arg(kCloses)
+                                       .arg(korvan.diagnostics(),
+                                            QFileInfo::exists(settings) ? QStringLiteral("was")
+                                                                        : QStringLiteral("was not"))));
+        QVERIFY2(QFileInfo::exists(settings), qPrintable(QStringLiteral("close %1: no place saved").arg(close)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_wayland)

@@ -344,14 +344,18 @@ bool referenceRefused(char32_t character)
     return printable && character != U' ' && !(character < 0x80 && isHexDigit(static_cast<char>(character)));
 }
 
-// Movement keys and Delete write nothing, nor does a key whose character the
-// cell refuses, nor a key with a modifier held, except Shift with a
-// hexadecimal digit.
+// Movement keys, Delete and the modifier keys themselves (Shift, Ctrl, Alt,
+// Caps Lock, the Windows keys, AltGr) write nothing, nor does a key whose
+// character the cell refuses, nor a key with a modifier held, except Shift
+// with a hexadecimal digit.
 bool referenceNonEdit(std::int16_t keyCode, std::int16_t shiftState, char32_t character)
 {
     const bool hexCharacter = character < 0x80 && isHexDigit(static_cast<char>(character));
     const int modifiers = hexCharacter ? (shiftState & ~1) : shiftState;
-    return (keyCode >= 33 && keyCode <= 40) || keyCode == 46 || referenceRefused(character) || modifiers != 0;
+    const bool modifierKey = (keyCode >= 16 && keyCode <= 18) || keyCode == 20 || keyCode == 91 || keyCode == 92
+                             || keyCode == 165;
+    return (keyCode >= 33 && keyCode <= 40) || keyCode == 46 || modifierKey || referenceRefused(character)
+           || modifiers != 0;
 }
 
 struct ReferenceMove {
@@ -791,7 +795,8 @@ private:
 
     Render otherKey()
     {
-        static const std::int16_t codes[] = {13, 27, 113, 45, 32, 20, 9, 112, 33, 34, 35, 36, 37, 38, 39, 40, 46};
+        static const std::int16_t codes[] = {13, 27, 113, 45, 32, 20, 9, 112, 33, 34, 35, 36, 37, 38, 39, 40, 46,
+                                             16, 17, 18, 91, 92, 165};
         const std::int16_t cell = nextCell();
         const std::int16_t code = codes[next() % (sizeof codes / sizeof codes[0])];
         const std::int16_t shift = next() % 8;

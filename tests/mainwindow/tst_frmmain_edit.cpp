@@ -35,17 +35,17 @@ Stroke character(char c, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     return {Qt::Key_unknown, c, modifiers};
 }
 
-Stroke key(Qt::Key k)
+Stroke key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    return {k, 0, Qt::NoModifier};
+    return {k, 0, modifiers};
 }
 
 void type(frmMain &window, const Stroke &stroke)
 {
     if (stroke.character != 0)
         QTest::keyClick(window.windowHandle(), stroke.character, stroke.modifiers);
-    else
-        QTest::keyClick(window.windowHandle(), stroke.key, stroke.modifiers);
+    else // with no text: QTest has no character for some keys, AltGr among them
+        QTest::sendKeyEvent(QTest::Click, window.windowHandle(), stroke.key, QString(), stroke.modifiers);
 }
 
 void type(frmMain &window, const QString &characters)
@@ -195,7 +195,25 @@ void TestFrmMainEdit::editKeys_data()
     QTest::newRow("Escape moves on") << Strokes{key(Qt::Key_Escape)} << "3C" << 0x99 << kBlack << 6;
     QTest::newRow("F2 moves on") << Strokes{key(Qt::Key_F2)} << "3C" << 0x99 << kBlack << 6;
     QTest::newRow("Insert moves on") << Strokes{key(Qt::Key_Insert)} << "3C" << 0x99 << kBlack << 6;
-    QTest::newRow("Caps Lock moves on") << Strokes{key(Qt::Key_CapsLock)} << "3C" << 0x99 << kBlack << 6;
+    // A modifier key alone neither writes nor moves. Qt reports a modifier
+    // key's press with its own bit flipped: given here with the bit, each
+    // comes as a screen reader's copy of the key does, without it.
+    QTest::newRow("Caps Lock stays") << Strokes{key(Qt::Key_CapsLock)} << "3C" << 0x99 << kBlack << 5;
+    QTest::newRow("Shift stays") << Strokes{key(Qt::Key_Shift)} << "3C" << 0x99 << kBlack << 5;
+    QTest::newRow("Shift without its bit stays")
+        << Strokes{key(Qt::Key_Shift, Qt::ShiftModifier)} << "3C" << 0x99 << kBlack << 5;
+    QTest::newRow("Ctrl without its bit stays")
+        << Strokes{key(Qt::Key_Control, Qt::ControlModifier)} << "3C" << 0x99 << kBlack << 5;
+    QTest::newRow("Alt without its bit stays")
+        << Strokes{key(Qt::Key_Alt, Qt::AltModifier)} << "3C" << 0x99 << kBlack << 5;
+    QTest::newRow("Meta without its bit stays")
+        << Strokes{key(Qt::Key_Meta, Qt::MetaModifier)} << "3C" << 0x99 << kBlack << 5;
+    QTest::newRow("AltGr stays") << Strokes{key(Qt::Key_AltGr)} << "3C" << 0x99 << kBlack << 5;
+    QTest::newRow("left Super stays") << Strokes{key(Qt::Key_Super_L)} << "3C" << 0x99 << kBlack << 5;
+    QTest::newRow("right Super stays") << Strokes{key(Qt::Key_Super_R)} << "3C" << 0x99 << kBlack << 5;
+    QTest::newRow("Ctrl without its bit keeps a half-typed byte")
+        << Strokes{character('7'), key(Qt::Key_Control, Qt::ControlModifier), character('e')} << "7E" << 0x7E
+        << kBlue << 6;
     QTest::newRow("Space moves on") << Strokes{character(' ')} << "3C" << 0x99 << kBlack << 6;
     QTest::newRow("7 then Enter rewrites the typed byte")
         << Strokes{character('7'), key(Qt::Key_Return)} << "7" << 0x07 << kBlue << 5;

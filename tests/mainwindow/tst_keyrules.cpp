@@ -42,11 +42,22 @@ void TestKeyRules::nonEditKeys_data()
             QTest::addRow("%s, shift %d", key.name, shift) << key.code << shift << 0u << true;
     }
 
+    // A modifier key's own press, whatever bits it carries: a reader's copy
+    // of the key comes without its own.
+    const struct { int code; const char *name; } modifierKeys[] = {
+        {16, "Shift"}, {17, "Ctrl"}, {18, "Alt"}, {20, "Caps Lock"},
+        {91, "left Windows"}, {92, "right Windows"}, {165, "AltGr"}};
+    for (const auto &key : modifierKeys) {
+        for (int shift : {0, 1, 2, 4, 7})
+            QTest::addRow("%s alone, shift %d", key.name, shift) << key.code << shift << 0u << true;
+    }
+
     const struct { int code; const char *name; } editKeys[] = {
-        {8, "Backspace"}, {9, "Tab"}, {13, "Enter"}, {20, "Caps Lock"}, {27, "Escape"},
+        {8, "Backspace"}, {9, "Tab"}, {13, "Enter"}, {19, "Pause, after Alt"}, {21, "after Caps Lock"}, {27, "Escape"},
         {32, "Space, below Page Up"}, {41, "after Down"}, {45, "Insert, before Delete"},
         {47, "after Delete"}, {48, "0"}, {57, "9"}, {65, "A"}, {70, "F"}, {71, "G"},
-        {112, "F1"}, {113, "F2"}};
+        {90, "Z, before left Windows"}, {93, "after right Windows"}, {112, "F1"}, {113, "F2"},
+        {164, "before AltGr"}, {166, "after AltGr"}};
     for (const auto &key : editKeys) {
         QTest::addRow("%s alone edits", key.name) << key.code << 0 << 0u << false;
         for (int shift : {1, 2, 4, 3})

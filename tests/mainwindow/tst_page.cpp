@@ -241,6 +241,8 @@ private slots:
     void lastCellShowsTheNextPage();
     void rewriteKeys_data();
     void rewriteKeys();
+    void modifierKeysLeaveTheCell_data();
+    void modifierKeysLeaveTheCell();
     void nonHexText_data();
     void nonHexText();
     void pastedText_data();
@@ -444,7 +446,7 @@ void TestPage::rewriteKeys_data()
 
     const struct { int code; char32_t character; const char *name; } keys[] = {
         {13, U'\r', "Enter"}, {27, U'\x1b', "Escape"}, {113, 0, "F2"}, {45, 0, "Insert"},
-        {32, U' ', "Space"}, {20, 0, "Caps Lock"}, {9, U'\t', "Tab"}, {112, 0, "F1"}};
+        {32, U' ', "Space"}, {9, U'\t', "Tab"}, {112, 0, "F1"}};
     for (const auto &key : keys) {
         QTest::addRow("%s on a cell showing its byte writes nothing and moves on", key.name)
             << key.code << uint(key.character) << "untyped" << Writes{} << "05" << CellColour::Black
@@ -488,6 +490,55 @@ void TestPage::rewriteKeys()
     QCOMPARE(writesSince(opened.file, mark), written);
     QCOMPARE(QString::fromStdString(opened.page.cell(5).text), cellText);
     QCOMPARE(opened.page.cell(5).colour, colour);
+}
+
+void TestPage::modifierKeysLeaveTheCell_data()
+{
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<int>("shiftState");
+    QTest::addColumn<QString>("before"); // "untyped", "half-typed" or "pasted"
+    QTest::addColumn<QString>("cellText");
+
+    // With its own bit, as the keyboard gives it, and without, as a screen
+    // reader's copy of the key comes.
+    const struct { int code; int ownBit; const char *name; } keys[] = {
+        {16, 1, "Shift"}, {17, 2, "Ctrl"}, {18, 4, "Alt"}, {165, 0, "AltGr"},
+        {20, 0, "Caps Lock"}, {91, 0, "left Windows"}, {92, 0, "right Windows"}};
+    const struct { const char *before; const char *text; } cells[] = {
+        {"untyped", "05"}, {"half-typed", "4"}, {"pasted", "AB"}};
+    for (const auto &key : keys) {
+        for (const auto &cell : cells) {
+            QTest::addRow("%s on the %s cell", key.name, cell.before) << key.code << key.ownBit << cell.before << cell.text;
+            if (key.ownBit != 0)
+                QTest::addRow("%s without its bit on the %s cell", key.name, cell.before)
+                    << key.code << 0 << cell.before << cell.text;
+        }
+    }
+}
+
+// A modifier key's own press writes nothing, moves nowhere and leaves the
+// cell's text for the next key.
+void TestPage::modifierKeysLeaveTheCell()
+{
+    QFETCH(int, keyCode);
+    QFETCH(int, shiftState);
+    QFETCH(QString, before);
+    QFETCH(QString, cellText);
+
+    Opened opened(countingFile(0x100));
+    opened.page.txtByte_GotFocus(5);
+    if (before == QLatin1String("half-typed"))
+        opened.type(5, '4', "4");
+    else if (before == QLatin1String("pasted"))
+        opened.chord(5, 86, 2, U'v', "AB");
+    const std::size_t mark = opened.file.writes().size();
+
+    const PageChanges changes = opened.press(5, static_cast<std::int16_t>(keyCode), static_cast<std::int16_t>(shiftState));
+    QCOMPARE(changes.focusTarget, std::optional<std::int16_t>(5));
+    QVERIFY(changes.cells.empty());
+    QCOMPARE(writesSince(opened.file, mark), Writes{});
+    QCOMPARE(QString::fromStdString(opened.page.cell(5).text), cellText);
+    QCOMPARE(opened.page.topOffset(), 0);
 }
 
 // ---- Text that is not a hexadecimal number ----
