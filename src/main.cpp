@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mainwindow/frmMain.h"
+#include "mainwindow/gotoanswer.h"
 #include "mainwindow/startoptions.h"
 #include "remote/sessionbus.h"
 #include "remote/steeringrules.h"
@@ -24,9 +25,9 @@ const QString kReadOnlyOption = QStringLiteral("read-only");
 const QString kFadeOption = QStringLiteral("fade");
 const QString kNewWindowOption = QStringLiteral("new-window");
 
-QString lastStartOffsetText()
+QString largestOffsetText()
 {
-    return QString::number(korvan::kLastStartOffset, 16).toUpper();
+    return QString::number(korvan::kLargestOffset, 16).toUpper();
 }
 
 QString intervalRangeText()
@@ -61,7 +62,7 @@ void describeOptions(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addOption({kOffsetOption,
                       QStringLiteral("Start the page of FILE at the hexadecimal offset HEX (0 to %1, "
-                                     "an optional 0x).").arg(lastStartOffsetText()),
+                                     "an optional 0x), as Ctrl+G does.").arg(largestOffsetText()),
                       QStringLiteral("HEX")});
     parser.addOption({kIntervalOption,
                       QStringLiteral("Read the page again every MS milliseconds (%1) instead of "
@@ -121,13 +122,22 @@ auto valueOf(const QCommandLineParser &parser, const QString &name, Rule rule, c
     return *value;
 }
 
+// Refused as the go-to box and GoTo refuse an offset.
+std::int32_t startOffsetOf(const QCommandLineParser &parser)
+{
+    const std::string text = parser.value(kOffsetOption).toStdString();
+    const auto offset = korvan::startOffsetFrom(text);
+    if (!offset)
+        refuseCommandLine(parser, QString::fromStdString(korvan::offsetRefusal("--offset '" + text + "'")));
+    return *offset;
+}
+
 korvan::StartOptions optionsFrom(const QCommandLineParser &parser)
 {
     refuseRepeatedOptions(parser);
     korvan::StartOptions options;
     if (parser.isSet(kOffsetOption))
-        options.lStartOffset = valueOf(parser, kOffsetOption, korvan::startOffsetFrom,
-                                       QStringLiteral("a hexadecimal offset from 0 to %1").arg(lastStartOffsetText()));
+        options.lStartOffset = startOffsetOf(parser);
     if (parser.isSet(kIntervalOption))
         options.reReadIntervalMs = valueOf(parser, kIntervalOption, korvan::reReadIntervalFrom,
                                            QStringLiteral("milliseconds from %1").arg(intervalRangeText()));
