@@ -48,7 +48,9 @@ const char kKeys[] =
     "  Space               after one digit, complete the byte and move on\n"
     "  Left, Right         previous / next cell; at the page's edge the page moves a row\n"
     "  Up, Down, PgUp/PgDn one row up / down; at the page's edge the page moves a row\n"
-    "  Ctrl+G              go to a hexadecimal offset\n"
+    "  Ctrl+G              go to a hexadecimal offset, 0 to 7FFFFFFF; a larger one is\n"
+    "                      refused and the box stays; while it is open, a go to from\n"
+    "                      another program waits, dropped when you answer the box\n"
     "  Ctrl+I              show the inspector of the selected bytes, or put it away\n"
     "  F1                  About Korvan\n";
 
@@ -62,7 +64,8 @@ void describeOptions(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addOption({kOffsetOption,
                       QStringLiteral("Start the page of FILE at the hexadecimal offset HEX (0 to %1, "
-                                     "an optional 0x), as Ctrl+G does.").arg(largestOffsetText()),
+                                     "an optional 0x), as Ctrl+G does; a larger one is refused.")
+                          .arg(largestOffsetText()),
                       QStringLiteral("HEX")});
     parser.addOption({kIntervalOption,
                       QStringLiteral("Read the page again every MS milliseconds (%1) instead of "
@@ -78,7 +81,8 @@ void describeOptions(QCommandLineParser &parser)
                                      "written, and no file is created.")});
     parser.addOption({kNewWindowOption,
                       QStringLiteral("Open a new window even when a running Korvan shows FILE (without it, "
-                                     "that Korvan comes forward and goes to --offset).")});
+                                     "a Korvan that holds FILE for writing comes forward and goes to --offset; "
+                                     "one that holds it read-only never takes the start).")});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open (created when missing)."));
 }
 
