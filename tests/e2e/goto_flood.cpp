@@ -5,7 +5,8 @@
 //
 // It stops at the first call that fails (the Korvan has gone) and prints
 // "answered K of CALLS"; it exits with 0 when every call was answered, 3 when
-// one failed first, 2 on a bad command line.
+// one failed first (a sanitizer may change that status at exit: the calls
+// still under way are never freed), 2 on a bad command line.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>

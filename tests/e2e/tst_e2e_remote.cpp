@@ -580,8 +580,11 @@ void tst_e2e_remote::floodOfGoToKeepsKeysAndClose()
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
     QVERIFY(flood->waitForFinished(e2e::kWaitDeadlineMs));
     const QString told = QString::fromLatin1(fileText(session.filePath(QStringLiteral("flood.out")))).trimmed();
-    // It stopped at a call that failed because Korvan had gone.
-    QVERIFY2(flood->exitCode() == 3 && told != QStringLiteral("answered %1 of %1").arg(calls), qPrintable(told));
+    // It stopped at a call that failed because Korvan had gone, with calls left to make.
+    const QStringList count = told.split(QLatin1Char(' '));
+    QVERIFY2(count.size() == 4 && count.at(0) == QStringLiteral("answered") && count.at(3) == calls
+                 && count.at(1).toLongLong() < calls.toLongLong(),
+             qPrintable(told));
     QCOMPARE(KorvanWindow::fileBytes(path), expected);
 }
 
