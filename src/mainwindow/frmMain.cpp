@@ -251,11 +251,12 @@ void frmMain::createDesignControls()
     timerEnableReReadTimer->setObjectName(QStringLiteral("timerEnableReReadTimer"));
     timerEnableReReadTimer->setInterval(design::enableReReadInterval);
     connect(timerReReadFile, &QTimer::timeout, this, &frmMain::timerReReadFile_Timer);
+    connect(timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
     timerGoToFromElsewhere = new QTimer(this);
+    timerGoToFromElsewhere->setObjectName(QStringLiteral("timerGoToFromElsewhere"));
     timerGoToFromElsewhere->setSingleShot(true);
     timerGoToFromElsewhere->setInterval(0);
     connect(timerGoToFromElsewhere, &QTimer::timeout, this, &frmMain::takeGoToFromElsewhere);
-    connect(timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
     if (options.fadeSeconds) {
         redFade.emplace(std::int64_t{*options.fadeSeconds} * 1000);
         timerFadeRed = new QTimer(this);
@@ -730,7 +731,8 @@ namespace {
 const QString kGoToPrompt = QStringLiteral("Enter Hexadecimal Offset");
 
 // The go-to box. An answer past the largest offset is refused: the box stays,
-// says why under the prompt and selects the answer for the next. The moment it closes, the X server has no window to give
+// says why under the prompt and selects the answer for the next one.
+// The moment the box closes, the X server has no window to give
 // the keys to until the window manager focuses the main window again, late
 // under load: a key typed then would be lost. So the box gives the main
 // window the input focus itself as it closes, dated by the key or click
