@@ -12,6 +12,7 @@
 
 #include "bytefile/qtfilename.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/gotoanswer.h"
 #include "mainwindow/startoptions.h"
 #include "remote/sessionbus.h"
 #include "remote/steeringrules.h"
@@ -26,9 +27,9 @@ const QString kReadOnlyOption = QStringLiteral("read-only");
 const QString kFadeOption = QStringLiteral("fade");
 const QString kNewWindowOption = QStringLiteral("new-window");
 
-QString lastStartOffsetText()
+QString largestOffsetText()
 {
-    return QString::number(korvan::kLastStartOffset, 16).toUpper();
+    return QString::number(korvan::kLargestOffset, 16).toUpper();
 }
 
 QString intervalRangeText()
@@ -54,7 +55,9 @@ const char kKeys[] =
     "  Space               after one digit, complete the byte and move on\n"
     "  Left, Right         previous / next cell; at the page's edge the page moves a row\n"
     "  Up, Down, PgUp/PgDn one row up / down; at the page's edge the page moves a row\n"
-    "  Ctrl+G              go to a hexadecimal offset\n"
+    "  Ctrl+G              go to a hexadecimal offset, 0 to 7FFFFFFF; a larger one is\n"
+    "                      refused and the box stays; while it is open, a go to from\n"
+    "                      another program waits, dropped when you answer the box\n"
     "  Ctrl+I              show the inspector of the selected bytes, or put it away\n"
     "  F1                  About Korvan\n";
 
@@ -68,7 +71,8 @@ void describeOptions(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addOption({kOffsetOption,
                       QStringLiteral("Start the page of FILE at the hexadecimal offset HEX (0 to %1, "
-                                     "an optional 0x).").arg(lastStartOffsetText()),
+                                     "an optional 0x), as Ctrl+G does; a larger one is refused.")
+                          .arg(largestOffsetText()),
                       QStringLiteral("HEX")});
     parser.addOption({kIntervalOption,
                       QStringLiteral("Read the page again every MS milliseconds (%1) instead of "
@@ -84,7 +88,8 @@ void describeOptions(QCommandLineParser &parser)
                                      "written, and no file is created.")});
     parser.addOption({kNewWindowOption,
                       QStringLiteral("Open a new window even when a running Korvan shows FILE (without it, "
-                                     "that Korvan comes forward and goes to --offset).")});
+                                     "a Korvan that holds FILE for writing comes forward and goes to --offset; "
+                                     "one that holds it read-only never takes the start).")});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open (created when missing)."));
 }
 
@@ -128,13 +133,22 @@ auto valueOf(const QCommandLineParser &parser, const QString &name, Rule rule, c
     return *value;
 }
 
+// Refused as the go-to box and GoTo refuse an offset.
+std::int32_t startOffsetOf(const QCommandLineParser &parser)
+{
+    const std::string text = parser.value(kOffsetOption).toStdString();
+    const auto offset = korvan::startOffsetFrom(text);
+    if (!offset)
+        refuseCommandLine(parser, QString::fromStdString(korvan::offsetRefusal("--offset '" + text + "'")));
+    return *offset;
+}
+
 korvan::StartOptions optionsFrom(const QCommandLineParser &parser)
 {
     refuseRepeatedOptions(parser);
     korvan::StartOptions options;
     if (parser.isSet(kOffsetOption))
-        options.lStartOffset = valueOf(parser, kOffsetOption, korvan::startOffsetFrom,
-                                       QStringLiteral("a hexadecimal offset from 0 to %1").arg(lastStartOffsetText()));
+        options.lStartOffset = startOffsetOf(parser);
     if (parser.isSet(kIntervalOption))
         options.reReadIntervalMs = valueOf(parser, kIntervalOption, korvan::reReadIntervalFrom,
                                            QStringLiteral("milliseconds from %1").arg(intervalRangeText()));

@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -257,6 +258,11 @@ void frmMain::createDesignControls()
     timerEnableReReadTimer->setInterval(design::enableReReadInterval);
     connect(timerReReadFile, &QTimer::timeout, this, &frmMain::timerReReadFile_Timer);
     connect(timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
+    timerGoToFromElsewhere = new QTimer(this);
+    timerGoToFromElsewhere->setObjectName(QStringLiteral("timerGoToFromElsewhere"));
+    timerGoToFromElsewhere->setSingleShot(true);
+    timerGoToFromElsewhere->setInterval(0);
+    connect(timerGoToFromElsewhere, &QTimer::timeout, this, &frmMain::takeGoToFromElsewhere);
     if (options.fadeSeconds) {
         redFade.emplace(std::int64_t{*options.fadeSeconds} * 1000);
         timerFadeRed = new QTimer(this);
@@ -747,7 +753,11 @@ void frmMain::tellInspectorSelectedOffset()
 
 namespace {
 
-// The go-to box. The moment it closes, the X server has no window to give
+const QString kGoToPrompt = QStringLiteral("Enter Hexadecimal Offset");
+
+// The go-to box. An answer past the largest offset is refused: the box stays,
+// says why under the prompt and selects the answer for the next one.
+// The moment the box closes, the X server has no window to give
 // the keys to until the window manager focuses the main window again, late
 // under load: a key typed then would be lost. So the box gives the main
 // window the input focus itself as it closes, dated by the key or click
@@ -759,6 +769,10 @@ public:
 
     void done(int result) override
     {
+        if (result == QDialog::Accepted && !pageStartFromAnswer(textValue().toStdString())) {
+            refuse();
+            return;
+        }
         // Before the box goes: a window manager that finds the focused box
         // gone first focuses a window of its own, and a key typed then is lost.
         // No key or click of the user's to date it by (the window manager's
@@ -784,6 +798,15 @@ protected:
     }
 
 private:
+    void refuse()
+    {
+        setLabelText(kGoToPrompt + QLatin1Char('\n')
+                     + QString::fromStdString(offsetRefusal(textValue().simplified().toStdString())));
+        if (auto *answer = findChild<QLineEdit *>())
+            answer->selectAll();
+        adjustSize();
+    }
+
     static bool isKeyOrClick(const QEvent *event)
     {
         switch (event->type()) {
@@ -810,7 +833,6 @@ QInputDialog &frmMain::goToBox()
     goToBoxDialog = new GoToBox(this);
     goToBoxDialog->setInputMode(QInputDialog::TextInput);
     goToBoxDialog->setWindowTitle(QStringLiteral("Go To Offset"));
-    goToBoxDialog->setLabelText(QStringLiteral("Enter Hexadecimal Offset"));
     // Kept for the next Ctrl+G: keys typed right after its Enter are still
     // addressed to its window until the X server moves the focus back, and
     // must reach this window; its window exists once it is first shown.
@@ -818,19 +840,26 @@ QInputDialog &frmMain::goToBox()
     return *goToBoxDialog;
 }
 
-QString frmMain::askOffset()
+std::optional<QString> frmMain::askOffset()
 {
     QInputDialog &box = goToBox();
+    box.setLabelText(kGoToPrompt);
     box.setTextValue(QStringLiteral("0000"));
     box.adjustSize();
     box.move(pos());
-    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
 }
 
 void frmMain::goToOffset()
 {
     bGoingTo = true;
-    showChanges(pageShown->goToAnswer(askOffset().toStdString()));
+    const std::optional<QString> answer = askOffset();
+    // The user's own go to wins over one asked from elsewhere meanwhile.
+    if (answer)
+        goToAskedFromElsewhere.userAnswered();
+    showChanges(pageShown->goToAnswer(answer.value_or(QString()).toStdString()));
     focusFirstCellAfterPump();
     bGoingTo = false;
     handOnKeysAfterGoTo();
@@ -843,32 +872,36 @@ SteeredState frmMain::steeredState() const
 {
     const io2::Identity held = file.heldIdentity();
     const std::int64_t pageStart = page().topOffset();
-    return {shownFileName(file.heldPath()).toStdString(), {held.device, held.inode}, pageStart,
-            pageStart + page().selectedCell(), static_cast<std::uint64_t>(lastUsedMs)};
+    return {shownFileName(file.heldPath()).toStdString(), {held.device, held.inode},
+            file.hold() == io2::Hold::ReadOnly, pageStart, pageStart + page().selectedCell(),
+            static_cast<std::uint64_t>(lastUsedMs)};
 }
 
 void frmMain::goToFromElsewhere(std::int32_t pageStart)
 {
-    goToAskedFromElsewhere = pageStart;
-    takeGoToFromElsewhere();
+    goToAskedFromElsewhere.ask(pageStart);
+    takeGoToFromElsewhereLater();
 }
 
 // The go-to box's own operation, and the focus arrival in cell 0 that follows it.
 void frmMain::takeGoToFromElsewhere()
 {
-    if (!goToAskedFromElsewhere || iPumping > 0 || bGoingTo)
+    if (iPumping > 0 || bGoingTo)
         return;
-    const std::int32_t pageStart = *goToAskedFromElsewhere;
-    goToAskedFromElsewhere.reset();
-    showChanges(pageShown->goToAnswer(offsetToHex(pageStart)));
+    const std::optional<std::int32_t> pageStart = goToAskedFromElsewhere.take();
+    if (!pageStart)
+        return;
+    showChanges(pageShown->goToAnswer(offsetToHex(*pageStart)));
     focusFirstCellAfterPump();
 }
 
-// Once the handler that held it back has returned.
+// From the event loop, once the handler that held it back has returned: calls
+// that come until then go to the latest start, and keys, paints and a close
+// are handled between two go tos however fast the calls come.
 void frmMain::takeGoToFromElsewhereLater()
 {
-    if (goToAskedFromElsewhere && iPumping == 0)
-        QMetaObject::invokeMethod(this, &frmMain::takeGoToFromElsewhere, Qt::QueuedConnection);
+    if (goToAskedFromElsewhere.isWaiting() && iPumping == 0 && !timerGoToFromElsewhere->isActive())
+        timerGoToFromElsewhere->start();
 }
 
 void frmMain::comeForward()

@@ -13,6 +13,7 @@
 
 #include "bytefile/io2.h"
 #include "bytefile/scratchclaim.h"
+#include "mainwindow/gotoanswer.h"
 #include "mainwindow/page.h"
 #include "mainwindow/redfade.h"
 #include "mainwindow/startoptions.h"
@@ -123,7 +124,8 @@ private:
     void toggleInspector();
     void tellInspectorSelectedOffset();
     void goToOffset();
-    QString askOffset();
+    // The answer, or empty when the box was cancelled.
+    std::optional<QString> askOffset();
     QInputDialog &goToBox();
     bool isKeyForClosedGoToBox(const QObject *watched, const QEvent *event) const;
     void handOnKeysAfterGoTo();
@@ -145,6 +147,7 @@ private:
     QTimer *timerReReadFile = nullptr;
     QTimer *timerEnableReReadTimer = nullptr;
     QTimer *timerFadeRed = nullptr; // with --fade only
+    QTimer *timerGoToFromElsewhere = nullptr;
     korvan::FileWatch *fileWatch = nullptr;
     QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
     frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
@@ -161,7 +164,7 @@ private:
     std::int16_t iShiftAtGDown = 0;
     // Pumps under way: a handler is in the middle of its work.
     int iPumping = 0;
-    // A go to asked from elsewhere while a handler was busy.
-    std::optional<std::int32_t> goToAskedFromElsewhere;
+    // Go tos asked from elsewhere, taken from the event loop.
+    korvan::GoToFromElsewhere goToAskedFromElsewhere;
     std::int64_t lastUsedMs; // of the steady clock, at the last activation
 };

@@ -37,12 +37,24 @@ std::int32_t signedReading(std::uint32_t value)
 
 }
 
+std::string offsetRefusal(const std::string &named)
+{
+    return named + " is refused: an offset is from 0 to " + offsetToHex(kLargestOffset) + " (hexadecimal).";
+}
+
 std::optional<std::int32_t> pageStartFromAnswer(const std::string &answer)
 {
     const auto value = leadingHexValue(answer);
-    if (!value)
+    if (!value || *value > static_cast<std::uint32_t>(kLargestOffset))
         return std::nullopt;
     return fixNegative(signedReading(*value));
+}
+
+std::optional<std::int32_t> GoToFromElsewhere::take()
+{
+    const std::optional<std::int32_t> taken = asked;
+    asked.reset();
+    return taken;
 }
 
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/startoptions.h"
 
+#include "mainwindow/gotoanswer.h"
 #include "mainwindow/hextext.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ bool isJoinedToolkitOption(const std::string &name)
 
 std::optional<std::int32_t> startOffsetFrom(const std::string &text)
 {
-    const auto value = valueUpTo(withoutHexPrefix(text), 16, kLastStartOffset);
+    const auto value = valueUpTo(withoutHexPrefix(text), 16, kLargestOffset);
     if (!value)
         return std::nullopt;
     return static_cast<std::int32_t>(*value);

@@ -9,7 +9,6 @@
 
 namespace korvan {
 
-constexpr std::int32_t kLastStartOffset = 0x7FFFFFC0;
 constexpr int kDefaultReReadIntervalMs = 1000;
 constexpr int kShortestReReadIntervalMs = 20;
 constexpr int kLongestReReadIntervalMs = 60000;
@@ -28,8 +27,7 @@ struct StartOptions {
 };
 
 // Hexadecimal digits in either case, after an optional 0x or 0X, read as
-// written: empty unless they spell 0 .. kLastStartOffset, so that a whole page
-// stays inside 32-bit offsets.
+// written: empty unless they spell 0 .. kLargestOffset, the go-to box's range.
 std::optional<std::int32_t> startOffsetFrom(const std::string &text);
 
 // Decimal digits spelling kShortestReReadIntervalMs .. kLongestReReadIntervalMs.

@@ -22,6 +22,8 @@ struct FileIdentity {
 struct SteeredState {
     std::string heldPath; // UTF-8; empty before a file is open
     FileIdentity heldFile;
+    // Typed digits are not written to it (--read-only, or a file it may not write).
+    bool bHeldReadOnly = false;
     std::int64_t pageStart = 0;
     std::int64_t selectedOffset = 0;
     // Milliseconds of the system's monotonic clock at the last activation.
@@ -31,8 +33,11 @@ struct SteeredState {
 class SteeredWindow {
 public:
     virtual SteeredState steeredState() const = 0;
-    // The go-to box's own operation with this page start (0 .. kLastStartOffset),
-    // done at once or, when a key or the go-to box is being handled, right after it.
+    // The go-to box's own operation with this page start (0 .. kLargestOffset),
+    // soon after the call: calls that come faster than the window shows them
+    // go to the latest start; one that comes while a key is handled waits for
+    // it, and one that comes while the user goes to an offset is dropped when
+    // the user answers the go-to box and done when the user cancels it.
     virtual void goToFromElsewhere(std::int32_t pageStart) = 0;
     // Raised and activated, also from minimised.
     virtual void comeForward() = 0;

@@ -102,10 +102,12 @@ std::vector<Answer> whatEachHolds(QDBusConnection &bus, const QStringList &names
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             continue;
         const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+        // A Korvan that does not say how it holds the file is taken to hold it read-only.
         answers.push_back({name,
                            {{properties.value(QStringLiteral("FileDevice")).toULongLong(),
                              properties.value(QStringLiteral("FileInode")).toULongLong()},
-                            properties.value(QStringLiteral("LastUsed")).toULongLong()}});
+                            properties.value(QStringLiteral("LastUsed")).toULongLong(),
+                            properties.value(QStringLiteral("ReadOnly"), true).toBool()}});
     }
     return answers;
 }

@@ -43,6 +43,11 @@ qulonglong SteeredObject::fileInode() const
     return window.steeredState().heldFile.inode;
 }
 
+bool SteeredObject::readOnly() const
+{
+    return window.steeredState().bHeldReadOnly;
+}
+
 qlonglong SteeredObject::pageStart() const
 {
     return window.steeredState().pageStart;
@@ -85,6 +90,8 @@ void SteeredObject::tellChangedProperties()
         changed.insert(QStringLiteral("FileDevice"), qulonglong(now.heldFile.device));
     if (now.heldFile.inode != told.heldFile.inode)
         changed.insert(QStringLiteral("FileInode"), qulonglong(now.heldFile.inode));
+    if (now.bHeldReadOnly != told.bHeldReadOnly)
+        changed.insert(QStringLiteral("ReadOnly"), now.bHeldReadOnly);
     if (now.pageStart != told.pageStart)
         changed.insert(QStringLiteral("PageStart"), qlonglong(now.pageStart));
     if (now.selectedOffset != told.selectedOffset)

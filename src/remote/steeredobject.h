@@ -16,6 +16,7 @@ class SteeredObject : public QObject, protected QDBusContext {
     Q_PROPERTY(QString File READ file)
     Q_PROPERTY(qulonglong FileDevice READ fileDevice)
     Q_PROPERTY(qulonglong FileInode READ fileInode)
+    Q_PROPERTY(bool ReadOnly READ readOnly)
     Q_PROPERTY(qlonglong PageStart READ pageStart)
     Q_PROPERTY(qlonglong SelectedOffset READ selectedOffset)
     Q_PROPERTY(qulonglong LastUsed READ lastUsed)
@@ -30,6 +31,7 @@ public:
     QString file() const;
     qulonglong fileDevice() const;
     qulonglong fileInode() const;
+    bool readOnly() const;
     qlonglong pageStart() const;
     qlonglong selectedOffset() const;
     qulonglong lastUsed() const;

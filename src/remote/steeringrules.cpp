@@ -1,9 +1,8 @@
 #include "remote/steeringrules.h"
 
-#include "mainwindow/startoptions.h"
+#include "mainwindow/gotoanswer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace korvan {
 
@@ -38,7 +37,7 @@ std::optional<std::size_t> korvanToTake(const FileIdentity &file, const std::vec
         return std::nullopt;
     std::optional<std::size_t> chosen;
     for (std::size_t index = 0; index < running.size(); ++index) {
-        if (!(running[index].heldFile == file))
+        if (!(running[index].heldFile == file) || running[index].bHoldsReadOnly)
             continue;
         if (!chosen || running[index].lastUsedMs > running[*chosen].lastUsedMs)
             chosen = index;
@@ -48,17 +47,14 @@ std::optional<std::size_t> korvanToTake(const FileIdentity &file, const std::vec
 
 std::optional<std::int32_t> goToPageStart(std::int64_t offset)
 {
-    if (offset < 0 || offset > kLastStartOffset)
+    if (offset < 0 || offset > kLargestOffset)
         return std::nullopt;
     return static_cast<std::int32_t>(offset);
 }
 
 std::string goToRefusal(std::int64_t offset)
 {
-    char text[120];
-    std::snprintf(text, sizeof text, "GoTo takes an offset from 0 to 0x%X (%d), not %lld; the page stays where it is.",
-                  static_cast<unsigned>(kLastStartOffset), kLastStartOffset, static_cast<long long>(offset));
-    return text;
+    return offsetRefusal(std::to_string(offset));
 }
 
 }

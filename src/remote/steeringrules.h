@@ -27,20 +27,24 @@ bool isInstanceBusName(const std::string &name);
 
 // A start is handed to a running Korvan only when it names a file and gives
 // no option but --offset: --new-window asks for a window, and every other
-// option (--read-only, --interval...) is a property of a new window.
+// option (--read-only, --interval...) is a property of a new window. So a
+// start handed over asks to edit the file.
 bool startForwards(bool namesFile, const std::vector<std::string> &optionsGiven);
 
 struct RunningKorvan {
     FileIdentity heldFile;
     std::uint64_t lastUsedMs = 0;
+    // It holds the file read-only (--read-only, or a file it may not write).
+    bool bHoldsReadOnly = false;
 };
 
 // Which of the running Korvans takes a start on the file: one that holds the
-// very file, the one used most recently among several (the first of those
-// used at the same moment); none when none holds it.
+// very file and can write what the start's user types (not read-only), the
+// one used most recently among several (the first of those used at the same
+// moment); none when none does.
 std::optional<std::size_t> korvanToTake(const FileIdentity &file, const std::vector<RunningKorvan> &running);
 
-// The page start that GoTo takes: the --offset range, 0 .. kLastStartOffset.
+// The page start that GoTo takes: the go-to box's range, 0 .. kLargestOffset.
 std::optional<std::int32_t> goToPageStart(std::int64_t offset);
 std::string goToRefusal(std::int64_t offset);
 

@@ -1,9 +1,9 @@
 // Another program of the same user that takes every inotify instance the user
 // may have, so that a program started meanwhile cannot watch a file. It prints
-// "holding N" once it holds them all, then holds them until it is ended.
+// "holding N" once it holds them all, then holds them until it is ended, and
+// takes each instance that another program of the user lets go meanwhile.
 //
 //   inotify_hog
-#include <signal.h>
 #include <stdio.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -23,6 +23,10 @@ int main()
         ++held;
     ::printf("holding %ld\n", held);
     ::fflush(stdout);
-    for (;;)
-        ::pause();
+    // Other programs of the same user (other tests, other builds) may end while
+    // this runs: what they free is taken at once, before a test's program can.
+    for (;;) {
+        if (::inotify_init1(IN_CLOEXEC) < 0)
+            ::usleep(1000);
+    }
 }

@@ -67,6 +67,8 @@ class tst_e2e_dialogs : public QObject
 private slots:
     void typedByteLandsAfterGoTo_data();
     void typedByteLandsAfterGoTo();
+    void answerPastLargestOffsetIsRefused_data();
+    void answerPastLargestOffsetIsRefused();
     void aboutWindowComesAndGoes_data();
     void aboutWindowComesAndGoes();
 
@@ -95,6 +97,7 @@ void tst_e2e_dialogs::typedByteLandsAfterGoTo_data()
     QTest::newRow("Ctrl+G twice") << Steps{goTo("40"), key("Down", 16), goTo("10")} << "2c" << 0x10 << 0x2C << 128;
     QTest::newRow("Ctrl+G past the end of the file")
         << Steps{goTo("100")} << "2b" << 0x100 << 0x2B << 0x101;
+    QTest::newRow("Ctrl+G 8000 is 32768") << Steps{goTo("8000")} << "4e" << 0x8000 << 0x4E << 0x8001;
     QTest::newRow("Ctrl+G cancelled goes to 0")
         << Steps{goTo("40"), key("Right", 1), cancelGoTo("30")} << "3c" << 0 << 0x3C << 128;
 }
@@ -163,6 +166,52 @@ void tst_e2e_dialogs::typedByteLandsAfterGoTo()
         expected.append(QByteArray(offset + 1 - expected.size(), '\0'));
     expected[offset] = static_cast<char>(value);
     QCOMPARE(expected.size(), size);
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_dialogs::answerPastLargestOffsetIsRefused_data()
+{
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("80000000") << "80000000";
+    QTest::newRow("FFFF0000") << "FFFF0000";
+    QTest::newRow("ffffffff") << "ffffffff";
+    QTest::newRow("nine digits") << "100000000";
+}
+
+// The box stays, with the answer selected and the reason under the prompt
+// (the box grows by its line); the page and the file stay as they were. The
+// next answer replaces the refused one.
+void tst_e2e_dialogs::answerPastLargestOffsetIsRefused()
+{
+    QFETCH(QString, answer);
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, twoPages()), qPrintable(korvan.diagnostics()));
+    QVERIFY2(goToOffset(session, korvan, goTo("20")) && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    const QImage atTwenty = korvan.grab();
+
+    QVERIFY2(session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")}), qPrintable(session.failure()));
+    const QString box = korvan.waitForOwnWindow(kGoToTitle);
+    QVERIFY2(!box.isEmpty(), qPrintable(korvan.diagnostics()));
+    const QRect asked = session.frameGeometry(box);
+    QVERIFY2(korvan.typeText(answer) && korvan.pressKeys({QStringLiteral("Return")}), qPrintable(session.failure()));
+    QVERIFY2(QTest::qWaitFor([&] { return session.frameGeometry(box).height() > asked.height(); }, e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("the box did not say why: %1").arg(korvan.diagnostics())));
+    QCOMPARE(session.activeWindow(), box);
+    QCOMPARE(KorvanWindow::fileBytes(path), twoPages());
+
+    QVERIFY2(korvan.typeText(QStringLiteral("40")) && korvan.pressKeys({QStringLiteral("Return")}),
+             qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForWindow() && korvan.waitForChange(KorvanWindow::rowLabelsArea(), atTwenty)
+                 && korvan.waitForFocusedCell(0),
+             qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
+    QByteArray expected = twoPages();
+    expected[0x40] = '\x12';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }

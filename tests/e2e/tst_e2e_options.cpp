@@ -45,6 +45,7 @@ void tst_e2e_options::pageStartsAtOffsetAsAfterGoTo_data()
 
     QTest::newRow("inside a row") << "0x1237" << "1237";
     QTest::newRow("lower case, past the end") << "7fffffc0" << "7FFFFFC0";
+    QTest::newRow("the largest offset") << "7FFFFFFF" << "7FFFFFFF";
 }
 
 // A go to the same offset in a program started without the option shows the same page.

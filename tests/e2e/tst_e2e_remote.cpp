@@ -25,6 +25,8 @@ const QString kInterface = QStringLiteral("io.github.korvan.Korvan1");
 const QString kPath = QStringLiteral("/io/github/korvan/Korvan");
 const QString kGoToTitle = QStringLiteral("Go To Offset");
 const QString kOutOfRange = QStringLiteral("io.github.korvan.Korvan1.Error.OffsetOutOfRange");
+// What the go-to box, --offset and GoTo say of an offset they refuse.
+const QString kRangeText = QStringLiteral("an offset is from 0 to 7FFFFFFF (hexadecimal).");
 // A start that waits on a Korvan that does not answer gives up long before this.
 constexpr qint64 kGenerousStartMs = 10000;
 
@@ -165,6 +167,11 @@ private slots:
     void goToThroughBus();
     void propertyChangesAreSignalled();
     void activateBringsWindowForward();
+    void usersGoToWinsOverOneFromElsewhere_data();
+    void usersGoToWinsOverOneFromElsewhere();
+    void editingStartIsNotHandedToReadOnlyKorvan_data();
+    void editingStartIsNotHandedToReadOnlyKorvan();
+    void floodOfGoToKeepsKeysAndClose();
 
 private:
     bool startSession(XSession &session);
@@ -197,7 +204,7 @@ void tst_e2e_remote::startOnHeldFileIsHandedToRunningKorvan_data()
     QTest::newRow("the same name") << "page.bin" << "" << "";
     QTest::newRow("the same name, --offset") << "page.bin" << "1237" << "1237";
     QTest::newRow("a hard link, --offset") << "hard.bin" << "0x7e00" << "7E00";
-    QTest::newRow("a symbolic link, --offset") << "soft.bin" << "7fffffc0" << "7FFFFFC0";
+    QTest::newRow("a symbolic link, the largest offset") << "soft.bin" << "7fffffff" << "7FFFFFFF";
 }
 
 // The first window goes where --offset says, as after a go to; the second
@@ -390,10 +397,10 @@ void tst_e2e_remote::goToThroughBus_data()
 
     QTest::newRow("hexadecimal") << "0x7e00" << "7E00" << "";
     QTest::newRow("inside a row") << "4663" << "1237" << "";
-    QTest::newRow("the last page start") << "2147483584" << "7FFFFFC0" << "";
-    QTest::newRow("-1") << "-1" << "" << "not -1;";
-    QTest::newRow("one past the last page start") << "2147483585" << "" << "not 2147483585;";
-    QTest::newRow("past 32 bits") << "0x100000000" << "" << "not 4294967296;";
+    QTest::newRow("the largest offset") << "2147483647" << "7FFFFFFF" << "";
+    QTest::newRow("-1") << "-1" << "" << "-1";
+    QTest::newRow("one past the largest offset") << "2147483648" << "" << "2147483648";
+    QTest::newRow("past 32 bits") << "0x100000000" << "" << "4294967296";
 }
 
 // A go to through the bus shows the page as the go-to box does; a refused
@@ -422,9 +429,7 @@ void tst_e2e_remote::goToThroughBus()
         QCOMPARE(KorvanWindow::pageInk(korvan.grab()), goneTo);
     } else {
         QVERIFY(!run.succeeded);
-        QVERIFY2(run.errors.contains(QStringLiteral("GDBus.Error:%1: GoTo takes an offset from 0 to 0x7FFFFFC0")
-                                         .arg(kOutOfRange))
-                     && run.errors.contains(refusal),
+        QVERIFY2(run.errors.contains(QStringLiteral("GDBus.Error:%1: %2 is refused: %3").arg(kOutOfRange, refusal, kRangeText)),
                  qPrintable(run.errors));
         QCOMPARE(busProperty(korvan, QStringLiteral("PageStart")), int64Property(0x80));
         QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
@@ -484,6 +489,127 @@ void tst_e2e_remote::activateBringsWindowForward()
     QVERIFY2(first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
     QVERIFY2(other.closesCleanly(), qPrintable(other.diagnostics()));
     QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
+}
+
+void tst_e2e_remote::usersGoToWinsOverOneFromElsewhere_data()
+{
+    QTest::addColumn<bool>("forwarded"); // a start with --offset; else GoTo over the bus
+    QTest::addColumn<bool>("answered"); // the user answers the box; else cancels it
+    QTest::addColumn<int>("landsAt"); // where the bytes typed after the box go
+
+    QTest::newRow("GoTo, the user answers") << false << true << 0x100;
+    QTest::newRow("--offset, the user answers") << true << true << 0x100;
+    QTest::newRow("GoTo, the user cancels") << false << false << 0x40;
+}
+
+// While the go-to box is open, a go to from elsewhere waits: the user's answer
+// drops it, a cancel lets it happen.
+void tst_e2e_remote::usersGoToWinsOverOneFromElsewhere()
+{
+    QFETCH(bool, forwarded);
+    QFETCH(bool, answered);
+    QFETCH(int, landsAt);
+    XSession session;
+    const QString path = startWithPageFile(session, 0x10);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
+    KorvanWindow korvan(session);
+    QVERIFY2(startShown(korvan, {path}), qPrintable(korvan.diagnostics()));
+    const QImage atStart = korvan.grab();
+    QVERIFY2(session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")}), qPrintable(session.failure()));
+    const QString box = korvan.waitForOwnWindow(kGoToTitle);
+    QVERIFY2(!box.isEmpty(), qPrintable(korvan.diagnostics()));
+
+    if (forwarded) {
+        KorvanWindow start(session);
+        QVERIFY2(start.start({QStringLiteral("--offset"), QStringLiteral("40"), path}), qPrintable(start.diagnostics()));
+        QVERIFY2(start.waitForExit() && start.exitedNormally() && start.exitCode() == 0, qPrintable(start.diagnostics()));
+    } else {
+        const ToolRun run = goTo(korvan, QStringLiteral("0x40"));
+        QVERIFY2(run.succeeded && run.output == QStringLiteral("()"), qPrintable(run.errors));
+    }
+    QCOMPARE(busProperty(korvan, QStringLiteral("PageStart")), int64Property(0));
+    QTRY_COMPARE_WITH_TIMEOUT(session.activeWindow(), box, e2e::kWaitDeadlineMs);
+
+    QVERIFY2(korvan.typeText(QStringLiteral("100"))
+                 && korvan.pressKeys({answered ? QStringLiteral("Return") : QStringLiteral("Escape")}),
+             qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForWindow() && korvan.waitForChange(KorvanWindow::rowLabelsArea(), atStart)
+                 && korvan.waitForFocusedCell(0),
+             qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("ab")), qPrintable(session.failure()));
+    QByteArray expected = e2e::numberedPages(0x10);
+    expected[landsAt] = '\xAB';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QCOMPARE(busProperty(korvan, QStringLiteral("PageStart")), int64Property(landsAt));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_remote::editingStartIsNotHandedToReadOnlyKorvan_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("pageStart");
+
+    QTest::newRow("a plain start") << QStringList() << 0;
+    QTest::newRow("a start at an offset") << QStringList{QStringLiteral("--offset"), QStringLiteral("40")} << 0x40;
+}
+
+// A Korvan holding the file read-only cannot write what the start's user
+// types: the start opens a window of its own, and the typed byte is written.
+void tst_e2e_remote::editingStartIsNotHandedToReadOnlyKorvan()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, pageStart);
+    XSession session;
+    const QString path = startWithPageFile(session, 4);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
+    KorvanWindow readOnly(session);
+    QVERIFY2(startShown(readOnly, {QStringLiteral("--read-only"), path}), qPrintable(readOnly.diagnostics()));
+
+    KorvanWindow editing(session);
+    QVERIFY2(startShown(editing, options + QStringList{path}), qPrintable(editing.diagnostics()));
+    QVERIFY(editing.mainWindow() != readOnly.mainWindow());
+    QVERIFY2(editing.typeText(QStringLiteral("12")), qPrintable(session.failure()));
+    QByteArray expected = e2e::numberedPages(4);
+    expected[pageStart] = '\x12';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QCOMPARE(busProperty(editing, QStringLiteral("PageStart")), int64Property(pageStart));
+    QCOMPARE(busProperty(readOnly, QStringLiteral("PageStart")), int64Property(0));
+    QVERIFY2(editing.closesCleanly(), qPrintable(editing.diagnostics()));
+    QVERIFY2(readOnly.closesCleanly(), qPrintable(readOnly.diagnostics()));
+}
+
+// A client sends GoTo(0x40) as fast as the bus takes it, far more calls than
+// the test needs: a key typed meanwhile is written at once into cell 0 of that
+// page, and a close ends Korvan while the flood still has calls to make.
+void tst_e2e_remote::floodOfGoToKeepsKeysAndClose()
+{
+    XSession session;
+    const QString path = startWithPageFile(session, 4);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
+    KorvanWindow korvan(session);
+    QVERIFY2(startShown(korvan, {path}), qPrintable(korvan.diagnostics()));
+    const QImage atStart = korvan.grab();
+    const QString calls = QStringLiteral("20000000");
+    QProcess *flood = session.launch(QStringLiteral(KORVAN_GOTO_FLOOD),
+                                     {busName(korvan), QStringLiteral("0x40"), QStringLiteral("64"), calls},
+                                     QStringLiteral("flood"));
+    QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), atStart) && korvan.waitForFocusedCell(0),
+             qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(korvan.typeText(QStringLiteral("5")), qPrintable(session.failure()));
+    QByteArray expected = e2e::numberedPages(4);
+    expected[0x40] = '\x05';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(flood->state() == QProcess::Running, "the flood ended before the close; make it longer");
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+    QVERIFY(flood->waitForFinished(e2e::kWaitDeadlineMs));
+    const QString told = QString::fromLatin1(fileText(session.filePath(QStringLiteral("flood.out")))).trimmed();
+    // It stopped at a call that failed because Korvan had gone, with calls left to make.
+    const QStringList count = told.split(QLatin1Char(' '));
+    QVERIFY2(count.size() == 4 && count.at(0) == QStringLiteral("answered") && count.at(3) == calls
+                 && count.at(1).toLongLong() < calls.toLongLong(),
+             qPrintable(told));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
 }
 
 int main(int argc, char *argv[])

@@ -172,8 +172,8 @@ void checkParseCellByte(const std::string &input)
 }
 
 // Blanks, tabs and line feeds go first; then the leading hexadecimal run is
-// read, at most eight significant digits, 16-bit up to FFFF and 32-bit above,
-// and a negative reading gets 65536 added.
+// read, at most 7FFFFFFF, 16-bit up to FFFF and 32-bit above, and a negative
+// reading gets 65536 added.
 std::optional<std::int64_t> referencePageStart(const std::string &answer)
 {
     std::string kept;
@@ -184,6 +184,8 @@ std::optional<std::int64_t> referencePageStart(const std::string &answer)
     if (digits.size() > 8)
         return std::nullopt;
     const std::int64_t v = hexValue(digits);
+    if (v > 0x7FFFFFFF)
+        return std::nullopt;
     std::int64_t number;
     if (v <= 0xFFFF)
         number = v >= 0x8000 ? v - 0x10000 : v;

@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpontaneKeyEvent>
@@ -121,6 +122,8 @@ private slots:
     void noBoxWithoutCtrlAlone_data();
     void noBoxWithoutCtrlAlone();
     void keyForTheWindowBeforeTheGoToEndsLandsInCellZero();
+    void answerPastLargestOffsetKeepsTheBox_data();
+    void answerPastLargestOffsetKeepsTheBox();
 
 private:
     // Shown and active at kWindowPlace.
@@ -198,18 +201,8 @@ void TestFrmMainGoto::answers_data()
                           << "selected: FFFF    file size: 200 bytes";
     QTest::newRow("10000") << 37 << "10000" << false << 65536 << QStringList{"10000", "10010", "10020", "10030"}
                            << "00" << 0 << "selected: 10000    file size: 200 bytes";
-    QTest::newRow("FFFFFFFF") << 37 << "FFFFFFFF" << false << 65535 << atFFFF << "00" << 0
-                              << "selected: FFFF    file size: 200 bytes";
-    QTest::newRow("FFFF0000") << 37 << "FFFF0000" << false << 0 << atZero << "00" << 64
-                              << "selected: 0000    file size: 200 bytes";
-    QTest::newRow("80000000") << 37 << "80000000" << false << -2147418112
-                              << QStringList{"80010000", "80010010", "80010020", "80010030"} << "00" << 0
-                              << "selected: 80010000    file size: 200 bytes";
     QTest::newRow("5") << 0 << "5" << false << 5 << QStringList{"0005", "0015", "0025", "0035"} << "05" << 64
                        << "selected: 0005    file size: 200 bytes";
-    QTest::newRow("nine digits keep the page") << 37 << "123456789" << false << kStartTop
-                                               << QStringList{"0030", "0040", "0050", "0060"} << "30" << 64
-                                               << "selected: 0030    file size: 200 bytes";
     QTest::newRow("over the end of the file") << 37 << "B0" << false << 176
                                               << QStringList{"00B0", "00C0", "00D0", "00E0"} << "B0" << 24
                                               << "selected: 00B0    file size: 200 bytes";
@@ -384,6 +377,63 @@ void TestFrmMainGoto::keyForTheWindowBeforeTheGoToEndsLandsInCellZero()
     QCOMPARE(bytesOnDisk(path), expected);
     QCOMPARE(QApplication::focusWidget(), txtByte(window)[0]);
     QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("7"));
+}
+
+void TestFrmMainGoto::answerPastLargestOffsetKeepsTheBox_data()
+{
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("80000000") << "80000000";
+    QTest::newRow("FFFF0000") << "FFFF0000";
+    QTest::newRow("FFFFFFFF") << "FFFFFFFF";
+    QTest::newRow("nine digits") << "123456789";
+}
+
+// Enter on an answer past 7FFFFFFF leaves the box up, the answer selected and
+// the reason under the prompt; the page keeps its start and its red. The next
+// answer replaces the refused one.
+void TestFrmMainGoto::answerPastLargestOffsetKeepsTheBox()
+{
+    QFETCH(QString, answer);
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(showWithFile(window));
+    txtByte(window)[5]->setFocus();
+    struct Seen {
+        bool stayed = false;
+        QString prompt;
+        QString selected;
+        std::int64_t pageStart = -1;
+        QList<QColor> colours;
+    } seen;
+    bool answered = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        poll.stop();
+        auto *field = box->findChild<QLineEdit *>();
+        QTest::keyClicks(field, answer);
+        QTest::keyClick(field, Qt::Key_Return);
+        seen = {box->isVisible(), box->labelText(), field->selectedText(), window.page().topOffset(),
+                cellColours(window)};
+        QTest::keyClicks(field, QStringLiteral("40"));
+        QTest::keyClick(field, Qt::Key_Return);
+        answered = !box->isVisible();
+        window.activateWindow();
+    });
+    poll.start(10);
+    QVERIFY(KeyScript().play(QStringLiteral("+Ctrl +G -G -Ctrl")));
+
+    QVERIFY(seen.stayed);
+    QCOMPARE(seen.prompt, QStringLiteral("Enter Hexadecimal Offset\n%1 is refused: an offset is from 0 to 7FFFFFFF "
+                                         "(hexadecimal).").arg(answer));
+    QCOMPARE(seen.selected, answer);
+    QCOMPARE(seen.pageStart, kStartTop);
+    QCOMPARE(seen.colours, QList<QColor>(kPageSize, kRed));
+    QVERIFY(answered);
+    QCOMPARE(window.page().topOffset(), 0x40);
+    QCOMPARE(bytesOnDisk(path), offsetBytes());
 }
 
 QTEST_MAIN(TestFrmMainGoto)

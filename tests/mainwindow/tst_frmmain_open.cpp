@@ -471,6 +471,7 @@ void TestFrmMainOpen::digitsBeforeActivationLandInCellZero()
         QVERIFY(dragAndDrop(window, txtByte(window)[5], QPoint(5, 5), &data).moveAccepted);
     } else {
         window.goToFromElsewhere(0x10);
+        QTRY_COMPARE(window.page().topOffset(), 0x10);
     }
     const int pageStart = dropped ? 0 : 0x10;
     QCOMPARE(window.focusWidget(), txtByte(window)[0]);

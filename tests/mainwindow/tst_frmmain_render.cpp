@@ -62,7 +62,6 @@ private slots:
     void statusLine_data();
     void statusLine();
     void cellsPastThe32BitEdgeShowNoByte();
-    void negativePageStartIsOutsideTheFile();
 
 private:
     QTemporaryDir folder;
@@ -317,22 +316,6 @@ void TestFrmMainRender::cellsPastThe32BitEdgeShowNoByte()
     QCOMPARE(txtByte(window)[52]->text(), QStringLiteral("00"));
     QCOMPARE(textColorOf(txtByte(window)[52]), kGrey);
     QCOMPARE(QFileInfo(path).size(), kLastPage + 64);
-}
-
-void TestFrmMainRender::negativePageStartIsOutsideTheFile()
-{
-    frmMain window(QString{}, withoutReRead());
-    QVERIFY(showActive(window));
-    openFixture(window, folder, QStringLiteral("negative.bin"), countingBytes(20, kFirstByte));
-    QVERIFY(goTo(window, QStringLiteral("FFFEFFF8")));
-    QCOMPARE(window.page().topOffset(), -8);
-    QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("00"));
-    QCOMPARE(textColorOf(txtByte(window)[0]), kGrey);
-    QCOMPARE(txtByte(window)[7]->text(), QStringLiteral("00"));
-    QCOMPARE(textColorOf(txtByte(window)[7]), kGrey);
-    QCOMPARE(txtByte(window)[8]->text(), QStringLiteral("A0"));
-    QCOMPARE(textColorOf(txtByte(window)[8]), kBlack);
-    QCOMPARE(lblOFFSET(window)[0]->text(), QStringLiteral("FFFFFFF8"));
 }
 
 QTEST_MAIN(TestFrmMainRender)

@@ -155,7 +155,6 @@ void TestFrmMainScroll::rowBack_data()
     QTest::newRow("at 5 lands on 0") << "5" << 5 << 0 << "0000" << 40;
     QTest::newRow("at 16") << "10" << 16 << 0 << "0000" << 40;
     QTest::newRow("at 21 gives 5") << "15" << 21 << 5 << "0005" << 35;
-    QTest::newRow("negative start gives 0") << "FFFEFFF8" << -8 << 0 << "0000" << 40;
 }
 
 void TestFrmMainScroll::rowBack()
@@ -195,7 +194,6 @@ void TestFrmMainScroll::rowOn_data()
     QTest::addColumn<int>("offset");
     QTest::newRow("0 gives 16") << "0" << 0 << 16;
     QTest::newRow("not a multiple of 16") << "5" << 5 << 21;
-    QTest::newRow("negative start") << "FFFEFFF8" << -8 << 8;
     QTest::newRow("last full step") << "7FFFFFEF" << 2147483631 << 2147483647;
     QTest::newRow("one past the last full step") << "7FFFFFF0" << 2147483632 << 2147483632;
     QTest::newRow("2147483640 unchanged") << "7FFFFFF8" << 2147483640 << 2147483640;

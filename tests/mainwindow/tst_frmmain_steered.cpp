@@ -35,6 +35,7 @@ class TestFrmMainSteered : public QObject {
 private slots:
     void initTestCase();
     void goToFromElsewhereIsTheGoToBoxsOperation();
+    void callsComingTogetherGoToTheLatestOnce();
     void goToDuringKeyWaitsUntilKeyIsWritten();
     void stateNamesHeldFileAndSelection();
 
@@ -64,7 +65,9 @@ void TestFrmMainSteered::goToFromElsewhereIsTheGoToBoxsOperation()
     cells[0]->installEventFilter(&arrivals);
 
     window.goToFromElsewhere(0x43);
-    QCOMPARE(window.page().topOffset(), 0x43);
+    // From the event loop, after the call has been answered.
+    QCOMPARE(window.page().topOffset(), 0);
+    QTRY_COMPARE(window.page().topOffset(), 0x43);
     QCOMPARE(cellTexts(window).first(), QStringLiteral("43"));
     QCOMPARE(cellColours(window), blackThenGrey(64));
     QCOMPARE(QApplication::focusWidget(), cells[0]);
@@ -72,6 +75,33 @@ void TestFrmMainSteered::goToFromElsewhereIsTheGoToBoxsOperation()
     QCOMPARE(cells[0]->selectedText(), QStringLiteral("43"));
     QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0043    file size: 200 bytes"));
     QCOMPARE(byteOnDisk(path, 3), '\xAB');
+}
+
+// Calls that come before the window shows any go to the latest start, once.
+void TestFrmMainSteered::callsComingTogetherGoToTheLatestOnce()
+{
+    const QString path = writeFixture(folder, QStringLiteral("flood.bin"), countingBytes(200, 0));
+    const std::unique_ptr<frmMain> started = showOnCommandLineFile(path, 0);
+    QVERIFY(started);
+    frmMain &window = *started;
+    const std::vector<CellBox *> cells = txtByte(window);
+    QTRY_COMPARE(QApplication::focusWidget(), cells[0]);
+    int shown = 0;
+    window.onStateShown([&] { ++shown; });
+    window.goToFromElsewhere(50);
+    QTRY_COMPARE(window.page().topOffset(), 50);
+    QTRY_COMPARE(QApplication::focusWidget(), cells[0]);
+    const int shownForOne = shown;
+
+    shown = 0;
+    for (std::int32_t start = 1; start <= 100; ++start)
+        window.goToFromElsewhere(start);
+    QCOMPARE(shown, 0);
+    QTRY_COMPARE(window.page().topOffset(), 100);
+    QTRY_COMPARE(QApplication::focusWidget(), cells[0]);
+    QCOMPARE(shown, shownForOne);
+    QCOMPARE(lblStatus1(window)->text(), QStringLiteral("selected: 0064    file size: 200 bytes"));
+    window.onStateShown({});
 }
 
 // Asked inside the pump of a key in cell 5 at page 0: the key writes offset 5,
@@ -128,6 +158,7 @@ void TestFrmMainSteered::stateNamesHeldFileAndSelection()
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &named), 0);
     QCOMPARE(state.heldFile.device, quint64(named.st_dev));
     QCOMPARE(state.heldFile.inode, quint64(named.st_ino));
+    QVERIFY(!state.bHeldReadOnly);
     window.onStateShown({});
 }
 

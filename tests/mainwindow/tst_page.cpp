@@ -376,12 +376,6 @@ void TestPage::typedDigit_data()
         << "7FFFFFF0" << 63 << false << "4E" << none << "00" << grey
         << PageChanges(expect().cells({63}).status().select().focus(0).pump()) << qint64(2147483632);
 
-    QTest::newRow("negative start, first cell writes nothing")
-        << "80000000" << 0 << false << "1" << none << "00" << grey
-        << PageChanges(expect().cells({0}).status()) << qint64(-2147418112);
-    QTest::newRow("negative start, last cell completed: next page")
-        << "80000000" << 63 << false << "4E" << none << "00" << grey
-        << PageChanges(expect().cellRange(0, 63).labels().status().select().focus(0).pump()) << qint64(-2147418048);
 }
 
 void TestPage::typedDigit()
@@ -870,12 +864,6 @@ void TestPage::movementKeys_data()
     QTest::newRow("End keeps the focus") << "" << 7 << End << 0 << qint64(0) << 7 << false << "0000" << red;
     QTest::newRow("Delete keeps the focus") << "" << 7 << Delete << 0 << qint64(0) << 7 << false << "0000" << red;
     QTest::newRow("Ctrl+Home keeps the focus") << "" << 7 << Home << 2 << qint64(0) << 7 << false << "0000" << red;
-    QTest::newRow("Left in cell 0 at a negative start: to 0, cell 15")
-        << "80000000" << 0 << Left << 0 << qint64(0) << 15 << false << "0000" << black;
-    QTest::newRow("Up in row 0 at a negative start: to 0, bounce")
-        << "80000000" << 9 << Up << 0 << qint64(0) << 9 << true << "0000" << black;
-    QTest::newRow("Right in the last cell at a negative start: a row on")
-        << "80000000" << 63 << Right << 0 << qint64(-2147418096) << 48 << false << "80010010" << CellColour::Grey;
     // Cells past the 32-bit edge are grey, as past the end of the file.
     QTest::newRow("Right in the last cell at 7FFFFFF0: the page cannot move on")
         << "7FFFFFF0" << 63 << Right << 0 << qint64(2147483632) << 48 << false << "7FFFFFF0" << CellColour::Grey;
@@ -1330,7 +1318,6 @@ void TestPage::colourReset_data()
     QTest::newRow("a go to 0 clears red and blue") << "go to 0" << 19;
     QTest::newRow("a go to 5: fifteen bytes left on the page") << "go to 5" << 14;
     QTest::newRow("a go to past the end: all grey") << "go to 100" << -1;
-    QTest::newRow("a negative page start: all grey") << "go to 80000000" << -1;
 }
 
 void TestPage::colourReset()
@@ -1567,9 +1554,11 @@ void TestPage::goToAnswer_data()
     QTest::newRow("the default 0000") << "0000" << qint64(0) << "0000" << "0030" << "00" << CellColour::Black;
     QTest::newRow("xyz gives 0") << "xyz" << qint64(0) << "0000" << "0030" << "00" << CellColour::Black;
     QTest::newRow("FFFF gives 65535, past the end") << "FFFF" << qint64(65535) << "FFFF" << "1002F" << "00" << CellColour::Grey;
-    QTest::newRow("FFFFFFFF gives 65535") << "FFFFFFFF" << qint64(65535) << "FFFF" << "1002F" << "00" << CellColour::Grey;
-    QTest::newRow("80000000 gives a negative start")
-        << "80000000" << qint64(-2147418112) << "80010000" << "80010030" << "00" << CellColour::Grey;
+    // The window never hands it such an answer: the go-to box refuses it.
+    QTest::newRow("FFFFFFFF, past 7FFFFFFF, keeps the page, rendered again")
+        << "FFFFFFFF" << qint64(48) << "0030" << "0060" << "EE" << CellColour::Black;
+    QTest::newRow("80000000 keeps the page, rendered again")
+        << "80000000" << qint64(48) << "0030" << "0060" << "EE" << CellColour::Black;
     QTest::newRow("more than eight digits keeps the page, rendered again")
         << "100000000" << qint64(48) << "0030" << "0060" << "EE" << CellColour::Black;
     QTest::newRow("7FFFFFF0: the last row starts past the 32-bit edge")
@@ -1610,7 +1599,6 @@ void TestPage::rowMoves_data()
     QTest::newRow("back at 0 stays 0") << "" << false << qint64(0);
     QTest::newRow("back at 5 goes to 0") << "5" << false << qint64(0);
     QTest::newRow("back at 21 goes to 5") << "15" << false << qint64(5);
-    QTest::newRow("back at a negative start goes to 0") << "80000000" << false << qint64(0);
     QTest::newRow("back at 7FFFFFF0") << "7FFFFFF0" << false << qint64(2147483616);
     QTest::newRow("on at 0") << "" << true << qint64(16);
     QTest::newRow("on past the end") << "3000" << true << qint64(12304);
@@ -1785,7 +1773,6 @@ void TestPage::status_data()
     QTest::newRow("page 0, cell 17") << 20 << "" << 17 << "selected: 0011    file size: 20 bytes";
     QTest::newRow("an empty file") << 0 << "" << 0 << "selected: 0000    file size: 0 bytes";
     QTest::newRow("seven digits") << 20 << "1000000" << 0 << "selected: 1000000    file size: 20 bytes";
-    QTest::newRow("a negative start") << 20 << "80000000" << 0 << "selected: 80010000    file size: 20 bytes";
     QTest::newRow("past the 32-bit edge no offset is named")
         << 20 << "7FFFFFF0" << 20 << "selected: past 7FFFFFFF    file size: 20 bytes";
 }

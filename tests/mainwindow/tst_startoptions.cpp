@@ -39,12 +39,11 @@ void TestStartOptions::startOffsetFrom_data()
     QTest::newRow("8000 is not folded") << QByteArray("8000") << 0x8000;
     QTest::newRow("leading zeros") << QByteArray("0000000000001A") << 0x1a;
     QTest::newRow("0x0") << QByteArray("0x0") << 0;
-    QTest::newRow("last page start") << QByteArray("7FFFFFC0") << 0x7fffffc0;
-    QTest::newRow("last page start, lower case") << QByteArray("0x7fffffc0") << 0x7fffffc0;
+    QTest::newRow("a page reaching the 32-bit edge") << QByteArray("7FFFFFC0") << 0x7fffffc0;
+    QTest::newRow("the largest offset, as the go-to box takes it") << QByteArray("7FFFFFFF") << 0x7fffffff;
+    QTest::newRow("the largest offset, lower case") << QByteArray("0x7fffffff") << 0x7fffffff;
 
-    QTest::newRow("one past the last page start") << QByteArray("7FFFFFC1") << -1;
-    QTest::newRow("7FFFFFFF") << QByteArray("7FFFFFFF") << -1;
-    QTest::newRow("80000000") << QByteArray("80000000") << -1;
+    QTest::newRow("one past the largest offset") << QByteArray("80000000") << -1;
     QTest::newRow("FFFFFFFF") << QByteArray("FFFFFFFF") << -1;
     QTest::newRow("far past 64 bits") << QByteArray("123456789ABCDEF0123456789") << -1;
     QTest::newRow("empty") << QByteArray("") << -1;

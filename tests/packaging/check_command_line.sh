@@ -37,7 +37,7 @@ run_without_display() {
 has_usage_and_keys() {
     local text="$1" piece
     for piece in "Usage: " "[options] FILE" "--version" "--help" "--offset <HEX>" "--interval <MS>" "--fade <S>" "--read-only" "--new-window" \
-        "0-9, a-f" "Ctrl+G" "Ctrl+I" "F1" "About Korvan"; do
+        "0 to 7FFFFFFF" "0-9, a-f" "Ctrl+G" "Ctrl+I" "F1" "About Korvan"; do
         [[ $text == *"$piece"* ]] || return 1
     done
 }
@@ -152,11 +152,14 @@ check_refused_values() {
     while read -r option value; do
         [ "$value" = "''" ] && value=
         check_refused_value "$option" "$value" f.bin
+        # The go-to box's and GoTo's own refusal.
+        [ "$option" != --offset ] || [[ ${err%%$'\n'*} == "korvan: --offset '$value' is refused: an offset is from 0 to 7FFFFFFF (hexadecimal)." ]] \
+            || fail "korvan --offset '$value' f.bin did not refuse it as the go-to box does: $err"
     done <<'ROWS'
 --offset ''
 --offset 0x
---offset 7FFFFFC1
 --offset 80000000
+--offset 0x80000000
 --offset 100000000
 --offset -10
 --offset 1G
@@ -252,7 +255,8 @@ check_accepted_values() {
     done <<'ROWS'
 --offset 0
 --offset 7FFFFFC0
---offset 0x7fffffc0
+--offset 7FFFFFFF
+--offset 0x7fffffff
 --offset 0X1a
 --offset=1234
 --interval 20

@@ -96,7 +96,7 @@ check_manual_page() {
     # One line, one blank between words: a mention may be broken across lines.
     flat="$(tr '\n' ' ' <<<"$text" | tr -s ' ')"
     for mention in Korvan.conf temp.bin .local/share/Korvan/Korvan undo save "whole file" \
-        "--offset HEX" "--interval MS" "--fade S" "--read-only" "--new-window" "7FFFFFC0" "20 to 60000" "1 to 600" \
+        "--offset HEX" "--interval MS" "--fade S" "--read-only" "--new-window" "7FFFFFFF" "is refused: an offset is from 0 to 7FFFFFFF (hexadecimal)." "20 to 60000" "1 to 600" \
         "io.github.korvan.Korvan1" "gdbus call"; do
         [[ $flat == *"$mention"* ]] || fail "manual page never mentions '$mention'"
     done

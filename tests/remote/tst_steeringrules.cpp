@@ -18,7 +18,12 @@ const FileIdentity kFile{0x801, 4711};
 
 RunningKorvan holding(FileIdentity file, std::uint64_t lastUsedMs)
 {
-    return {file, lastUsedMs};
+    return {file, lastUsedMs, false};
+}
+
+RunningKorvan holdingReadOnly(FileIdentity file, std::uint64_t lastUsedMs)
+{
+    return {file, lastUsedMs, true};
 }
 
 }
@@ -90,6 +95,13 @@ void TestSteeringRules::korvanToTake_data()
         << kFile << std::vector<RunningKorvan>{holding(kFile, 3), holding(otherInode, 70)} << 0;
     QTest::newRow("used at the same moment: the first")
         << kFile << std::vector<RunningKorvan>{holding(kFile, 7), holding(kFile, 7)} << 0;
+    // A start handed over asks to edit the file: it is not handed to one that would write nothing.
+    QTest::newRow("the one holding it read-only is passed over")
+        << kFile << std::vector<RunningKorvan>{holdingReadOnly(kFile, 5)} << -1;
+    QTest::newRow("read-only and used last: the one that can write takes it")
+        << kFile << std::vector<RunningKorvan>{holding(kFile, 3), holdingReadOnly(kFile, 9)} << 0;
+    QTest::newRow("of several that can write, the one used last")
+        << kFile << std::vector<RunningKorvan>{holdingReadOnly(kFile, 9), holding(kFile, 3), holding(kFile, 5)} << 2;
     // A Korvan holding nothing answers 0 and 0; so does a file that was never found.
     QTest::newRow("no file holds nothing")
         << FileIdentity{} << std::vector<RunningKorvan>{holding(FileIdentity{}, 4)} << -1;
@@ -131,9 +143,9 @@ void TestSteeringRules::goToPageStart_data()
 
     QTest::newRow("0") << qint64(0) << true;
     QTest::newRow("inside a row") << qint64(0x1237) << true;
-    QTest::newRow("the last page start") << qint64(0x7FFFFFC0) << true;
-    QTest::newRow("one past it") << qint64(0x7FFFFFC1) << false;
-    QTest::newRow("the largest 32-bit value") << qint64(0x7FFFFFFF) << false;
+    QTest::newRow("a page reaching the 32-bit edge") << qint64(0x7FFFFFC0) << true;
+    QTest::newRow("the largest offset") << qint64(0x7FFFFFFF) << true;
+    QTest::newRow("one past it") << qint64(0x80000000) << false;
     QTest::newRow("past 32 bits") << qint64(0x100000000) << false;
     QTest::newRow("-1") << qint64(-1) << false;
     QTest::newRow("the smallest 64-bit value") << std::numeric_limits<qint64>::min() << false;
@@ -156,7 +168,7 @@ void TestSteeringRules::goToPageStartIsTheGoToBoxsReading_data()
 {
     QTest::addColumn<int>("offset");
 
-    for (int offset : {0, 0x40, 0x7FFF, 0x8000, 0xFFC0, 0xFFFF, 0x10000, 0x12345, 0x7FFFFFC0})
+    for (int offset : {0, 0x40, 0x7FFF, 0x8000, 0xFFC0, 0xFFFF, 0x10000, 0x12345, 0x7FFFFFC0, 0x7FFFFFFF})
         QTest::addRow("%X", offset) << offset;
 }
 
@@ -168,12 +180,12 @@ void TestSteeringRules::goToPageStartIsTheGoToBoxsReading()
     QCOMPARE(pageStartFromAnswer(offsetToHex(*start)), std::optional<std::int32_t>(offset));
 }
 
+// The go-to box's own refusal, naming the value as the caller gave it.
 void TestSteeringRules::goToRefusalNamesRangeAndValue()
 {
-    const QString refusal = QString::fromStdString(goToRefusal(-5));
-    QVERIFY2(refusal.contains(QLatin1String("0x7FFFFFC0")) && refusal.contains(QLatin1String("-5"))
-                 && refusal.contains(QLatin1String("page stays")),
-             qPrintable(refusal));
+    QCOMPARE(goToRefusal(-5), offsetRefusal("-5"));
+    QCOMPARE(QString::fromStdString(goToRefusal(2147483648)),
+             QStringLiteral("2147483648 is refused: an offset is from 0 to 7FFFFFFF (hexadecimal)."));
 }
 
 QTEST_APPLESS_MAIN(TestSteeringRules)
