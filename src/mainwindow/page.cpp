@@ -138,8 +138,9 @@ bool Page::showFileByte(std::int16_t index)
         colour = CellColour::Grey;
     else if (changedElsewhere)
         colour = CellColour::Red;
-    // The next digit typed there starts a new byte.
-    if (changedElsewhere && shown.bTypedInto && index == iSelected)
+    // The next digit typed there starts a new byte (also past the 32-bit
+    // edge, where the typed text was never written).
+    if (bReReading && shown.bTypedInto && index == iSelected && text != shown.text)
         changes.bSelectSelectedCell = true;
     shown.bTypedInto = false;
     showCell(index, text, colour);

@@ -1690,6 +1690,12 @@ void TestPage::cellsPastThe32BitEdge()
     QCOMPARE(opened.page.cell(63).text, std::string("00"));
     QCOMPARE(opened.page.cell(63).colour, CellColour::Grey);
     QCOMPARE(writesSince(opened.file, mark), Writes{});
+    // A paste there writes nothing either; the next re-read shows 00 again,
+    // selected, so the next digit starts anew.
+    opened.chord(63, 86, 2, U'v', "4");
+    QCOMPARE(opened.page.timerReReadFile_Timer(), PageChanges(expect().cells({63}).status().select()));
+    QCOMPARE(opened.page.cell(63).text, std::string("00"));
+    QCOMPARE(writesSince(opened.file, mark), Writes{});
     // The last cell with an offset is named as any other.
     const auto last = static_cast<std::int16_t>(cellsWithOffset - 1);
     opened.page.txtByte_GotFocus(last);
