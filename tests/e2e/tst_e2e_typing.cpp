@@ -36,6 +36,20 @@ bool xdotool(XSession &session, const QStringList &arguments)
     return session.run(QStringLiteral("xdotool"), arguments);
 }
 
+// The session on a keyboard layout, Korvan started there on a numbered page;
+// the page's path. A failed step fails the test.
+QString startOnLayout(XSession &session, KorvanWindow &korvan, const QString &layout)
+{
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    [&] {
+        QVERIFY2(session.start(), qPrintable(session.failure()));
+        QVERIFY2(session.run(QStringLiteral("setxkbmap"), {QStringLiteral("-display"), session.display(), layout}),
+                 qPrintable(session.failure()));
+        QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    }();
+    return path;
+}
+
 // Korvan stopped, as a busy machine holds it: what the user does meanwhile
 // waits in its queue. It goes on when this ends, also after a failed check.
 class StoppedKorvan
@@ -432,12 +446,10 @@ void tst_e2e_typing::hexDigitsOnAnyLayout()
     QFETCH(int, focusedCell);
 
     XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    QVERIFY2(session.run(QStringLiteral("setxkbmap"), {QStringLiteral("-display"), session.display(), layout}),
-             qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    const QString path = startOnLayout(session, korvan, layout);
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY2(xdotool(session, xdotoolArguments), qPrintable(session.failure()));
     QByteArray expected = numberedPage();
@@ -452,12 +464,10 @@ void tst_e2e_typing::hexDigitsOnAnyLayout()
 void tst_e2e_typing::characterOutsideAsciiKeepsTheCell()
 {
     XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    QVERIFY2(session.run(QStringLiteral("setxkbmap"), {QStringLiteral("-display"), session.display(), QStringLiteral("fr")}),
-             qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    const QString path = startOnLayout(session, korvan, QStringLiteral("fr"));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(session.clickAt(korvan.mainWindow(), KorvanWindow::cellRect(5).center()), qPrintable(session.failure()));
     QVERIFY2(korvan.waitForFocusedCell(5), qPrintable(korvan.diagnostics()));
 
@@ -500,12 +510,10 @@ void tst_e2e_typing::characterThatIsNoDigitIsRefused()
     QFETCH(int, focusedCell);
 
     XSession session;
-    QVERIFY2(session.start(), qPrintable(session.failure()));
-    QVERIFY2(session.run(QStringLiteral("setxkbmap"), {QStringLiteral("-display"), session.display(), layout}),
-             qPrintable(session.failure()));
-    const QString path = session.filePath(QStringLiteral("page.bin"));
     KorvanWindow korvan(session);
-    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+    const QString path = startOnLayout(session, korvan, layout);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(session.clickAt(korvan.mainWindow(), KorvanWindow::cellRect(5).center()), qPrintable(session.failure()));
     QVERIFY2(korvan.waitForFocusedCell(5), qPrintable(korvan.diagnostics()));
 
