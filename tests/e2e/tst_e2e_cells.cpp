@@ -14,6 +14,19 @@ using e2e::XSession;
 namespace {
 
 const QString kGoToTitle = QStringLiteral("Go To Offset");
+
+// Ctrl+G, the answer and Enter, as a user gives them; done once the row labels
+// show the new page and cell 0 has the focus. A failed step fails the test.
+void goToThroughTheBox(XSession &session, KorvanWindow &korvan, const QString &answer)
+{
+    const QImage before = korvan.grab();
+    QVERIFY2(session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")}), qPrintable(session.failure()));
+    QVERIFY2(!korvan.waitForOwnWindow(kGoToTitle).isEmpty(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(answer) && korvan.pressKeys({QStringLiteral("Return")}), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+}
 // Text drawn over a selection is told by its colour, with no background near it.
 constexpr int kInkPixels = 4;
 // A selection covers most of a cell's two characters.
@@ -126,14 +139,9 @@ void tst_e2e_cells::clickNextToLongRowLabelReachesCell()
     QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
 
     // From 100000 on the row labels have six digits and reach into column 0.
-    const QImage before = korvan.grab();
-    QVERIFY2(session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")}), qPrintable(session.failure()));
-    QVERIFY2(!korvan.waitForOwnWindow(kGoToTitle).isEmpty(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.typeText(QStringLiteral("100000")) && korvan.pressKeys({QStringLiteral("Return")}),
-             qPrintable(session.failure()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    goToThroughTheBox(session, korvan, QStringLiteral("100000"));
+    if (QTest::currentTestFailed())
+        return;
 
     for (int cell : {16, 32, 48, 0}) {
         const QRect place = KorvanWindow::cellRect(cell);
@@ -165,13 +173,9 @@ void tst_e2e_cells::rowLabelsAtThe32BitEdgeLeaveTheCellsClear()
     QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
 
     // Straight from the start, so the labels have never had the small face before.
-    const QImage before = korvan.grab();
-    QVERIFY2(session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")}), qPrintable(session.failure()));
-    QVERIFY2(!korvan.waitForOwnWindow(kGoToTitle).isEmpty(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.typeText(answer) && korvan.pressKeys({QStringLiteral("Return")}), qPrintable(session.failure()));
-    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before), qPrintable(korvan.diagnostics()));
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    goToThroughTheBox(session, korvan, answer);
+    if (QTest::currentTestFailed())
+        return;
     // The selection away from column 0 and 2.
     QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(korvan.diagnostics()));
 
