@@ -65,6 +65,7 @@ Action SessionGenerator::next(const SessionModel &model)
         const Action action = draw(model);
         if (excluded.count(action.kind) == 0 && model.applicable(action)) {
             queuedWhileStopped = model.isStopped() ? queuedWhileStopped + 1 : 0;
+            last = action.kind;
             return action;
         }
     }
@@ -75,7 +76,7 @@ Action SessionGenerator::draw(const SessionModel &model)
     if (model.isStopped())
         return drawWhileStopped();
     const int roll = below(100);
-    if (roll < 12)
+    if (roll < 12 && model.focus() == Focus::Page)
         return drawOtherProgram(model);
     if (roll < 20) {
         Action pause(Kind::Pause);
@@ -93,6 +94,12 @@ Action SessionGenerator::draw(const SessionModel &model)
     }
     if (model.focus() == Focus::Inspector)
         return drawInInspector(model);
+    // Another program's bytes that the inspector has not read yet.
+    if ((last == Kind::Write || last == Kind::MapStore) && model.inspectorShown() && chance(40)) {
+        Action row(Kind::Row);
+        row.number = kEditableRows[below(10)];
+        return row;
+    }
     return drawOnPage(model);
 }
 
@@ -120,10 +127,11 @@ Action SessionGenerator::drawOtherProgram(const SessionModel &model)
 {
     Action write(chance(60) ? Kind::Write : Kind::MapStore);
     const int count = 1 + below(4);
-    // Mostly where the page is, so that the page shows it.
     const std::int64_t size = static_cast<std::int64_t>(model.file().size());
-    const std::int64_t onPage = model.pageStart() + below(SessionModel::kCells);
-    write.number = chance(75) && onPage + count <= size ? onPage : below(static_cast<int>(size - count));
+    // Mostly where the page is, so that the page shows it, and often right
+    // after the selected byte, where the inspector's wider rows read.
+    const std::int64_t onPage = chance(40) ? model.selectedOffset() + 1 : model.pageStart() + below(SessionModel::kCells);
+    write.number = chance(80) && onPage + count <= size ? onPage : below(static_cast<int>(size - count));
     for (int n = 0; n < count; ++n)
         write.bytes.push_back(static_cast<std::uint8_t>(below(256)));
     return write;
@@ -202,7 +210,13 @@ Action SessionGenerator::drawOnPage(const SessionModel &model)
 
 Action SessionGenerator::drawInInspector(const SessionModel &)
 {
-    const int roll = below(10);
+    const int roll = below(12);
+    if (roll >= 10) {
+        // Longer than a re-read, shorter and longer than the pause after a key.
+        Action pause(Kind::Pause);
+        pause.number = roll == 10 ? 1200 : 2600;
+        return pause;
+    }
     if (roll < 4) {
         Action entry(Kind::Entry);
         entry.text = kEntries[below(static_cast<int>(sizeOf(kEntries)))];

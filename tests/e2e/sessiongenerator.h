@@ -33,6 +33,7 @@ private:
     std::mt19937_64 random;
     std::set<Kind> excluded;
     int queuedWhileStopped = 0;
+    Kind last = Kind::Pause;
 };
 
 }

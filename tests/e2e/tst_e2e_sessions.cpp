@@ -46,8 +46,13 @@ constexpr int kFixedActions = 120;
 // How long an action's outcome may take to show before the session fails:
 // it only ends a wait for something that will not come.
 constexpr int kOutcomeDeadlineMs = 10000;
-// A shortening of a failed session stops after so many tries.
+// A shortening of a failed session stops after so many tries, or once it
+// has taken so long (in ctest, or by hand), and keeps what it has by then.
 constexpr int kShrinkTries = 80;
+constexpr qint64 kShrinkBudgetMs = 4 * 60 * 1000;
+constexpr qint64 kShrinkByHandBudgetMs = 30 * 60 * 1000;
+// Qt Test ends a test function after 5 minutes unless told otherwise.
+constexpr char kFunctionTimeoutMs[] = "3600000";
 
 std::vector<std::uint8_t> startBytes()
 {
@@ -492,11 +497,14 @@ bool stillFails(std::vector<Action> candidate)
 }
 
 // Drops runs of actions, halving their length, while the session still fails.
-std::vector<Action> shrink(std::vector<Action> actions)
+std::vector<Action> shrink(std::vector<Action> actions, qint64 budgetMs)
 {
     int tries = 0;
-    for (std::size_t chunk = std::max<std::size_t>(1, actions.size() / 2); chunk >= 1 && tries < kShrinkTries; chunk /= 2) {
-        for (std::size_t from = 0; from < actions.size() && tries < kShrinkTries;) {
+    QElapsedTimer clock;
+    clock.start();
+    const auto mayTry = [&] { return tries < kShrinkTries && clock.elapsed() < budgetMs; };
+    for (std::size_t chunk = std::max<std::size_t>(1, actions.size() / 2); chunk >= 1 && mayTry(); chunk /= 2) {
+        for (std::size_t from = 0; from < actions.size() && mayTry();) {
             std::vector<Action> candidate = actions;
             candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(from),
                             candidate.begin() + static_cast<std::ptrdiff_t>(std::min(actions.size(), from + chunk)));
@@ -533,7 +541,7 @@ QString findingsFolder()
 
 // Runs a generated session; on a failure, writes its replay, shortened, and
 // says where it is with what failed.
-QString runGenerated(std::uint64_t seed, int count, const std::set<Kind> &excluded)
+QString runGenerated(std::uint64_t seed, int count, const std::set<Kind> &excluded, qint64 shrinkBudgetMs)
 {
     sessions::SessionGenerator generator(seed, excluded);
     std::vector<Action> actions;
@@ -554,7 +562,7 @@ QString runGenerated(std::uint64_t seed, int count, const std::set<Kind> &exclud
     std::vector<Action> failing(actions.begin(), actions.begin() + std::min<std::ptrdiff_t>(outcome.failedAction + 1, std::ptrdiff_t(actions.size())));
     const QString whole = QStringLiteral("%1/seed-%2-whole.session").arg(findingsFolder()).arg(seed);
     writeSession(whole, header, failing);
-    const std::vector<Action> shortest = shrink(failing);
+    const std::vector<Action> shortest = shrink(failing, shrinkBudgetMs);
     std::vector<Action> replayed = shortest;
     const Outcome again = runActions(&replayed, {});
     const QString shortened = QStringLiteral("%1/seed-%2.session").arg(findingsFolder()).arg(seed);
@@ -620,7 +628,7 @@ void tst_e2e_sessions::keptSessionStillHolds()
 
 void tst_e2e_sessions::fixedSeedSession()
 {
-    const QString report = runGenerated(kFixedSeed, kFixedActions, {});
+    const QString report = runGenerated(kFixedSeed, kFixedActions, {}, kShrinkBudgetMs);
     QVERIFY2(report.isEmpty(), qPrintable(report));
 }
 
@@ -654,7 +662,7 @@ void tst_e2e_sessions_byhand::session()
     const int count = qEnvironmentVariableIsEmpty("KORVAN_SESSIONS_ACTIONS")
                           ? kFixedActions
                           : qEnvironmentVariableIntValue("KORVAN_SESSIONS_ACTIONS");
-    const QString report = runGenerated(seed, count, excludedKinds());
+    const QString report = runGenerated(seed, count, excludedKinds(), kShrinkByHandBudgetMs);
     QVERIFY2(report.isEmpty(), qPrintable(report));
 }
 
@@ -664,6 +672,8 @@ int main(int argc, char *argv[])
         return 1;
     QCoreApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", kFunctionTimeoutMs);
     if (!qEnvironmentVariableIsEmpty("KORVAN_SESSIONS_SEED") || !qEnvironmentVariableIsEmpty("KORVAN_SESSIONS_REPLAY")) {
         tst_e2e_sessions_byhand byHand;
         return QTest::qExec(&byHand, argc, argv);
