@@ -8,7 +8,7 @@ namespace sessions {
 namespace {
 
 const char *const kPageKeys[] = {"space", "Return", "Escape", "Tab", "BackSpace", "Delete", "Left", "Right",
-                                 "Up",    "Down",   "Prior",  "Next", "F2"};
+                                 "Up",    "Down",   "Prior",  "Next", "F2",     "Insert"};
 const char *const kInspectorKeys[] = {"Return", "Escape", "Tab"};
 const char *const kModifiers[] = {"shift", "ctrl", "alt"};
 // Letters past F, either case, and a letter outside ASCII.
@@ -92,6 +92,8 @@ Action SessionGenerator::draw(const SessionModel &model)
         bus.text = chance(70) ? "0x" + hexOf(below(kAnswerSpan)) : kRefusedBusOffsets[below(3)];
         return bus;
     }
+    if (roll < 29)
+        return Action(chance(50) ? Kind::Activate : Kind::About);
     if (model.focus() == Focus::Inspector)
         return drawInInspector(model);
     // Another program's bytes that the inspector has not read yet.
@@ -125,7 +127,8 @@ Action SessionGenerator::drawWhileStopped()
 
 Action SessionGenerator::drawOtherProgram(const SessionModel &model)
 {
-    Action write(chance(60) ? Kind::Write : Kind::MapStore);
+    const int how = below(10);
+    Action write(how < 6 ? Kind::Write : how < 9 ? Kind::MapStore : Kind::Rename);
     const int count = 1 + below(4);
     const std::int64_t size = static_cast<std::int64_t>(model.file().size());
     // Mostly where the page is, so that the page shows it, and often right

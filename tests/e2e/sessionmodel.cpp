@@ -20,6 +20,7 @@ constexpr KindName kKindNames[] = {
     {Kind::Inspector, "inspector"}, {Kind::Row, "row"},           {Kind::Entry, "entry"},
     {Kind::Write, "write"},         {Kind::MapStore, "map"},      {Kind::Pause, "pause"},
     {Kind::BusGoTo, "bus-goto"},    {Kind::Stop, "stop"},         {Kind::Continue, "cont"},
+    {Kind::About, "about"},         {Kind::Activate, "activate"}, {Kind::Rename, "rename"},
 };
 
 // Keys that write what the user typed into the cell and move on once it is
@@ -166,10 +167,13 @@ std::string toLine(const Action &action)
         return name + ' ' + action.text + ' ' + hexText(action.number) + (action.cancel ? " cancel" : " answer");
     case Kind::Write:
     case Kind::MapStore:
+    case Kind::Rename:
         return name + ' ' + hexText(action.number) + ' ' + bytesText(action.bytes);
     case Kind::Inspector:
     case Kind::Stop:
     case Kind::Continue:
+    case Kind::About:
+    case Kind::Activate:
         break;
     }
     return name;
@@ -241,7 +245,8 @@ std::optional<Action> fromLine(const std::string &line)
         return action;
     }
     case Kind::Write:
-    case Kind::MapStore: {
+    case Kind::MapStore:
+    case Kind::Rename: {
         const auto offset = count == 3 ? parseHex(w[1]) : std::nullopt;
         const auto bytes = count == 3 ? parseBytes(w[2]) : std::nullopt;
         if (!offset || !bytes)
@@ -253,6 +258,8 @@ std::optional<Action> fromLine(const std::string &line)
     case Kind::Inspector:
     case Kind::Stop:
     case Kind::Continue:
+    case Kind::About:
+    case Kind::Activate:
         if (count != 1)
             return std::nullopt;
         return action;
@@ -375,7 +382,9 @@ bool SessionModel::applicable(const Action &action) const
                && !coversTypedCell(selectedOffset(), static_cast<std::size_t>(rowWidth(*row)));
     case Kind::Write:
     case Kind::MapStore:
-        return insideFile(action.number, action.bytes.size()) && !coversTypedCell(action.number, action.bytes.size());
+    case Kind::Rename:
+        return insideFile(action.number, action.bytes.size()) && !coversTypedCell(action.number, action.bytes.size())
+               && (action.kind != Kind::Rename || !stopped);
     case Kind::Pause:
         return true;
     case Kind::BusGoTo:
@@ -384,6 +393,11 @@ bool SessionModel::applicable(const Action &action) const
         return !stopped && onPage;
     case Kind::Continue:
         return stopped;
+    case Kind::About:
+        // With the inspector up, the window manager may give it the keys when About closes.
+        return onPage && !stopped && !inspectorOpen;
+    case Kind::Activate:
+        return !stopped;
     }
     return false;
 }
@@ -398,6 +412,15 @@ void SessionModel::apply(const Action &action)
     case Kind::Modifier:
     case Kind::Pause:
         // Refused, or nothing the page acts on.
+        return;
+    case Kind::About:
+        // F1 is a key of the cell as Enter is; the cell comes back with the window as it was.
+        rewriteKey(false);
+        return;
+    case Kind::Activate:
+        // The main window comes forward with its cell as it was.
+        focused = Focus::Page;
+        row.reset();
         return;
     case Kind::Key:
         if (focused == Focus::Inspector)
@@ -430,6 +453,7 @@ void SessionModel::apply(const Action &action)
         return;
     case Kind::Write:
     case Kind::MapStore:
+    case Kind::Rename:
         std::copy(action.bytes.begin(), action.bytes.end(), bytes.begin() + action.number);
         return;
     case Kind::BusGoTo:

@@ -32,6 +32,9 @@ enum class Kind {
     BusGoTo,     // "bus-goto 0x40": a GoTo call on the session bus, as gdbus writes its argument
     Stop,        // "stop": SIGSTOP to the program; what follows waits in its queue
     Continue,    // "cont": SIGCONT
+    About,       // "about": F1, then the About window closed by its window manager
+    Activate,    // "activate": an Activate call on the session bus
+    Rename,      // "rename 12 aabb": another program saves the file by rename, with these bytes changed
 };
 
 struct Action {

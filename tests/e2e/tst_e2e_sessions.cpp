@@ -43,6 +43,10 @@ const QString kGoToTitle = QStringLiteral("Go To Offset");
 // The fixed session of the ctest run.
 constexpr std::uint64_t kFixedSeed = 20270103;
 constexpr int kFixedActions = 120;
+// Left out of the fixed session while what they show is not decided: a
+// half-typed byte is selected again when the About window closes (the next
+// digit starts a new byte). run_sessions.sh draws them all the same.
+const std::set<Kind> kLeftOutOfFixedSession{Kind::About};
 // How long an action's outcome may take to show before the session fails:
 // it only ends a wait for something that will not come.
 constexpr int kOutcomeDeadlineMs = 10000;
@@ -216,6 +220,7 @@ private:
     bool drive(const Action &action);
     bool driveGoTo(const Action &action);
     bool driveRow(int row);
+    bool driveAbout();
     bool storeThroughMap(std::int64_t offset, const std::vector<std::uint8_t> &bytes);
     bool writeThroughDescriptor(std::int64_t offset, const std::vector<std::uint8_t> &bytes);
     bool waitForActive(const QString &window);
@@ -391,6 +396,18 @@ bool SessionRun::driveGoTo(const Action &action)
            && waitForActive(korvan.mainWindow());
 }
 
+bool SessionRun::driveAbout()
+{
+    if (!session.pressKeys({QStringLiteral("F1")}))
+        return false;
+    const QString about = korvan.waitForOwnWindow(QStringLiteral("About Korvan"));
+    if (about.isEmpty()) {
+        lastProblem = QStringLiteral("F1 brought up no About window");
+        return false;
+    }
+    return session.closeWithWindowManager(about) && waitForActive(korvan.mainWindow());
+}
+
 bool SessionRun::drive(const Action &action)
 {
     const QString text = QString::fromStdString(action.text);
@@ -437,6 +454,16 @@ bool SessionRun::drive(const Action &action)
         return signal(SIGSTOP, true);
     case Kind::Continue:
         return signal(SIGCONT, false);
+    case Kind::About:
+        return driveAbout();
+    case Kind::Activate:
+        return gdbus(busCall(kInterface + QStringLiteral(".Activate"))).succeeded && waitForActive(korvan.mainWindow());
+    case Kind::Rename: {
+        QByteArray saved(reinterpret_cast<const char *>(model.file().data()), int(model.file().size()));
+        for (std::size_t n = 0; n < action.bytes.size(); ++n)
+            saved[int(action.number) + int(n)] = static_cast<char>(action.bytes[n]);
+        return e2e::saveByRename(path, saved);
+    }
     }
     return false;
 }
@@ -491,13 +518,20 @@ bool isPlayable(const std::vector<Action> &actions)
     return true;
 }
 
-bool stillFails(std::vector<Action> candidate)
+// Still fails at its last action (or at its end), as the session did: a
+// shorter session that fails on the way shows another fault, or the same one
+// less plainly.
+bool stillFails(std::vector<Action> candidate, bool atEnd)
 {
-    return isPlayable(candidate) && runActions(&candidate, {}).programFault;
+    if (!isPlayable(candidate))
+        return false;
+    const int last = static_cast<int>(candidate.size()) - (atEnd ? 0 : 1);
+    const Outcome outcome = runActions(&candidate, {});
+    return outcome.programFault && outcome.failedAction == last;
 }
 
 // Drops runs of actions, halving their length, while the session still fails.
-std::vector<Action> shrink(std::vector<Action> actions, qint64 budgetMs)
+std::vector<Action> shrink(std::vector<Action> actions, bool atEnd, qint64 budgetMs)
 {
     int tries = 0;
     QElapsedTimer clock;
@@ -513,7 +547,7 @@ std::vector<Action> shrink(std::vector<Action> actions, qint64 budgetMs)
                 continue;
             }
             ++tries;
-            if (stillFails(candidate))
+            if (stillFails(candidate, atEnd))
                 actions = candidate;
             else
                 from += chunk;
@@ -562,12 +596,14 @@ QString runGenerated(std::uint64_t seed, int count, const std::set<Kind> &exclud
     std::vector<Action> failing(actions.begin(), actions.begin() + std::min<std::ptrdiff_t>(outcome.failedAction + 1, std::ptrdiff_t(actions.size())));
     const QString whole = QStringLiteral("%1/seed-%2-whole.session").arg(findingsFolder()).arg(seed);
     writeSession(whole, header, failing);
-    const std::vector<Action> shortest = shrink(failing, shrinkBudgetMs);
+    const bool atEnd = outcome.failedAction >= int(actions.size());
+    const std::vector<Action> shortest = shrink(failing, atEnd, shrinkBudgetMs);
     std::vector<Action> replayed = shortest;
     const Outcome again = runActions(&replayed, {});
     const QString shortened = QStringLiteral("%1/seed-%2.session").arg(findingsFolder()).arg(seed);
-    writeSession(shortened, QStringLiteral("# %1\n# shortened from %2 actions, %3\n")
-                               .arg(describe(again, shortest, origin)).arg(failing.size()).arg(origin),
+    const QString shortReport = again.failed ? describe(again, shortest, origin)
+                                             : QStringLiteral("the shortened session held when run once more");
+    writeSession(shortened, QStringLiteral("# %1\n# shortened from %2 actions, %3\n").arg(shortReport).arg(failing.size()).arg(origin),
                  shortest);
     report += QStringLiteral("\nreplay of %1 actions: %2\nshortened to %3 actions: %4\n").arg(failing.size()).arg(whole).arg(shortest.size()).arg(shortened);
     for (const Action &action : shortest)
@@ -586,7 +622,8 @@ std::set<Kind> excludedKinds()
     for (const QString &name : qEnvironmentVariable("KORVAN_SESSIONS_WITHOUT").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         for (const Kind kind : {Kind::Digit, Kind::Character, Kind::Key, Kind::Modifier, Kind::Click, Kind::Wheel, Kind::GoTo,
                                 Kind::GoToCancel, Kind::GoToBusy, Kind::Inspector, Kind::Row, Kind::Entry, Kind::Write,
-                                Kind::MapStore, Kind::Pause, Kind::BusGoTo, Kind::Stop, Kind::Continue}) {
+                                Kind::MapStore, Kind::Pause, Kind::BusGoTo, Kind::Stop, Kind::Continue, Kind::About,
+                                Kind::Activate, Kind::Rename}) {
             Action probe(kind);
             if (QString::fromStdString(sessions::toLine(probe)).section(QLatin1Char(' '), 0, 0) == name)
                 excluded.insert(kind);
@@ -628,7 +665,7 @@ void tst_e2e_sessions::keptSessionStillHolds()
 
 void tst_e2e_sessions::fixedSeedSession()
 {
-    const QString report = runGenerated(kFixedSeed, kFixedActions, {}, kShrinkBudgetMs);
+    const QString report = runGenerated(kFixedSeed, kFixedActions, kLeftOutOfFixedSession, kShrinkBudgetMs);
     QVERIFY2(report.isEmpty(), qPrintable(report));
 }
 
