@@ -537,7 +537,10 @@ std::vector<Action> shrink(std::vector<Action> actions, bool atEnd, qint64 budge
     QElapsedTimer clock;
     clock.start();
     const auto mayTry = [&] { return tries < kShrinkTries && clock.elapsed() < budgetMs; };
-    for (std::size_t chunk = std::max<std::size_t>(1, actions.size() / 2); chunk >= 1 && mayTry(); chunk /= 2) {
+    // Runs of half the length each round, and of two before single actions:
+    // an action and the one that undoes it go together.
+    const auto shorter = [](std::size_t chunk) { return chunk > 2 && chunk / 2 < 2 ? std::size_t{2} : chunk / 2; };
+    for (std::size_t chunk = std::max<std::size_t>(1, actions.size() / 2); chunk >= 1 && mayTry(); chunk = shorter(chunk)) {
         for (std::size_t from = 0; from < actions.size() && mayTry();) {
             std::vector<Action> candidate = actions;
             candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(from),
