@@ -1,7 +1,6 @@
 #include "sessionmodel.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
 
 namespace sessions {
@@ -132,11 +131,6 @@ std::optional<RowShape> shapeOf(int row)
     }
 }
 
-}
-
-bool Action::operator==(const Action &other) const
-{
-    return toLine(*this) == toLine(other);
 }
 
 std::string toLine(const Action &action)
@@ -270,15 +264,6 @@ std::optional<Action> fromLine(const std::string &line)
 SessionModel::SessionModel(std::vector<std::uint8_t> initial, Choices choices)
     : choices(choices), bytes(std::move(initial))
 {
-}
-
-std::map<int, std::string> SessionModel::typedCells() const
-{
-    std::map<int, std::string> typed;
-    for (int cell = 0; cell < kCells; ++cell)
-        if (cells[cell].typed)
-            typed[cell] = cells[cell].text;
-    return typed;
 }
 
 bool SessionModel::isEditableRow(int row)

@@ -6,7 +6,6 @@
 // No action here depends on time: a pause changes nothing the model knows.
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,8 +45,6 @@ struct Action {
     std::string then;            // digits typed right after the go-to box's Enter
     bool cancel = false;         // goto-busy: the user cancels the box
     std::vector<std::uint8_t> bytes;
-
-    bool operator==(const Action &other) const;
 };
 
 std::string toLine(const Action &action);
@@ -85,8 +82,6 @@ public:
     std::optional<int> inspectorRow() const { return row; }
     bool rowTextSelected() const { return rowSelected; }
     bool isStopped() const { return stopped; }
-    // The cells of the page whose text the user typed and did not complete.
-    std::map<int, std::string> typedCells() const;
 
     // Whether the action means something now: the window it needs is there
     // and nothing in it depends on when the program reads the file again.

@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
