@@ -127,6 +127,12 @@ Action SessionGenerator::drawWhileStopped()
 
 Action SessionGenerator::drawOtherProgram(const SessionModel &model)
 {
+    if (chance(8)) {
+        // Shorter or longer than the page most sessions work on.
+        Action resize(Kind::Resize);
+        resize.number = 0x180 + below(0xC0);
+        return resize;
+    }
     const int how = below(10);
     Action write(how < 6 ? Kind::Write : how < 9 ? Kind::MapStore : Kind::Rename);
     const int count = 1 + below(4);

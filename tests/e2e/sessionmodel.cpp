@@ -20,6 +20,7 @@ constexpr KindName kKindNames[] = {
     {Kind::Write, "write"},         {Kind::MapStore, "map"},      {Kind::Pause, "pause"},
     {Kind::BusGoTo, "bus-goto"},    {Kind::Stop, "stop"},         {Kind::Continue, "cont"},
     {Kind::About, "about"},         {Kind::Activate, "activate"}, {Kind::Rename, "rename"},
+    {Kind::Resize, "resize"},
 };
 
 // Keys that write what the user typed into the cell and move on once it is
@@ -153,6 +154,8 @@ std::string toLine(const Action &action)
         return name + ' ' + std::to_string(action.number);
     case Kind::Wheel:
         return name + (action.number > 0 ? " down" : " up");
+    case Kind::Resize:
+        return name + ' ' + hexText(action.number);
     case Kind::GoTo:
         return name + ' ' + action.text + (action.then.empty() ? std::string() : " then " + action.then);
     case Kind::GoToCancel:
@@ -210,6 +213,13 @@ std::optional<Action> fromLine(const std::string &line)
         if (!number)
             return std::nullopt;
         action.number = *number;
+        return action;
+    }
+    case Kind::Resize: {
+        const auto size = count == 2 ? parseHex(w[1]) : std::nullopt;
+        if (!size)
+            return std::nullopt;
+        action.number = *size;
         return action;
     }
     case Kind::Wheel:
@@ -378,6 +388,13 @@ bool SessionModel::applicable(const Action &action) const
         return !stopped && onPage;
     case Kind::Continue:
         return stopped;
+    case Kind::Resize: {
+        // The bytes that come or go hold nothing the user is typing.
+        const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+        const std::int64_t from = std::min(size, action.number);
+        return action.number <= kLastOffset && !stopped
+               && !coversTypedCell(from, static_cast<std::size_t>(std::max(size, action.number) - from));
+    }
     case Kind::About:
         // With the inspector up, the window manager may give it the keys when About closes.
         return onPage && !stopped && !inspectorOpen;
@@ -440,6 +457,9 @@ void SessionModel::apply(const Action &action)
     case Kind::MapStore:
     case Kind::Rename:
         std::copy(action.bytes.begin(), action.bytes.end(), bytes.begin() + action.number);
+        return;
+    case Kind::Resize:
+        bytes.resize(static_cast<std::size_t>(action.number), 0);
         return;
     case Kind::BusGoTo:
         if (const auto offset = busOffset(action.text))

@@ -34,6 +34,7 @@ enum class Kind {
     About,       // "about": F1, then the About window closed by its window manager
     Activate,    // "activate": an Activate call on the session bus
     Rename,      // "rename 12 aabb": another program saves the file by rename, with these bytes changed
+    Resize,      // "resize 1c0": another program truncates the file to 0x1c0 bytes, or makes it that long with zeros
 };
 
 struct Action {

@@ -456,6 +456,8 @@ bool SessionRun::drive(const Action &action)
         return signal(SIGCONT, false);
     case Kind::About:
         return driveAbout();
+    case Kind::Resize:
+        return ::truncate(QFile::encodeName(path).constData(), static_cast<off_t>(action.number)) == 0;
     case Kind::Activate:
         return gdbus(busCall(kInterface + QStringLiteral(".Activate"))).succeeded && waitForActive(korvan.mainWindow());
     case Kind::Rename: {
@@ -626,7 +628,7 @@ std::set<Kind> excludedKinds()
         for (const Kind kind : {Kind::Digit, Kind::Character, Kind::Key, Kind::Modifier, Kind::Click, Kind::Wheel, Kind::GoTo,
                                 Kind::GoToCancel, Kind::GoToBusy, Kind::Inspector, Kind::Row, Kind::Entry, Kind::Write,
                                 Kind::MapStore, Kind::Pause, Kind::BusGoTo, Kind::Stop, Kind::Continue, Kind::About,
-                                Kind::Activate, Kind::Rename}) {
+                                Kind::Activate, Kind::Rename, Kind::Resize}) {
             Action probe(kind);
             if (QString::fromStdString(sessions::toLine(probe)).section(QLatin1Char(' '), 0, 0) == name)
                 excluded.insert(kind);

@@ -134,6 +134,8 @@ void tst_sessionmodel::afterActions_data()
     // The other program, and the program stopped.
     QTest::newRow("writes and stores of another program") << "write 10 99; map 11 77" << "10=9977" << 0LL << 0LL;
     QTest::newRow("a save by rename, then a byte") << "rename 10 99; click 16; digit 4; digit 2" << "10=42" << 0LL << 0x11LL;
+    QTest::newRow("a file made longer, then typed into") << "resize 240; bus-goto 0x200; digit 1; digit 2"
+                                                         << "200=12 23f=00" << 0x200LL << 0x201LL;
     QTest::newRow("About and back keep a half-typed byte") << "digit 4; about; digit 2" << "0=42" << 0LL << 1LL;
     QTest::newRow("F1 moves on from a byte not typed") << "about; about" << "" << 0LL << 2LL;
     QTest::newRow("Activate from the inspector") << "inspector; row 4; activate; digit 4; digit 2" << "0=42" << 0LL << 1LL;
@@ -179,6 +181,8 @@ void tst_sessionmodel::applicable_data()
     QTest::newRow("cont while running") << "" << "cont" << false;
     QTest::newRow("a save by rename over a half-typed byte") << "digit 4" << "rename 0 99" << false;
     QTest::newRow("About with the inspector up") << "inspector" << "about" << false;
+    QTest::newRow("a file cut short before a half-typed byte") << "click 40; digit 4" << "resize 20" << false;
+    QTest::newRow("a file cut short after a half-typed byte") << "click 10; digit 4" << "resize 20" << true;
 }
 
 void tst_sessionmodel::applicable()
@@ -231,7 +235,7 @@ void tst_sessionmodel::replayLines_data()
     for (const char *line : {"digit a", "char \xc3\xa9", "key BackSpace", "modifier alt", "click 63", "wheel up",
                              "goto 1a0", "goto 1a0 then 4b", "goto-cancel 40", "goto-busy 100 40 cancel", "inspector",
                              "row 10", "entry -2", "write 1f aabb", "map 0 ff", "pause 2600", "bus-goto 0x40", "stop", "cont",
-                             "about", "activate", "rename 10 00ff"})
+                             "about", "activate", "rename 10 00ff", "resize 1c0"})
         QTest::newRow(line) << line << true;
     QTest::newRow("a comment") << "# seed 5" << false;
     QTest::newRow("a digit that is none") << "digit g" << false;
