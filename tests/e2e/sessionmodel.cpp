@@ -549,11 +549,16 @@ void SessionModel::movePage(std::int64_t newTop)
 {
     newTop = std::clamp<std::int64_t>(newTop, 0, kLastOffset);
     if (newTop != top)
-        std::fill(std::begin(cells), std::end(cells), Cell{});
+        forgetTyping();
     top = newTop;
     // Whatever came with the move, the focused cell waits for a new byte.
     cellSelected = true;
     selectionMoved();
+}
+
+void SessionModel::forgetTyping()
+{
+    std::fill(std::begin(cells), std::end(cells), Cell{});
 }
 
 void SessionModel::pressKey(const std::string &key)
@@ -640,10 +645,13 @@ void SessionModel::moveBy(const std::string &key)
     }
     const bool up = key == "Up" || key == "Prior";
     const int target = selected + (up ? -kRowLength : kRowLength);
-    if (target >= 0 && target < kCells)
+    if (target >= 0 && target < kCells) {
         arriveAt(target);
-    else
-        movePage(up ? rowBack : rowOn);
+        return;
+    }
+    if (up && top == 0 && choices.rowMoveAtTopShowsPageAgain)
+        forgetTyping();
+    movePage(up ? rowBack : rowOn);
 }
 
 void SessionModel::clickCell(int cell)
@@ -669,7 +677,7 @@ void SessionModel::goToPage(std::int64_t start)
 {
     movePage(start);
     // Colours reset and every cell shows the file, also on the same page.
-    std::fill(std::begin(cells), std::end(cells), Cell{});
+    forgetTyping();
     arriveAt(0);
 }
 

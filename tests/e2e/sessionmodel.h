@@ -64,6 +64,9 @@ struct Choices {
     bool cancelGoesToZero = true;
     // Tab in the last cell goes to cell 0 of the same page.
     bool tabWrapsOnPage = true;
+    // Up or Page Up in the first row of the file's first page shows the page
+    // again where it is: a half-typed byte there becomes a whole one.
+    bool rowMoveAtTopShowsPageAgain = true;
 };
 
 class SessionModel {
@@ -127,6 +130,7 @@ private:
     void completeAndMoveOn();
     void arriveAt(int cell);
     void movePage(std::int64_t newTop);
+    void forgetTyping();
     void selectionMoved();
     bool coversTypedCell(std::int64_t offset, std::size_t count) const;
     bool insideFile(std::int64_t offset, std::size_t count) const;

@@ -101,6 +101,8 @@ void tst_sessionmodel::afterActions_data()
     QTest::newRow("Left in cell 0 moves a row back") << "bus-goto 0x40; key Left" << "" << 0x30LL << 0x3fLL;
     QTest::newRow("Down in the last row moves a row") << "click 50; key Down" << "" << 0x10LL << 0x42LL;
     QTest::newRow("Page Up on the first row of the first page") << "digit 4; key Prior; digit 5" << "0=05" << 0LL << 0LL;
+    QTest::newRow("Up on the first row of the first page ends a half-typed byte") << "digit 4; key Up; key Return"
+                                                                                   << "0=04" << 0LL << 1LL;
     QTest::newRow("the 64th byte moves a whole page") << "click 63; digit 1; digit 2" << "3f=12" << 0x40LL << 0x40LL;
     QTest::newRow("a wheel step leaves the cell ready") << "digit 4; wheel down; digit 5" << "0=04 10=05" << 0x10LL << 0x10LL;
     QTest::newRow("a wheel step up on the first page") << "wheel up; digit 5" << "0=05" << 0LL << 0LL;
