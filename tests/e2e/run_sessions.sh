@@ -1,0 +1,76 @@
+#!/bin/bash
+# Random whole sessions against the real program, for as long as asked:
+#
+#   tests/e2e/run_sessions.sh --explore MINUTES [--build DIR] [--jobs N] [--without KINDS] [--actions N]
+#
+# Each session takes a new seed; one that fails is written as a replay, then
+# shortened (actions dropped while it still fails), into DIR/sessions-explore/
+# (seed-N.session, and seed-N-whole.session as it was found), with its log
+# beside it. DIR is build/ unless named; it must hold a built tst_e2e_sessions.
+# --without leaves kinds of action out (their first word in a replay, comma
+# separated: "char,wheel"), so that a fault already found does not hide the
+# others. Replay one by hand with
+#   KORVAN_SESSIONS_REPLAY=FILE DIR/tests/e2e/tst_e2e_sessions
+# and see CONTRIBUTING.md for what to do with a finding.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+minutes=""
+build="$root/build"
+jobs=1
+without=""
+actions=120
+
+usage() {
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+}
+
+while [[ $# -gt 0 ]]; do
+    case "$1" in
+        --explore) minutes=${2:-}; shift 2 ;;
+        --build) build=$(cd "${2:-}" && pwd); shift 2 ;;
+        --jobs) jobs=${2:-}; shift 2 ;;
+        --without) without=${2:-}; shift 2 ;;
+        --actions) actions=${2:-}; shift 2 ;;
+        *) usage ;;
+    esac
+done
+[[ $minutes =~ ^[0-9]+$ && $minutes -gt 0 && $jobs =~ ^[0-9]+$ && $jobs -gt 0 && $actions =~ ^[0-9]+$ ]] || usage
+
+program="$build/tests/e2e/tst_e2e_sessions"
+[[ -x $program ]] || { echo "no $program: build it first (cmake --build $build --target tst_e2e_sessions)" >&2; exit 2; }
+findings="$build/sessions-explore"
+mkdir -p "$findings"
+deadline=$(( $(date +%s) + minutes * 60 ))
+
+# One worker: sessions one after another until the deadline.
+explore() {
+    local worker=$1
+    local seed log
+    while (( $(date +%s) < deadline )); do
+        seed=$(( ($(date +%s%N) / 1000 + worker * 7919) % 4000000000 ))
+        log="$findings/seed-$seed.log"
+        if KORVAN_SESSIONS_SEED=$seed KORVAN_SESSIONS_ACTIONS=$actions KORVAN_SESSIONS_WITHOUT=$without \
+            KORVAN_SESSIONS_FINDINGS=$findings "$program" >"$log" 2>&1; then
+            echo "seed $seed: held"
+            rm -f "$log"
+        else
+            echo "seed $seed: FAILED, see $log"
+        fi
+    done
+}
+
+for (( worker = 0; worker < jobs; ++worker )); do
+    explore "$worker" &
+done
+wait
+
+shopt -s nullglob
+found=("$findings"/seed-*[0-9].session)
+echo "${#found[@]} shortened finding(s) in $findings"
+for file in "${found[@]}"; do
+    echo "== $file"
+    cat "$file"
+done

@@ -1,0 +1,39 @@
+#pragma once
+// Random sessions from a seed: the same seed and the same model give the same
+// actions, so a session found once is found again.
+
+#include <cstdint>
+#include <random>
+#include <set>
+
+#include "sessionmodel.h"
+
+namespace sessions {
+
+class SessionGenerator {
+public:
+    // Actions of the excluded kinds are never drawn.
+    explicit SessionGenerator(std::uint64_t seed, std::set<Kind> excluded = {});
+
+    // An action that the model finds applicable now.
+    Action next(const SessionModel &model);
+
+private:
+    Action draw(const SessionModel &model);
+    Action drawOnPage(const SessionModel &model);
+    Action drawInInspector(const SessionModel &model);
+    Action drawWhileStopped();
+    Action drawOtherProgram(const SessionModel &model);
+    Action drawGoTo();
+    std::string goodAnswer();
+    char hexDigit();
+    int below(int count);
+    bool chance(int percent);
+
+    std::mt19937_64 random;
+    std::set<Kind> excluded;
+    int queuedWhileStopped = 0;
+    Kind last = Kind::Pause;
+};
+
+}

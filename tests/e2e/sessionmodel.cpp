@@ -1,0 +1,740 @@
+#include "sessionmodel.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace sessions {
+
+namespace {
+
+struct KindName {
+    Kind kind;
+    const char *name;
+};
+
+constexpr KindName kKindNames[] = {
+    {Kind::Digit, "digit"},         {Kind::Character, "char"},    {Kind::Key, "key"},
+    {Kind::Modifier, "modifier"},   {Kind::Click, "click"},       {Kind::Wheel, "wheel"},
+    {Kind::GoTo, "goto"},           {Kind::GoToCancel, "goto-cancel"}, {Kind::GoToBusy, "goto-busy"},
+    {Kind::Inspector, "inspector"}, {Kind::Row, "row"},           {Kind::Entry, "entry"},
+    {Kind::Write, "write"},         {Kind::MapStore, "map"},      {Kind::Pause, "pause"},
+    {Kind::BusGoTo, "bus-goto"},    {Kind::Stop, "stop"},         {Kind::Continue, "cont"},
+    {Kind::About, "about"},         {Kind::Activate, "activate"}, {Kind::Rename, "rename"},
+    {Kind::Resize, "resize"},
+};
+
+// Keys that write what the user typed into the cell and move on once it is
+// a whole byte; they put no character into the cell.
+const char *const kRewriteKeys[] = {"Return", "Escape", "F2", "Insert"};
+const char *const kMoveKeys[] = {"Left", "Right", "Up", "Down", "Prior", "Next"};
+
+template <typename List>
+bool isOneOf(const std::string &name, const List &list)
+{
+    return std::find(std::begin(list), std::end(list), name) != std::end(list);
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string hexText(std::int64_t value)
+{
+    std::ostringstream out;
+    out << std::hex << value;
+    return out.str();
+}
+
+std::string bytesText(const std::vector<std::uint8_t> &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::uint8_t byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0xF];
+    }
+    return text;
+}
+
+std::optional<std::int64_t> parseHex(const std::string &text)
+{
+    if (text.empty() || text.size() > 15)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        const int digit = hexValue(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+std::optional<std::vector<std::uint8_t>> parseBytes(const std::string &text)
+{
+    if (text.empty() || text.size() % 2 != 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t at = 0; at < text.size(); at += 2) {
+        const auto value = parseHex(text.substr(at, 2));
+        if (!value)
+            return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(*value));
+    }
+    return bytes;
+}
+
+std::optional<std::int64_t> parseDecimal(const std::string &text)
+{
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(text);
+}
+
+std::vector<std::string> words(const std::string &line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> all;
+    for (std::string word; in >> word;)
+        all.push_back(word);
+    return all;
+}
+
+// The inspector's rows from the third on: 8, 16 and 32 bits, unsigned then
+// signed, each width little- then big-endian; the float rows last.
+struct RowShape {
+    int width;
+    bool isSigned;
+    bool bigEndian;
+};
+
+std::optional<RowShape> shapeOf(int row)
+{
+    switch (row) {
+    case 2: return RowShape{1, false, false};
+    case 3: return RowShape{1, true, false};
+    case 4: return RowShape{2, false, false};
+    case 5: return RowShape{2, false, true};
+    case 6: return RowShape{2, true, false};
+    case 7: return RowShape{2, true, true};
+    case 8: return RowShape{4, false, false};
+    case 9: return RowShape{4, false, true};
+    case 10: return RowShape{4, true, false};
+    case 11: return RowShape{4, true, true};
+    default: return std::nullopt;
+    }
+}
+
+}
+
+std::string toLine(const Action &action)
+{
+    std::string name;
+    for (const KindName &entry : kKindNames)
+        if (entry.kind == action.kind)
+            name = entry.name;
+    switch (action.kind) {
+    case Kind::Digit:
+    case Kind::Character:
+    case Kind::Key:
+    case Kind::Modifier:
+    case Kind::Entry:
+    case Kind::BusGoTo:
+        return name + ' ' + action.text;
+    case Kind::Click:
+    case Kind::Row:
+    case Kind::Pause:
+        return name + ' ' + std::to_string(action.number);
+    case Kind::Wheel:
+        return name + (action.number > 0 ? " down" : " up");
+    case Kind::Resize:
+        return name + ' ' + hexText(action.number);
+    case Kind::GoTo:
+        return name + ' ' + action.text + (action.then.empty() ? std::string() : " then " + action.then);
+    case Kind::GoToCancel:
+        return name + ' ' + action.text;
+    case Kind::GoToBusy:
+        return name + ' ' + action.text + ' ' + hexText(action.number) + (action.cancel ? " cancel" : " answer");
+    case Kind::Write:
+    case Kind::MapStore:
+    case Kind::Rename:
+        return name + ' ' + hexText(action.number) + ' ' + bytesText(action.bytes);
+    case Kind::Inspector:
+    case Kind::Stop:
+    case Kind::Continue:
+    case Kind::About:
+    case Kind::Activate:
+        break;
+    }
+    return name;
+}
+
+std::optional<Action> fromLine(const std::string &line)
+{
+    const std::vector<std::string> w = words(line);
+    if (w.empty() || w[0][0] == '#')
+        return std::nullopt;
+    Action action;
+    bool known = false;
+    for (const KindName &entry : kKindNames)
+        if (w[0] == entry.name) {
+            action.kind = entry.kind;
+            known = true;
+        }
+    if (!known)
+        return std::nullopt;
+    const std::size_t count = w.size();
+    switch (action.kind) {
+    case Kind::Digit:
+        if (count != 2 || w[1].size() != 1 || hexValue(w[1][0]) < 0)
+            return std::nullopt;
+        action.text = w[1];
+        return action;
+    case Kind::Character:
+    case Kind::Key:
+    case Kind::Modifier:
+    case Kind::Entry:
+    case Kind::BusGoTo:
+        if (count != 2)
+            return std::nullopt;
+        action.text = w[1];
+        return action;
+    case Kind::Click:
+    case Kind::Row:
+    case Kind::Pause: {
+        const auto number = count == 2 ? parseDecimal(w[1]) : std::nullopt;
+        if (!number)
+            return std::nullopt;
+        action.number = *number;
+        return action;
+    }
+    case Kind::Resize: {
+        const auto size = count == 2 ? parseHex(w[1]) : std::nullopt;
+        if (!size)
+            return std::nullopt;
+        action.number = *size;
+        return action;
+    }
+    case Kind::Wheel:
+        if (count != 2 || (w[1] != "down" && w[1] != "up"))
+            return std::nullopt;
+        action.number = w[1] == "down" ? 1 : -1;
+        return action;
+    case Kind::GoTo:
+        if (count != 2 && !(count == 4 && w[2] == "then"))
+            return std::nullopt;
+        action.text = w[1];
+        if (count == 4)
+            action.then = w[3];
+        return action;
+    case Kind::GoToCancel:
+        if (count != 2)
+            return std::nullopt;
+        action.text = w[1];
+        return action;
+    case Kind::GoToBusy: {
+        const auto offset = count == 4 ? parseHex(w[2]) : std::nullopt;
+        if (!offset || (w[3] != "answer" && w[3] != "cancel"))
+            return std::nullopt;
+        action.text = w[1];
+        action.number = *offset;
+        action.cancel = w[3] == "cancel";
+        return action;
+    }
+    case Kind::Write:
+    case Kind::MapStore:
+    case Kind::Rename: {
+        const auto offset = count == 3 ? parseHex(w[1]) : std::nullopt;
+        const auto bytes = count == 3 ? parseBytes(w[2]) : std::nullopt;
+        if (!offset || !bytes)
+            return std::nullopt;
+        action.number = *offset;
+        action.bytes = *bytes;
+        return action;
+    }
+    case Kind::Inspector:
+    case Kind::Stop:
+    case Kind::Continue:
+    case Kind::About:
+    case Kind::Activate:
+        if (count != 1)
+            return std::nullopt;
+        return action;
+    }
+    return std::nullopt;
+}
+
+SessionModel::SessionModel(std::vector<std::uint8_t> initial, Choices choices)
+    : choices(choices), bytes(std::move(initial))
+{
+}
+
+bool SessionModel::isEditableRow(int row)
+{
+    return shapeOf(row).has_value();
+}
+
+int SessionModel::rowWidth(int row)
+{
+    const auto shape = shapeOf(row);
+    return shape ? shape->width : 1;
+}
+
+std::optional<std::vector<std::uint8_t>> SessionModel::entryBytes(int row, const std::string &entry)
+{
+    const auto shape = shapeOf(row);
+    if (!shape || entry.empty())
+        return std::nullopt;
+    const bool negative = entry[0] == '-';
+    const std::string magnitude = negative ? entry.substr(1) : entry;
+    const bool hex = magnitude.size() > 2 && magnitude[0] == '0' && (magnitude[1] == 'x' || magnitude[1] == 'X');
+    const auto value = hex ? parseHex(magnitude.substr(2)) : parseDecimal(magnitude);
+    if (!value || (negative && !shape->isSigned))
+        return std::nullopt;
+    const int bits = 8 * shape->width;
+    const std::int64_t signedValue = negative ? -*value : *value;
+    const std::int64_t lowest = shape->isSigned ? -(std::int64_t{1} << (bits - 1)) : 0;
+    const std::int64_t highest = shape->isSigned ? (std::int64_t{1} << (bits - 1)) - 1 : (std::int64_t{1} << bits) - 1;
+    if (signedValue < lowest || signedValue > highest)
+        return std::nullopt;
+    const auto pattern = static_cast<std::uint64_t>(signedValue);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(shape->width));
+    for (int n = 0; n < shape->width; ++n) {
+        const auto byte = static_cast<std::uint8_t>((pattern >> (8 * n)) & 0xFF);
+        out[static_cast<std::size_t>(shape->bigEndian ? shape->width - 1 - n : n)] = byte;
+    }
+    return out;
+}
+
+std::optional<std::int64_t> SessionModel::answerPageStart(const std::string &answer)
+{
+    // Only answers of hexadecimal digits are generated; above 7FFFFFFF is refused.
+    const auto value = parseHex(answer);
+    if (!value || *value > kLastOffset)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> SessionModel::busOffset(const std::string &argument)
+{
+    const bool hex = argument.rfind("0x", 0) == 0;
+    const auto value = hex ? parseHex(argument.substr(2)) : parseDecimal(argument);
+    if (!value || *value > kLastOffset)
+        return std::nullopt;
+    return value;
+}
+
+bool SessionModel::insideFile(std::int64_t offset, std::size_t count) const
+{
+    return offset >= 0 && offset + static_cast<std::int64_t>(count) <= static_cast<std::int64_t>(bytes.size());
+}
+
+bool SessionModel::coversTypedCell(std::int64_t offset, std::size_t count) const
+{
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::int64_t cell = offset + static_cast<std::int64_t>(n) - top;
+        if (cell >= 0 && cell < kCells && cells[cell].typed)
+            return true;
+    }
+    return false;
+}
+
+bool SessionModel::applicable(const Action &action) const
+{
+    const bool onPage = focused == Focus::Page;
+    switch (action.kind) {
+    case Kind::Digit:
+    case Kind::Character:
+    case Kind::Modifier:
+        return onPage;
+    case Kind::Key:
+        if (!onPage)
+            return row.has_value() && (action.text == "Return" || action.text == "Escape" || action.text == "Tab");
+        return isOneOf(action.text, kRewriteKeys) || isOneOf(action.text, kMoveKeys) || action.text == "space"
+               || action.text == "Tab" || action.text == "BackSpace" || action.text == "Delete";
+    case Kind::Click:
+        return action.number >= 0 && action.number < kCells && !stopped;
+    case Kind::Wheel:
+        return true;
+    case Kind::GoTo:
+    case Kind::GoToCancel:
+    case Kind::GoToBusy:
+    case Kind::Inspector:
+        return onPage && !stopped;
+    case Kind::Row:
+        return inspectorOpen && !stopped && action.number >= 0 && action.number < kRowCount;
+    case Kind::Entry:
+        // Written where the bytes are in the file, and over no cell that holds
+        // what the user typed: whether a re-read came first would decide it.
+        return focused == Focus::Inspector && row && !stopped && insideFile(selectedOffset(), rowWidth(*row))
+               && !coversTypedCell(selectedOffset(), static_cast<std::size_t>(rowWidth(*row)));
+    case Kind::Write:
+    case Kind::MapStore:
+    case Kind::Rename:
+        return insideFile(action.number, action.bytes.size()) && !coversTypedCell(action.number, action.bytes.size())
+               && (action.kind != Kind::Rename || !stopped);
+    case Kind::Pause:
+        return true;
+    case Kind::BusGoTo:
+        return !stopped;
+    case Kind::Stop:
+        return !stopped && onPage;
+    case Kind::Continue:
+        return stopped;
+    case Kind::Resize: {
+        // The bytes that come or go hold nothing the user is typing.
+        const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+        const std::int64_t from = std::min(size, action.number);
+        return action.number <= kLastOffset && !stopped
+               && !coversTypedCell(from, static_cast<std::size_t>(std::max(size, action.number) - from));
+    }
+    case Kind::About:
+        // With the inspector up, the window manager may give it the keys when About closes.
+        return onPage && !stopped && !inspectorOpen;
+    case Kind::Activate:
+        return !stopped;
+    }
+    return false;
+}
+
+void SessionModel::apply(const Action &action)
+{
+    switch (action.kind) {
+    case Kind::Digit:
+        typeDigit(action.text[0]);
+        return;
+    case Kind::Character:
+    case Kind::Modifier:
+    case Kind::Pause:
+        // Refused, or nothing the page acts on.
+        return;
+    case Kind::About:
+        // F1 is a key of the cell as Enter is; the cell comes back with the window as it was.
+        rewriteKey(false);
+        return;
+    case Kind::Activate:
+        // The main window comes forward with its cell as it was.
+        focused = Focus::Page;
+        row.reset();
+        return;
+    case Kind::Key:
+        if (focused == Focus::Inspector)
+            pressInInspector(action.text);
+        else
+            pressKey(action.text);
+        return;
+    case Kind::Click:
+        clickCell(static_cast<int>(action.number));
+        return;
+    case Kind::Wheel:
+        wheel(action.number > 0);
+        return;
+    case Kind::GoTo:
+    case Kind::GoToCancel:
+    case Kind::GoToBusy:
+        goTo(action);
+        return;
+    case Kind::Inspector:
+        inspectorOpen = !inspectorOpen;
+        return;
+    case Kind::Row:
+        focused = Focus::Inspector;
+        row = static_cast<int>(action.number);
+        rowSelected = true;
+        rowEdited = false;
+        return;
+    case Kind::Entry:
+        typeEntry(action.text);
+        return;
+    case Kind::Write:
+    case Kind::MapStore:
+    case Kind::Rename:
+        std::copy(action.bytes.begin(), action.bytes.end(), bytes.begin() + action.number);
+        return;
+    case Kind::Resize:
+        bytes.resize(static_cast<std::size_t>(action.number), 0);
+        return;
+    case Kind::BusGoTo:
+        if (const auto offset = busOffset(action.text))
+            goToPage(*offset);
+        return;
+    case Kind::Stop:
+        stopped = true;
+        return;
+    case Kind::Continue:
+        stopped = false;
+        return;
+    }
+}
+
+// ---- The page ----
+
+void SessionModel::writeByte(std::int64_t offset, std::uint8_t value)
+{
+    if (offset < 0 || offset > kLastOffset)
+        return;
+    if (offset >= static_cast<std::int64_t>(bytes.size()))
+        bytes.resize(static_cast<std::size_t>(offset) + 1, 0);
+    bytes[static_cast<std::size_t>(offset)] = value;
+}
+
+void SessionModel::writeBytes(std::int64_t offset, const std::vector<std::uint8_t> &values)
+{
+    for (std::size_t n = 0; n < values.size(); ++n)
+        writeByte(offset + static_cast<std::int64_t>(n), values[n]);
+}
+
+// The cell's text as a byte: its digits, none giving 00.
+void SessionModel::writeCell()
+{
+    const Cell &cell = cells[selected];
+    if (cell.text.empty() && !choices.emptyCellWritesZero)
+        return;
+    int value = 0;
+    for (char c : cell.text)
+        value = value * 16 + hexValue(c);
+    writeByte(selectedOffset(), static_cast<std::uint8_t>(value));
+}
+
+void SessionModel::typeDigit(char digit)
+{
+    Cell &cell = cells[selected];
+    if (cellSelected || !cell.typed)
+        cell.text.clear();
+    if (cell.text.size() < 2) {
+        cell.text += digit;
+        cell.typed = true;
+    }
+    cellSelected = false;
+    writeCell();
+    if (cell.text.size() == 2)
+        completeAndMoveOn();
+}
+
+// A whole byte is written: the cell shows the file again, and the next cell
+// is selected; past the last cell the page moves on by a whole page.
+void SessionModel::completeAndMoveOn()
+{
+    cells[selected] = Cell{};
+    if (selected < kCells - 1) {
+        arriveAt(selected + 1);
+        return;
+    }
+    movePage(top + kCells);
+    arriveAt(0);
+}
+
+void SessionModel::arriveAt(int cell)
+{
+    selected = cell;
+    cellSelected = true;
+    selectionMoved();
+}
+
+void SessionModel::selectionMoved()
+{
+    // The inspector's row shows the new offset; what was typed there is dropped.
+    rowEdited = false;
+    rowSelected = false;
+}
+
+void SessionModel::movePage(std::int64_t newTop)
+{
+    newTop = std::clamp<std::int64_t>(newTop, 0, kLastOffset);
+    if (newTop != top)
+        forgetTyping();
+    top = newTop;
+    // Whatever came with the move, the focused cell waits for a new byte.
+    cellSelected = true;
+    selectionMoved();
+}
+
+void SessionModel::forgetTyping()
+{
+    std::fill(std::begin(cells), std::end(cells), Cell{});
+}
+
+void SessionModel::pressKey(const std::string &key)
+{
+    if (key == "space")
+        rewriteKey(true);
+    else if (isOneOf(key, kRewriteKeys))
+        rewriteKey(false);
+    else if (key == "BackSpace")
+        backspace();
+    else if (key == "Delete")
+        deleteKey();
+    else if (key == "Tab")
+        tab();
+    else
+        moveBy(key);
+}
+
+// Enter and its like write only what the user typed, and move on once it is
+// a whole byte; Space completes a half-typed one.
+void SessionModel::rewriteKey(bool space)
+{
+    Cell &cell = cells[selected];
+    const bool complete = cell.text.size() >= 2 || !cell.typed || (space && cell.text.size() == 1);
+    if (cell.typed)
+        writeCell();
+    if (complete)
+        completeAndMoveOn();
+}
+
+void SessionModel::backspace()
+{
+    Cell &cell = cells[selected];
+    const bool changes = cellSelected || (cell.typed && !cell.text.empty());
+    if (cellSelected || !cell.typed)
+        cell.text.clear();
+    else if (!cell.text.empty())
+        cell.text.pop_back();
+    if (changes)
+        cell.typed = true;
+    cellSelected = false;
+    if (cell.typed)
+        writeCell();
+}
+
+// Delete empties a selected byte's text, and writes nothing until a digit comes.
+void SessionModel::deleteKey()
+{
+    if (!cellSelected)
+        return;
+    cells[selected] = Cell{std::string(), true};
+    cellSelected = false;
+}
+
+void SessionModel::tab()
+{
+    if (selected < kCells - 1)
+        arriveAt(selected + 1);
+    else if (choices.tabWrapsOnPage)
+        arriveAt(0);
+}
+
+void SessionModel::moveBy(const std::string &key)
+{
+    const std::int64_t rowBack = std::max<std::int64_t>(0, top - kRowLength);
+    const std::int64_t rowOn = std::min(top + kRowLength, kLastOffset);
+    if (key == "Left") {
+        if (selected > 0)
+            arriveAt(selected - 1);
+        else if (top != 0) {
+            movePage(rowBack);
+            arriveAt(kRowLength - 1);
+        }
+        return;
+    }
+    if (key == "Right") {
+        if (selected < kCells - 1)
+            arriveAt(selected + 1);
+        else {
+            movePage(rowOn);
+            arriveAt(kCells - kRowLength);
+        }
+        return;
+    }
+    const bool up = key == "Up" || key == "Prior";
+    const int target = selected + (up ? -kRowLength : kRowLength);
+    if (target >= 0 && target < kCells) {
+        arriveAt(target);
+        return;
+    }
+    if (up && top == 0 && choices.rowMoveAtTopShowsPageAgain)
+        forgetTyping();
+    movePage(up ? rowBack : rowOn);
+}
+
+void SessionModel::clickCell(int cell)
+{
+    focused = Focus::Page;
+    row.reset();
+    if (cell == selected)
+        cellSelected = true;
+    else
+        arriveAt(cell);
+}
+
+void SessionModel::wheel(bool down)
+{
+    if (!down && top == 0)
+        return;
+    movePage(down ? std::min(top + kRowLength, kLastOffset) : std::max<std::int64_t>(0, top - kRowLength));
+}
+
+// ---- Going to an offset ----
+
+void SessionModel::goToPage(std::int64_t start)
+{
+    movePage(start);
+    // Colours reset and every cell shows the file, also on the same page.
+    forgetTyping();
+    arriveAt(0);
+}
+
+void SessionModel::goTo(const Action &action)
+{
+    const auto answered = answerPageStart(action.text);
+    // A refused answer keeps the box open; the user then closes it with Escape.
+    const bool cancelled = action.kind == Kind::GoToCancel || (action.kind == Kind::GoToBusy && action.cancel)
+                           || !answered;
+    if (!cancelled)
+        goToPage(*answered);
+    else if (choices.cancelGoesToZero)
+        goToPage(0);
+    // A go to asked on the bus meanwhile is dropped when the user answers.
+    if (action.kind == Kind::GoToBusy && cancelled)
+        goToPage(action.number);
+    for (char digit : action.then)
+        typeDigit(digit);
+}
+
+// ---- The inspector ----
+
+void SessionModel::pressInInspector(const std::string &key)
+{
+    if (key == "Tab") {
+        row = (*row + 1) % kRowCount;
+        rowSelected = true;
+        rowEdited = false;
+    } else if (key == "Return") {
+        enterRow();
+    } else {
+        rowEdited = false;
+        rowSelected = false;
+    }
+}
+
+void SessionModel::typeEntry(const std::string &entry)
+{
+    // The driver selects the row's text first when it is not selected: the
+    // entry always replaces it.
+    if (!isEditableRow(*row))
+        return;
+    rowText = entry;
+    rowEdited = true;
+    rowSelected = false;
+}
+
+// Only an entry the user typed is written; a refused one stays to be mended.
+void SessionModel::enterRow()
+{
+    if (!rowEdited)
+        return;
+    const auto written = entryBytes(*row, rowText);
+    if (!written)
+        return;
+    writeBytes(selectedOffset(), *written);
+    rowEdited = false;
+}
+
+}

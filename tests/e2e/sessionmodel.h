@@ -1,0 +1,153 @@
+#pragma once
+// What a whole session of a user and another program must leave in the file,
+// on the page and in the selection, action by action. Plain C++: it knows
+// the rules as the user meets them, not the program's code, so that a fault
+// anywhere between windows, keys, timers and callers shows as a difference.
+// No action here depends on time: a pause changes nothing the model knows.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sessions {
+
+enum class Kind {
+    Digit,       // "digit 4": a hexadecimal digit; a capital one is typed with Shift
+    Character,   // "char g": a character that is no hexadecimal digit (UTF-8)
+    Key,         // "key Return": a key by its X name
+    Modifier,    // "modifier ctrl": Shift, Ctrl or Alt pressed and let go alone
+    Click,       // "click 17": a click into a cell of the page
+    Wheel,       // "wheel down": one wheel step over the scroll bar
+    GoTo,        // "goto 1a0" or "goto 1a0 then 4b": Ctrl+G, the answer, Enter, keys right after
+    GoToCancel,  // "goto-cancel 1a0": Ctrl+G, the answer, Escape
+    GoToBusy,    // "goto-busy 1a0 40 answer|cancel": a bus GoTo(0x40) while the box is open
+    Inspector,   // "inspector": Ctrl+I
+    Row,         // "row 4": a click into the inspector's row, its text selected (Ctrl+A)
+    Entry,       // "entry 1000": text typed into the inspector's row
+    Write,       // "write 12 aabb": another program's write(2) at offset 0x12
+    MapStore,    // "map 12 aabb": another program's store through a shared map
+    Pause,       // "pause 2500": the user does nothing for so many milliseconds
+    BusGoTo,     // "bus-goto 0x40": a GoTo call on the session bus, as gdbus writes its argument
+    Stop,        // "stop": SIGSTOP to the program; what follows waits in its queue
+    Continue,    // "cont": SIGCONT
+    About,       // "about": F1, then the About window closed by its window manager
+    Activate,    // "activate": an Activate call on the session bus
+    Rename,      // "rename 12 aabb": another program saves the file by rename, with these bytes changed
+    Resize,      // "resize 1c0": another program truncates the file to 0x1c0 bytes, or makes it that long with zeros
+};
+
+struct Action {
+    explicit Action(Kind kind = Kind::Pause) : kind(kind) {}
+
+    Kind kind;
+    std::string text;            // the digit, character, key, answer, entry or bus argument
+    std::int64_t number = 0;     // the cell, row, offset, pause or bus offset
+    std::string then;            // digits typed right after the go-to box's Enter
+    bool cancel = false;         // goto-busy: the user cancels the box
+    std::vector<std::uint8_t> bytes;
+};
+
+std::string toLine(const Action &action);
+// Empty for a line that names no action (a blank line or a comment is no action either).
+std::optional<Action> fromLine(const std::string &line);
+
+// The go-to box is open only within one action: it has no focus of its own here.
+enum class Focus { Page, Inspector };
+
+// Details that are the program's own choice rather than the user's rules,
+// in one place so that the model follows the program when they change.
+struct Choices {
+    // Backspace, or Enter, on a cell whose text the user emptied writes 00.
+    bool emptyCellWritesZero = true;
+    // The go-to box closed without an answer takes the page to 0, as an empty answer.
+    bool cancelGoesToZero = true;
+    // Tab in the last cell goes to cell 0 of the same page.
+    bool tabWrapsOnPage = true;
+    // Up or Page Up in the first row of the file's first page shows the page
+    // again where it is: a half-typed byte there becomes a whole one.
+    bool rowMoveAtTopShowsPageAgain = true;
+};
+
+class SessionModel {
+public:
+    static constexpr int kCells = 64;
+    static constexpr int kRowLength = 16;
+    static constexpr std::int64_t kLastOffset = 0x7FFFFFFF;
+
+    explicit SessionModel(std::vector<std::uint8_t> bytes, Choices choices = {});
+
+    const std::vector<std::uint8_t> &file() const { return bytes; }
+    std::int64_t pageStart() const { return top; }
+    std::int64_t selectedOffset() const { return top + selected; }
+    int selectedCell() const { return selected; }
+    Focus focus() const { return focused; }
+    bool inspectorShown() const { return inspectorOpen; }
+    std::optional<int> inspectorRow() const { return row; }
+    bool rowTextSelected() const { return rowSelected; }
+    bool isStopped() const { return stopped; }
+
+    // Whether the action means something now: the window it needs is there
+    // and nothing in it depends on when the program reads the file again.
+    bool applicable(const Action &action) const;
+    void apply(const Action &action);
+
+    // The inspector's rows, as it lists them, and which take an entry.
+    static constexpr int kRowCount = 14;
+    static bool isEditableRow(int row);
+    static int rowWidth(int row);
+    // The bytes the entry stands for in the row, or nothing when it is refused.
+    static std::optional<std::vector<std::uint8_t>> entryBytes(int row, const std::string &entry);
+    // The page start an answer of the go-to box stands for, or nothing when refused.
+    static std::optional<std::int64_t> answerPageStart(const std::string &answer);
+    // A GoTo call's argument as gdbus reads it, or nothing when refused.
+    static std::optional<std::int64_t> busOffset(const std::string &argument);
+
+private:
+    struct Cell {
+        std::string text;     // what the user typed; the file's byte when not typed
+        bool typed = false;
+    };
+
+    void typeDigit(char digit);
+    void pressKey(const std::string &key);
+    void pressInInspector(const std::string &key);
+    void rewriteKey(bool space);
+    void backspace();
+    void deleteKey();
+    void moveBy(const std::string &key);
+    void tab();
+    void clickCell(int cell);
+    void wheel(bool down);
+    void goTo(const Action &action);
+    void goToPage(std::int64_t start);
+    void enterRow();
+    void typeEntry(const std::string &entry);
+
+    void writeByte(std::int64_t offset, std::uint8_t value);
+    void writeBytes(std::int64_t offset, const std::vector<std::uint8_t> &values);
+    void writeCell();
+    void completeAndMoveOn();
+    void arriveAt(int cell);
+    void movePage(std::int64_t newTop);
+    void forgetTyping();
+    void selectionMoved();
+    bool coversTypedCell(std::int64_t offset, std::size_t count) const;
+    bool insideFile(std::int64_t offset, std::size_t count) const;
+
+    Choices choices;
+    std::vector<std::uint8_t> bytes;
+    std::int64_t top = 0;
+    int selected = 0;
+    Cell cells[kCells];
+    bool cellSelected = true; // the focused cell's whole text is selected
+    Focus focused = Focus::Page;
+    bool inspectorOpen = false;
+    std::optional<int> row;
+    bool rowSelected = false;
+    bool rowEdited = false;
+    std::string rowText;
+    bool stopped = false;
+};
+
+}

@@ -1,0 +1,727 @@
+// Whole sessions against a model: a user drives the real program (keys,
+// clicks, wheel steps, the go-to box, the inspector), another program writes
+// the file, a debugger steers it on the session bus and stops it, and after
+// each action the file, the page start and the selected offset must be what
+// the model of the user's rules says. The kept sessions (tests/e2e/sessions/)
+// are replayed first, then a fixed seed; run_sessions.sh runs random seeds.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "korvanwindow.h"
+#include "privatebus.h"
+#include "sessiongenerator.h"
+#include "sessionmodel.h"
+#include "xsession.h"
+
+using e2e::KorvanWindow;
+using e2e::XSession;
+using sessions::Action;
+using sessions::Kind;
+using sessions::SessionModel;
+
+namespace {
+
+const QString kInterface = QStringLiteral("io.github.korvan.Korvan1");
+const QString kPath = QStringLiteral("/io/github/korvan/Korvan");
+const QString kGoToTitle = QStringLiteral("Go To Offset");
+// The fixed session of the ctest run.
+constexpr std::uint64_t kFixedSeed = 20270103;
+constexpr int kFixedActions = 120;
+// Left out of the fixed session while what they show is not decided: a
+// half-typed byte is selected again when the About window closes (the next
+// digit starts a new byte). run_sessions.sh draws them all the same.
+const std::set<Kind> kLeftOutOfFixedSession{Kind::About};
+// How long an action's outcome may take to show before the session fails:
+// it only ends a wait for something that will not come.
+constexpr int kOutcomeDeadlineMs = 10000;
+// A shortening of a failed session stops after so many tries, or once it
+// has taken so long (in ctest, or by hand), and keeps what it has by then.
+constexpr int kShrinkTries = 80;
+constexpr qint64 kShrinkBudgetMs = 4 * 60 * 1000;
+constexpr qint64 kShrinkByHandBudgetMs = 30 * 60 * 1000;
+// Qt Test ends a test function after 5 minutes unless told otherwise.
+constexpr char kFunctionTimeoutMs[] = "3600000";
+
+std::vector<std::uint8_t> startBytes()
+{
+    const QByteArray pages = e2e::numberedPages(8);
+    return {pages.begin(), pages.end()};
+}
+
+QString lineOf(const Action &action)
+{
+    return QString::fromStdString(sessions::toLine(action));
+}
+
+std::vector<Action> readSession(const QString &path, QString *problem)
+{
+    std::vector<Action> actions;
+    std::ifstream in(QFile::encodeName(path).toStdString());
+    if (!in) {
+        *problem = QStringLiteral("cannot read %1").arg(path);
+        return actions;
+    }
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        const auto action = sessions::fromLine(line);
+        if (action)
+            actions.push_back(*action);
+        else if (line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] != '#')
+            *problem = QStringLiteral("%1:%2: no action: %3").arg(path).arg(number).arg(QString::fromStdString(line));
+    }
+    return actions;
+}
+
+bool writeSession(const QString &path, const QString &header, const std::vector<Action> &actions)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    out.write(header.toUtf8());
+    for (const Action &action : actions)
+        out.write(lineOf(action).toUtf8() + '\n');
+    return true;
+}
+
+QString hexBytes(const std::vector<std::uint8_t> &bytes, std::size_t from, std::size_t count)
+{
+    QStringList texts;
+    for (std::size_t at = from; at < from + count && at < bytes.size(); ++at)
+        texts << QStringLiteral("%1").arg(bytes[at], 2, 16, QLatin1Char('0'));
+    return texts.join(QLatin1Char(' '));
+}
+
+// Where the file differs from the model's, a few offsets at most.
+QString fileDifference(const std::vector<std::uint8_t> &expected, const std::vector<std::uint8_t> &found)
+{
+    QStringList differences;
+    if (expected.size() != found.size())
+        differences << QStringLiteral("size %1, expected %2").arg(found.size()).arg(expected.size());
+    const std::size_t common = std::min(expected.size(), found.size());
+    for (std::size_t at = 0; at < common && differences.size() < 8; ++at)
+        if (expected[at] != found[at])
+            differences << QStringLiteral("at %1: %2, expected %3 (expected around it: %4; found: %5)")
+                               .arg(at, 0, 16)
+                               .arg(found[at], 2, 16, QLatin1Char('0'))
+                               .arg(expected[at], 2, 16, QLatin1Char('0'))
+                               .arg(hexBytes(expected, at >= 2 ? at - 2 : 0, 6), hexBytes(found, at >= 2 ? at - 2 : 0, 6));
+    return differences.join(QStringLiteral("; "));
+}
+
+struct ToolRun {
+    bool finished = false;
+    bool succeeded = false;
+    QString output;
+};
+
+ToolRun gdbus(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("gdbus"), arguments);
+    ToolRun run;
+    run.finished = tool.waitForFinished(kOutcomeDeadlineMs);
+    if (!run.finished) {
+        tool.kill();
+        tool.waitForFinished();
+    }
+    run.succeeded = run.finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    run.output = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError()).trimmed();
+    return run;
+}
+
+// How a session ended: well, or with the action that went wrong and why.
+struct Outcome {
+    bool failed = false;
+    // The program did something the model does not allow (a byte, a page
+    // start, a selection, a crash, a sanitizer report, a hang), rather than
+    // the fixture failing to drive it.
+    bool programFault = false;
+    int failedAction = -1;
+    QString message;
+};
+
+// One session: a private display, the program on a file of its own, and the model.
+class SessionRun
+{
+public:
+    SessionRun() : model(startBytes()) {}
+
+    bool start(QString *failure)
+    {
+        session.setSessionBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+        if (!session.start()) {
+            *failure = session.failure();
+            return false;
+        }
+        path = session.filePath(QStringLiteral("session.bin"));
+        const std::vector<std::uint8_t> &bytes = model.file();
+        if (!korvan.startOnFile(path, QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())))) {
+            *failure = korvan.diagnostics();
+            return false;
+        }
+        return true;
+    }
+
+    const SessionModel &state() const { return model; }
+
+    // Drives the action and waits for its outcome; false with the reason.
+    bool perform(const Action &action, Outcome *outcome)
+    {
+        if (!drive(action)) {
+            outcome->message = QStringLiteral("could not drive it: %1 %2").arg(lastProblem, korvan.diagnostics());
+            outcome->programFault = !korvan.isRunning();
+            return false;
+        }
+        model.apply(action);
+        return model.isStopped() || awaitModel(outcome);
+    }
+
+    // The end of a session: the program let go if stopped, its state once
+    // more, then a close that must end it with 0 and no sanitizer report.
+    bool finish(Outcome *outcome)
+    {
+        if (model.isStopped()) {
+            ::kill(static_cast<pid_t>(korvan.processId()), SIGCONT);
+            model.apply(Action(Kind::Continue));
+        }
+        QTest::qWait(300);
+        if (!awaitModel(outcome))
+            return false;
+        const bool closed = korvan.closesCleanly();
+        const QString errors = QString::fromLocal8Bit(KorvanWindow::fileBytes(session.filePath(QStringLiteral("korvan.err"))));
+        const bool sanitizerReport = errors.contains(QLatin1String("runtime error:"))
+                                     || errors.contains(QLatin1String("ERROR: AddressSanitizer"))
+                                     || errors.contains(QLatin1String("ERROR: LeakSanitizer"));
+        if (closed && !sanitizerReport)
+            return true;
+        outcome->programFault = true;
+        outcome->message = QStringLiteral("the close did not end the program cleanly: %1").arg(korvan.diagnostics());
+        return false;
+    }
+
+private:
+    bool drive(const Action &action);
+    bool driveGoTo(const Action &action);
+    bool driveRow(int row);
+    bool driveAbout();
+    bool storeThroughMap(std::int64_t offset, const std::vector<std::uint8_t> &bytes);
+    bool writeThroughDescriptor(std::int64_t offset, const std::vector<std::uint8_t> &bytes);
+    bool waitForActive(const QString &window);
+    bool waitForInspector(bool shown);
+    bool busGoTo(const QString &argument);
+    bool signal(int number, bool stopped);
+    bool awaitModel(Outcome *outcome);
+    // The page start and the selected offset as the bus tells them.
+    std::optional<std::pair<qint64, qint64>> shownPlace();
+    QStringList busCall(const QString &method) const;
+
+    XSession session;
+    KorvanWindow korvan{session};
+    SessionModel model;
+    QString path;
+    QString inspector;
+    QString lastProblem;
+    std::vector<std::unique_ptr<QProcess>> waitingCalls;
+};
+
+QStringList SessionRun::busCall(const QString &method) const
+{
+    return {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+            QStringLiteral("io.github.korvan.Korvan.instance%1").arg(korvan.processId()), QStringLiteral("--object-path"),
+            kPath, QStringLiteral("--method"), method, QStringLiteral("--")};
+}
+
+std::optional<std::pair<qint64, qint64>> SessionRun::shownPlace()
+{
+    const ToolRun run = gdbus(busCall(QStringLiteral("org.freedesktop.DBus.Properties.GetAll")) + QStringList{kInterface});
+    static const QRegularExpression pageStart(QStringLiteral("'PageStart': <(?:int64 )?(-?\\d+)>"));
+    static const QRegularExpression selected(QStringLiteral("'SelectedOffset': <(?:int64 )?(-?\\d+)>"));
+    const auto start = pageStart.match(run.output);
+    const auto offset = selected.match(run.output);
+    if (!run.succeeded || !start.hasMatch() || !offset.hasMatch())
+        return std::nullopt;
+    return std::make_pair(start.captured(1).toLongLong(), offset.captured(1).toLongLong());
+}
+
+// Seen twice in a row, so that a key still on its way has had its chance to do harm.
+bool SessionRun::awaitModel(Outcome *outcome)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int agreeing = 0;
+    QString seen;
+    while (clock.elapsed() < kOutcomeDeadlineMs && korvan.isRunning()) {
+        const QByteArray fileNow = KorvanWindow::fileBytes(path);
+        const std::vector<std::uint8_t> found(fileNow.begin(), fileNow.end());
+        const auto place = shownPlace();
+        QStringList wrong;
+        if (found != model.file())
+            wrong << QStringLiteral("file: ") + fileDifference(model.file(), found);
+        if (!place)
+            wrong << QStringLiteral("no answer on the bus");
+        else if (place->first != model.pageStart() || place->second != model.selectedOffset())
+            wrong << QStringLiteral("page start %1, selected %2; expected page start %3, selected %4")
+                         .arg(place->first, 0, 16)
+                         .arg(place->second, 0, 16)
+                         .arg(model.pageStart(), 0, 16)
+                         .arg(model.selectedOffset(), 0, 16);
+        seen = wrong.join(QStringLiteral("; "));
+        agreeing = wrong.isEmpty() ? agreeing + 1 : 0;
+        if (agreeing == 2)
+            return true;
+        QTest::qWait(e2e::kPollMs);
+    }
+    outcome->programFault = true;
+    outcome->message = korvan.isRunning() ? seen : QStringLiteral("the program ended: ") + korvan.diagnostics();
+    return false;
+}
+
+bool SessionRun::waitForActive(const QString &window)
+{
+    if (QTest::qWaitFor([&] { return session.activeWindow() == window; }, kOutcomeDeadlineMs))
+        return true;
+    lastProblem = QStringLiteral("window %1 never became active (active: %2)").arg(window, session.activeWindow());
+    return false;
+}
+
+bool SessionRun::waitForInspector(bool shown)
+{
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            inspector.clear();
+            for (const QString &window : korvan.visibleWindows())
+                if (session.windowName(window).startsWith(QLatin1String("Inspector")))
+                    inspector = window;
+            return inspector.isEmpty() != shown;
+        },
+        kOutcomeDeadlineMs);
+    if (!seen)
+        lastProblem = shown ? QStringLiteral("Ctrl+I brought up no inspector") : QStringLiteral("Ctrl+I left the inspector up");
+    return seen;
+}
+
+bool SessionRun::busGoTo(const QString &argument)
+{
+    const ToolRun run = gdbus(busCall(kInterface + QStringLiteral(".GoTo")) + QStringList{argument});
+    const bool taken = SessionModel::busOffset(argument.toStdString()).has_value();
+    if (run.finished && run.succeeded == taken)
+        return true;
+    lastProblem = QStringLiteral("GoTo(%1) answered \"%2\"; it should be %3")
+                      .arg(argument, run.output, taken ? QStringLiteral("taken") : QStringLiteral("refused"));
+    return false;
+}
+
+bool SessionRun::signal(int number, bool stopped)
+{
+    const auto pid = static_cast<pid_t>(korvan.processId());
+    if (::kill(pid, number) != 0)
+        return false;
+    return QTest::qWaitFor([&] { return e2e::isStopped(pid) == stopped; }, kOutcomeDeadlineMs);
+}
+
+bool SessionRun::writeThroughDescriptor(std::int64_t offset, const std::vector<std::uint8_t> &bytes)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const ssize_t written = ::pwrite(descriptor, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    ::close(descriptor);
+    return written == static_cast<ssize_t>(bytes.size());
+}
+
+// A store raises no report of the file watch; the page's timer shows it.
+bool SessionRun::storeThroughMap(std::int64_t offset, const std::vector<std::uint8_t> &bytes)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const auto length = static_cast<std::size_t>(offset) + bytes.size();
+    void *map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    ::close(descriptor);
+    if (map == MAP_FAILED)
+        return false;
+    std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t *>(map) + offset);
+    return ::munmap(map, length) == 0;
+}
+
+bool SessionRun::driveRow(int row)
+{
+    // The inspector's value field of each row: 20 px a row from y 6, at x 138.
+    const QPoint field(200, 6 + 20 * row + 9);
+    return session.clickAt(inspector, field) && waitForActive(inspector) && session.pressKeys({QStringLiteral("ctrl+a")});
+}
+
+bool SessionRun::driveGoTo(const Action &action)
+{
+    if (!session.pressKeysHolding(QStringLiteral("ctrl"), {QStringLiteral("g")}) || korvan.waitForOwnWindow(kGoToTitle).isEmpty())
+        return false;
+    if (!session.typeText(QString::fromStdString(action.text)))
+        return false;
+    QStringList keys;
+    if (action.kind == Kind::GoToBusy) {
+        // The call reaches the program while the box is open; it may answer
+        // at once or only once the box is closed.
+        auto call = std::make_unique<QProcess>();
+        call->start(QStringLiteral("gdbus"),
+                    busCall(kInterface + QStringLiteral(".GoTo")) + QStringList{QStringLiteral("0x%1").arg(action.number, 0, 16)});
+        call->waitForFinished(3000);
+        waitingCalls.push_back(std::move(call));
+    }
+    const bool cancel = action.kind == Kind::GoToCancel || (action.kind == Kind::GoToBusy && action.cancel);
+    keys << (cancel ? QStringLiteral("Escape") : QStringLiteral("Return"));
+    // A refused answer keeps the box open; the user then gives up.
+    if (!cancel && !SessionModel::answerPageStart(action.text))
+        keys << QStringLiteral("Escape");
+    for (char digit : action.then)
+        keys << QString(QLatin1Char(digit));
+    // Ten milliseconds apart: the keys after Enter come while the box closes.
+    return session.run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("10")} + keys)
+           && waitForActive(korvan.mainWindow());
+}
+
+bool SessionRun::driveAbout()
+{
+    if (!session.pressKeys({QStringLiteral("F1")}))
+        return false;
+    const QString about = korvan.waitForOwnWindow(QStringLiteral("About Korvan"));
+    if (about.isEmpty()) {
+        lastProblem = QStringLiteral("F1 brought up no About window");
+        return false;
+    }
+    return session.closeWithWindowManager(about) && waitForActive(korvan.mainWindow());
+}
+
+bool SessionRun::drive(const Action &action)
+{
+    const QString text = QString::fromStdString(action.text);
+    switch (action.kind) {
+    case Kind::Digit:
+    case Kind::Character:
+        return session.typeText(text);
+    case Kind::Key:
+    case Kind::Modifier:
+        return session.pressKeys({text});
+    case Kind::Click:
+        return session.clickAt(korvan.mainWindow(), KorvanWindow::cellRect(static_cast<int>(action.number)).center())
+               && (model.isStopped() || waitForActive(korvan.mainWindow()));
+    case Kind::Wheel:
+        // Over the scroll bar, right of the grid.
+        return session.run(QStringLiteral("xdotool"),
+                           {QStringLiteral("mousemove"), QStringLiteral("--window"), korvan.mainWindow(), QStringLiteral("415"),
+                            QStringLiteral("50"), QStringLiteral("click"), action.number > 0 ? QStringLiteral("5") : QStringLiteral("4")});
+    case Kind::GoTo:
+    case Kind::GoToCancel:
+    case Kind::GoToBusy:
+        return driveGoTo(action);
+    case Kind::Inspector:
+        return session.pressKeys({QStringLiteral("ctrl+i")}) && waitForInspector(!model.inspectorShown());
+    case Kind::Row:
+        return driveRow(static_cast<int>(action.number));
+    case Kind::Entry: {
+        if (!model.rowTextSelected() && !session.pressKeys({QStringLiteral("ctrl+a")}))
+            return false;
+        // xdotool would take a leading minus for an option of its own.
+        const bool negative = text.startsWith(QLatin1Char('-'));
+        return (!negative || session.pressKeys({QStringLiteral("minus")})) && session.typeText(negative ? text.mid(1) : text);
+    }
+    case Kind::Write:
+        return writeThroughDescriptor(action.number, action.bytes);
+    case Kind::MapStore:
+        return storeThroughMap(action.number, action.bytes);
+    case Kind::Pause:
+        QTest::qWait(static_cast<int>(action.number));
+        return true;
+    case Kind::BusGoTo:
+        return busGoTo(text);
+    case Kind::Stop:
+        return signal(SIGSTOP, true);
+    case Kind::Continue:
+        return signal(SIGCONT, false);
+    case Kind::About:
+        return driveAbout();
+    case Kind::Resize:
+        return ::truncate(QFile::encodeName(path).constData(), static_cast<off_t>(action.number)) == 0;
+    case Kind::Activate:
+        return gdbus(busCall(kInterface + QStringLiteral(".Activate"))).succeeded && waitForActive(korvan.mainWindow());
+    case Kind::Rename: {
+        QByteArray saved(reinterpret_cast<const char *>(model.file().data()), int(model.file().size()));
+        for (std::size_t n = 0; n < action.bytes.size(); ++n)
+            saved[int(action.number) + int(n)] = static_cast<char>(action.bytes[n]);
+        return e2e::saveByRename(path, saved);
+    }
+    }
+    return false;
+}
+
+// The actions in turn; `more` draws the next one of a generated session.
+Outcome runActions(std::vector<Action> *actions, const std::function<std::optional<Action>(const SessionModel &)> &more)
+{
+    Outcome outcome;
+    SessionRun run;
+    QString failure;
+    if (!run.start(&failure)) {
+        outcome.failed = true;
+        outcome.message = QStringLiteral("the session did not start: ") + failure;
+        return outcome;
+    }
+    for (std::size_t index = 0;; ++index) {
+        if (index == actions->size()) {
+            const auto drawn = more ? more(run.state()) : std::nullopt;
+            if (!drawn)
+                break;
+            actions->push_back(*drawn);
+        }
+        const Action &action = (*actions)[index];
+        if (!run.state().applicable(action)) {
+            outcome.failed = true;
+            outcome.failedAction = static_cast<int>(index);
+            outcome.message = QStringLiteral("the action means nothing here");
+            return outcome;
+        }
+        if (!run.perform(action, &outcome)) {
+            outcome.failed = true;
+            outcome.failedAction = static_cast<int>(index);
+            return outcome;
+        }
+    }
+    if (!run.finish(&outcome)) {
+        outcome.failed = true;
+        outcome.failedAction = static_cast<int>(actions->size());
+    }
+    return outcome;
+}
+
+// Whether the model takes every action of the list, in turn, from the start.
+bool isPlayable(const std::vector<Action> &actions)
+{
+    SessionModel model(startBytes());
+    for (const Action &action : actions) {
+        if (!model.applicable(action))
+            return false;
+        model.apply(action);
+    }
+    return true;
+}
+
+// Still fails at its last action (or at its end), as the session did: a
+// shorter session that fails on the way shows another fault, or the same one
+// less plainly.
+bool stillFails(std::vector<Action> candidate, bool atEnd)
+{
+    if (!isPlayable(candidate))
+        return false;
+    const int last = static_cast<int>(candidate.size()) - (atEnd ? 0 : 1);
+    const Outcome outcome = runActions(&candidate, {});
+    return outcome.programFault && outcome.failedAction == last;
+}
+
+// Drops runs of actions, halving their length, while the session still fails.
+std::vector<Action> shrink(std::vector<Action> actions, bool atEnd, qint64 budgetMs)
+{
+    int tries = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const auto mayTry = [&] { return tries < kShrinkTries && clock.elapsed() < budgetMs; };
+    // Runs of half the length each round, and of two before single actions:
+    // an action and the one that undoes it go together.
+    const auto shorter = [](std::size_t chunk) { return chunk > 2 && chunk / 2 < 2 ? std::size_t{2} : chunk / 2; };
+    for (std::size_t chunk = std::max<std::size_t>(1, actions.size() / 2); chunk >= 1 && mayTry(); chunk = shorter(chunk)) {
+        for (std::size_t from = 0; from < actions.size() && mayTry();) {
+            std::vector<Action> candidate = actions;
+            candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(from),
+                            candidate.begin() + static_cast<std::ptrdiff_t>(std::min(actions.size(), from + chunk)));
+            if (!isPlayable(candidate)) {
+                from += chunk;
+                continue;
+            }
+            ++tries;
+            if (stillFails(candidate, atEnd))
+                actions = candidate;
+            else
+                from += chunk;
+        }
+        if (chunk == 1)
+            break;
+    }
+    return actions;
+}
+
+QString describe(const Outcome &outcome, const std::vector<Action> &actions, const QString &origin)
+{
+    const QString failing = outcome.failedAction >= 0 && outcome.failedAction < int(actions.size())
+                                ? lineOf(actions[static_cast<std::size_t>(outcome.failedAction)])
+                                : QStringLiteral("the end of the session");
+    return QStringLiteral("%1, action %2 (%3): %4").arg(origin).arg(outcome.failedAction + 1).arg(failing, outcome.message);
+}
+
+// Where the replay of a failed generated session is written, shortened.
+QString findingsFolder()
+{
+    const QString named = qEnvironmentVariable("KORVAN_SESSIONS_FINDINGS");
+    return named.isEmpty() ? e2e::evidenceFolderOfProgram() : named;
+}
+
+// Runs a generated session; on a failure, writes its replay, shortened, and
+// says where it is with what failed.
+QString runGenerated(std::uint64_t seed, int count, const std::set<Kind> &excluded, qint64 shrinkBudgetMs)
+{
+    sessions::SessionGenerator generator(seed, excluded);
+    std::vector<Action> actions;
+    int drawn = 0;
+    const Outcome outcome = runActions(&actions, [&](const SessionModel &model) -> std::optional<Action> {
+        if (drawn++ == count)
+            return std::nullopt;
+        return generator.next(model);
+    });
+    if (!outcome.failed)
+        return {};
+    const QString origin = QStringLiteral("seed %1").arg(seed);
+    QString report = describe(outcome, actions, origin);
+    if (!outcome.programFault)
+        return report;
+    QDir().mkpath(findingsFolder());
+    const QString header = QStringLiteral("# %1\n# %2\n").arg(report.section(QLatin1Char('\n'), 0, 0), origin);
+    std::vector<Action> failing(actions.begin(), actions.begin() + std::min<std::ptrdiff_t>(outcome.failedAction + 1, std::ptrdiff_t(actions.size())));
+    const QString whole = QStringLiteral("%1/seed-%2-whole.session").arg(findingsFolder()).arg(seed);
+    writeSession(whole, header, failing);
+    const bool atEnd = outcome.failedAction >= int(actions.size());
+    const std::vector<Action> shortest = shrink(failing, atEnd, shrinkBudgetMs);
+    std::vector<Action> replayed = shortest;
+    const Outcome again = runActions(&replayed, {});
+    const QString shortened = QStringLiteral("%1/seed-%2.session").arg(findingsFolder()).arg(seed);
+    const QString shortReport = again.failed ? describe(again, shortest, origin)
+                                             : QStringLiteral("the shortened session held when run once more");
+    writeSession(shortened, QStringLiteral("# %1\n# shortened from %2 actions, %3\n").arg(shortReport).arg(failing.size()).arg(origin),
+                 shortest);
+    report += QStringLiteral("\nreplay of %1 actions: %2\nshortened to %3 actions: %4\n").arg(failing.size()).arg(whole).arg(shortest.size()).arg(shortened);
+    for (const Action &action : shortest)
+        report += QStringLiteral("  %1\n").arg(lineOf(action));
+    return report;
+}
+
+QString keptFolder()
+{
+    return QStringLiteral(KORVAN_KEPT_SESSIONS);
+}
+
+std::set<Kind> excludedKinds()
+{
+    std::set<Kind> excluded;
+    for (const QString &name : qEnvironmentVariable("KORVAN_SESSIONS_WITHOUT").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const Kind kind : {Kind::Digit, Kind::Character, Kind::Key, Kind::Modifier, Kind::Click, Kind::Wheel, Kind::GoTo,
+                                Kind::GoToCancel, Kind::GoToBusy, Kind::Inspector, Kind::Row, Kind::Entry, Kind::Write,
+                                Kind::MapStore, Kind::Pause, Kind::BusGoTo, Kind::Stop, Kind::Continue, Kind::About,
+                                Kind::Activate, Kind::Rename, Kind::Resize}) {
+            Action probe(kind);
+            if (QString::fromStdString(sessions::toLine(probe)).section(QLatin1Char(' '), 0, 0) == name)
+                excluded.insert(kind);
+        }
+    }
+    return excluded;
+}
+
+}
+
+class tst_e2e_sessions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keptSessionStillHolds_data();
+    void keptSessionStillHolds();
+    void fixedSeedSession();
+};
+
+void tst_e2e_sessions::keptSessionStillHolds_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList kept = QDir(keptFolder()).entryList({QStringLiteral("*.session")}, QDir::Files, QDir::Name);
+    for (const QString &name : kept)
+        QTest::newRow(qPrintable(name)) << keptFolder() + QLatin1Char('/') + name;
+}
+
+void tst_e2e_sessions::keptSessionStillHolds()
+{
+    QFETCH(QString, file);
+    QString problem;
+    std::vector<Action> actions = readSession(file, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(isPlayable(actions), "the model does not take every action of the kept session");
+    const Outcome outcome = runActions(&actions, {});
+    QVERIFY2(!outcome.failed, qPrintable(describe(outcome, actions, file)));
+}
+
+void tst_e2e_sessions::fixedSeedSession()
+{
+    const QString report = runGenerated(kFixedSeed, kFixedActions, kLeftOutOfFixedSession, kShrinkBudgetMs);
+    QVERIFY2(report.isEmpty(), qPrintable(report));
+}
+
+// One session by hand, for run_sessions.sh: a generated one from
+// KORVAN_SESSIONS_SEED (KORVAN_SESSIONS_ACTIONS long, without the kinds named
+// in KORVAN_SESSIONS_WITHOUT), or the kept one in KORVAN_SESSIONS_REPLAY. A
+// finding's replay goes to KORVAN_SESSIONS_FINDINGS.
+class tst_e2e_sessions_byhand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void session();
+};
+
+void tst_e2e_sessions_byhand::session()
+{
+    const QString replay = qEnvironmentVariable("KORVAN_SESSIONS_REPLAY");
+    if (!replay.isEmpty()) {
+        QString problem;
+        std::vector<Action> actions = readSession(replay, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY2(isPlayable(actions), "the model does not take every action of the session");
+        const Outcome outcome = runActions(&actions, {});
+        QVERIFY2(!outcome.failed, qPrintable(describe(outcome, actions, replay)));
+        return;
+    }
+    bool numbered = false;
+    const std::uint64_t seed = qEnvironmentVariable("KORVAN_SESSIONS_SEED").toULongLong(&numbered);
+    QVERIFY2(numbered, "KORVAN_SESSIONS_SEED is no number");
+    const int count = qEnvironmentVariableIsEmpty("KORVAN_SESSIONS_ACTIONS")
+                          ? kFixedActions
+                          : qEnvironmentVariableIntValue("KORVAN_SESSIONS_ACTIONS");
+    const QString report = runGenerated(seed, count, excludedKinds(), kShrinkByHandBudgetMs);
+    QVERIFY2(report.isEmpty(), qPrintable(report));
+}
+
+int main(int argc, char *argv[])
+{
+    if (!e2e::runOnPrivateSessionBus(argc, argv))
+        return 1;
+    QCoreApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", kFunctionTimeoutMs);
+    if (!qEnvironmentVariableIsEmpty("KORVAN_SESSIONS_SEED") || !qEnvironmentVariableIsEmpty("KORVAN_SESSIONS_REPLAY")) {
+        tst_e2e_sessions_byhand byHand;
+        return QTest::qExec(&byHand, argc, argv);
+    }
+    tst_e2e_sessions test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_sessions.moc"
