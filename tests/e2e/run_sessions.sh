@@ -41,6 +41,9 @@ done
 
 program="$build/tests/e2e/tst_e2e_sessions"
 [[ -x $program ]] || { echo "no $program: build it first (cmake --build $build --target tst_e2e_sessions)" >&2; exit 2; }
+# As ctest runs it: in a sanitizer build the leaks of the libraries that the
+# suppressions name are not the program's.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 findings="$build/sessions-explore"
 mkdir -p "$findings"
 deadline=$(( $(date +%s) + minutes * 60 ))
