@@ -1,5 +1,6 @@
 #include "mainwindow/cellbox.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -94,8 +95,14 @@ void CellBox::focusInEvent(QFocusEvent *event)
 
 void CellBox::focusOutEvent(QFocusEvent *event)
 {
-    QLineEdit::focusOutEvent(event);
-    leftWithWindow = event->reason() == Qt::ActiveWindowFocusReason;
+    // Also a leave with the window: a window of the program's own that comes
+    // up (About) moves the focus into itself as it activates, for no reason
+    // of the window system's. The text box then keeps its selection, as it
+    // does when its window is left.
+    const QWidget *next = QApplication::focusWidget();
+    leftWithWindow = event->reason() == Qt::ActiveWindowFocusReason || (next != nullptr && next->window() != window());
+    QFocusEvent windowLeave(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QLineEdit::focusOutEvent(leftWithWindow ? &windowLeave : event);
 }
 
 // A click puts the caret where it lands; the cell's byte is selected again,

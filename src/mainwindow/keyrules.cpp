@@ -77,9 +77,11 @@ bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState, char32_t charac
 
 CellAction cellActionOf(std::int16_t keyCode)
 {
-    if (isMovementOrDelete(keyCode))
+    if (keyCode == vk::Home || keyCode == vk::End || keyCode == vk::Delete)
         return CellAction::ApplyAfterHandler;
-    return keyCode == vk::Space ? CellAction::Ignore : CellAction::ApplyBeforeWrite;
+    if (keyCode == vk::Space || isMovementOrDelete(keyCode))
+        return CellAction::Ignore;
+    return CellAction::ApplyBeforeWrite;
 }
 
 MoveDecision decideMove(std::int16_t index, std::int16_t keyCode, std::int32_t topOffset,

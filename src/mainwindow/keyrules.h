@@ -57,8 +57,12 @@ bool isNonEditKey(std::int16_t keyCode, std::int16_t shiftState, char32_t charac
 // What the cell's text box does with the key.
 enum class CellAction {
     ApplyBeforeWrite,  // its character is in the text when the byte is written
-    ApplyAfterHandler, // no character: moves the caret after the handler
-    Ignore,            // a blank is no part of a byte: the key only rewrites it
+    ApplyAfterHandler, // no character: Home, End and Delete act after the handler
+    // Never given to the text box: a blank is no part of a byte (the key only
+    // rewrites it), and an arrow or Page key moves between cells, never the
+    // caret: one that moves nothing (Left in the first cell of the first page)
+    // leaves a selected byte selected and a half-typed one waiting.
+    Ignore,
 };
 CellAction cellActionOf(std::int16_t keyCode);
 

@@ -71,6 +71,8 @@ private slots:
     void answerPastLargestOffsetIsRefused();
     void aboutWindowComesAndGoes_data();
     void aboutWindowComesAndGoes();
+    void halfTypedByteWaitsThroughAbout_data();
+    void halfTypedByteWaitsThroughAbout();
 
 private:
     static bool goToOffset(XSession &session, KorvanWindow &korvan, const Step &step);
@@ -285,6 +287,42 @@ void tst_e2e_dialogs::aboutWindowComesAndGoes()
     QVERIFY2(!again.isEmpty(), qPrintable(korvan.diagnostics()));
     if (dismissal == Dismissal::OkButton)
         QCOMPARE(again, about);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_dialogs::halfTypedByteWaitsThroughAbout_data()
+{
+    QTest::addColumn<Dismissal>("dismissal");
+
+    QTest::newRow("ok") << Dismissal::OkButton;
+    QTest::newRow("close box") << Dismissal::CloseBox;
+}
+
+void tst_e2e_dialogs::halfTypedByteWaitsThroughAbout()
+{
+    QFETCH(Dismissal, dismissal);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, twoPages()), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(session.failure()));
+    QVERIFY2(korvan.pressKeys({QStringLiteral("F1")}), qPrintable(session.failure()));
+    const QString about = korvan.waitForOwnWindow(kAboutTitle);
+    QVERIFY2(!about.isEmpty(), qPrintable(korvan.diagnostics()));
+    const bool dismissed = dismissal == Dismissal::OkButton ? session.clickAt(about, kOkButton)
+                                                            : session.closeWithWindowManager(about);
+    QVERIFY2(dismissed, qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
+
+    // The second digit completes the byte the first one began.
+    QVERIFY2(korvan.typeText(QStringLiteral("2")), qPrintable(session.failure()));
+    QByteArray expected = twoPages();
+    expected[0] = '\x42';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 

@@ -44,6 +44,8 @@ class tst_e2e_navigation : public QObject
 private slots:
     void typedByteLandsWhereKeysMoved_data();
     void typedByteLandsWhereKeysMoved();
+    void keyThatMovesNothingLeavesTheCell_data();
+    void keyThatMovesNothingLeavesTheCell();
 };
 
 void tst_e2e_navigation::typedByteLandsWhereKeysMoved_data()
@@ -112,6 +114,42 @@ void tst_e2e_navigation::typedByteLandsWhereKeysMoved()
     expected[offset] = static_cast<char>(value);
     QCOMPARE(expected.size(), size);
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+}
+
+void tst_e2e_navigation::keyThatMovesNothingLeavesTheCell_data()
+{
+    QTest::addColumn<QString>("before"); // typed into cell 0 before the key
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("after");  // typed once the key is handled
+    QTest::addColumn<int>("value");      // the byte at offset 0 then
+
+    QTest::newRow("Left in cell 0 at offset 0 keeps the byte selected") << "" << "Left" << "e5" << 0xE5;
+    QTest::newRow("Left in cell 0 at offset 0 keeps a half-typed byte") << "c" << "Left" << "f" << 0xCF;
+}
+
+void tst_e2e_navigation::keyThatMovesNothingLeavesTheCell()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, key);
+    QFETCH(QString, after);
+    QFETCH(int, value);
+
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()), qPrintable(korvan.diagnostics()));
+
+    if (!before.isEmpty())
+        QVERIFY2(korvan.typeText(before), qPrintable(session.failure()));
+    QVERIFY2(korvan.pressKeys({key}), qPrintable(session.failure()));
+    QVERIFY2(korvan.typeText(after), qPrintable(session.failure()));
+
+    // Only the byte of cell 0 changes, and the focus moves on to cell 1.
+    QByteArray expected = numberedPage();
+    expected[0] = static_cast<char>(value);
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_navigation)

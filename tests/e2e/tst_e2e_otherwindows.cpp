@@ -87,6 +87,21 @@ private:
 
 }
 
+// Starts the typing target; its one window, or empty text when none shows.
+QString startTypingTarget(XSession &session)
+{
+    QProcess *targetProcess = session.launch(kTypingTarget, {}, QStringLiteral("target"));
+    QString target;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const QStringList windows = session.visibleWindowsOf(targetProcess->processId());
+            target = windows.size() == 1 ? windows.first() : QString();
+            return !target.isEmpty();
+        },
+        e2e::kStartDeadlineMs);
+    return shown ? target : QString();
+}
+
 Q_DECLARE_METATYPE(Switch)
 
 class tst_e2e_otherwindows : public QObject
@@ -97,6 +112,7 @@ private slots:
     void keyboardFreeAfterGoTo();
     void keysForAnotherWindowReachIt_data();
     void keysForAnotherWindowReachIt();
+    void halfTypedByteWaitsThroughAnotherWindow();
 };
 
 void tst_e2e_otherwindows::keyboardFreeAfterGoTo()
@@ -155,16 +171,8 @@ void tst_e2e_otherwindows::keysForAnotherWindowReachIt()
 
     XSession session;
     QVERIFY2(session.start(), qPrintable(session.failure()));
-    QProcess *targetProcess = session.launch(kTypingTarget, {}, QStringLiteral("target"));
-    QString target;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     const QStringList windows = session.visibleWindowsOf(targetProcess->processId());
-                     target = windows.size() == 1 ? windows.first() : QString();
-                     return !target.isEmpty();
-                 },
-                 e2e::kStartDeadlineMs),
-             "the typing target shows no window");
+    const QString target = startTypingTarget(session);
+    QVERIFY2(!target.isEmpty(), "the typing target shows no window");
     QVERIFY2(session.moveWindow(target, kTargetPlace), qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("pages.bin"));
     const QByteArray original = numberedPages(2);
@@ -215,6 +223,36 @@ void tst_e2e_otherwindows::keysForAnotherWindowReachIt()
         QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
     }
     QCOMPARE(KorvanWindow::fileBytes(path), original);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+void tst_e2e_otherwindows::halfTypedByteWaitsThroughAnotherWindow()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString target = startTypingTarget(session);
+    QVERIFY2(!target.isEmpty(), "the typing target shows no window");
+    QVERIFY2(session.moveWindow(target, kTargetPlace), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    const QByteArray original = numberedPages(2);
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, original), qPrintable(korvan.diagnostics()));
+
+    // Half a byte, a key for the other window, and back for the second digit.
+    QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(session.failure()));
+    QVERIFY2(xdotool(session, {QStringLiteral("windowactivate"), target}), qPrintable(session.failure()));
+    QVERIFY2(QTest::qWaitFor([&] { return session.activeWindow() == target; }, e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("the active window is %1, not the typing target").arg(session.activeWindow())));
+    QVERIFY2(session.pressKeys({QStringLiteral("x")}), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(keysGot(session), QStringLiteral("x\n"), e2e::kWaitDeadlineMs);
+    QVERIFY2(xdotool(session, {QStringLiteral("windowactivate"), korvan.mainWindow()}), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForWindow(), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("2")), qPrintable(session.failure()));
+
+    QByteArray expected = original;
+    expected[0] = '\x42';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 

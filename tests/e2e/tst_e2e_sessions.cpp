@@ -43,10 +43,6 @@ const QString kGoToTitle = QStringLiteral("Go To Offset");
 // The fixed session of the ctest run.
 constexpr std::uint64_t kFixedSeed = 20270103;
 constexpr int kFixedActions = 120;
-// Left out of the fixed session while what they show is not decided: a
-// half-typed byte is selected again when the About window closes (the next
-// digit starts a new byte). run_sessions.sh draws them all the same.
-const std::set<Kind> kLeftOutOfFixedSession{Kind::About};
 // How long an action's outcome may take to show before the session fails:
 // it only ends a wait for something that will not come.
 constexpr int kOutcomeDeadlineMs = 10000;
@@ -670,7 +666,7 @@ void tst_e2e_sessions::keptSessionStillHolds()
 
 void tst_e2e_sessions::fixedSeedSession()
 {
-    const QString report = runGenerated(kFixedSeed, kFixedActions, kLeftOutOfFixedSession, kShrinkBudgetMs);
+    const QString report = runGenerated(kFixedSeed, kFixedActions, {}, kShrinkBudgetMs);
     QVERIFY2(report.isEmpty(), qPrintable(report));
 }
 

@@ -97,6 +97,10 @@ void tst_sessionmodel::afterActions_data()
     QTest::newRow("a byte left half-typed stays half-typed") << "digit 4; key Right; key Left; key Return" << "0=04" << 0LL << 0LL;
     // Moves.
     QTest::newRow("Left in cell 0 of the first page") << "key Left" << "" << 0LL << 0LL;
+    QTest::newRow("Left in cell 0 of the first page keeps the byte selected") << "key Left; digit e; digit 5"
+                                                                              << "0=e5" << 0LL << 1LL;
+    QTest::newRow("Left in cell 0 of the first page keeps a half-typed byte") << "digit c; key Left; digit f"
+                                                                              << "0=cf" << 0LL << 1LL;
     QTest::newRow("Right in the last cell moves a row") << "click 63; key Right" << "" << 0x10LL << 0x40LL;
     QTest::newRow("Left in cell 0 moves a row back") << "bus-goto 0x40; key Left" << "" << 0x30LL << 0x3fLL;
     QTest::newRow("Down in the last row moves a row") << "click 50; key Down" << "" << 0x10LL << 0x42LL;

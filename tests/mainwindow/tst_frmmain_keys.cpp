@@ -47,6 +47,7 @@ private slots:
     void movementKeys();
     void cmdFocusTakesTheFocusBelowTheClientArea();
     void tabGoesFromCellToCell();
+    void leftThatMovesNothingLeavesTheCell();
 
 private:
     // A window started on the fixture file at `startTop`, shown and active,
@@ -289,6 +290,30 @@ void TestFrmMainKeys::tabGoesFromCellToCell()
     QCOMPARE(cells[1]->selectedText(), QStringLiteral("01"));
     QTest::keyClick(window.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), cells[0]);
+}
+
+void TestFrmMainKeys::leftThatMovesNothingLeavesTheCell()
+{
+    const std::unique_ptr<frmMain> started = showWithFile(0);
+    QVERIFY(started);
+    frmMain &window = *started;
+    CellBox *const first = txtByte(window)[0];
+    QCOMPARE(QApplication::focusWidget(), first);
+    QCOMPARE(first->selectedText(), QStringLiteral("00"));
+
+    // Left in the first cell of the first page: the byte stays selected.
+    QTest::keyClick(first, Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QCOMPARE(first->selectedText(), QStringLiteral("00"));
+
+    // A half-typed byte keeps its caret after the digit and waits for the next one.
+    QTest::keyClick(first, Qt::Key_C, Qt::NoModifier);
+    QCOMPARE(first->text(), QStringLiteral("c"));
+    QTest::keyClick(first, Qt::Key_Left);
+    QCOMPARE(first->cursorPosition(), 1);
+    QTest::keyClick(first, Qt::Key_F, Qt::NoModifier);
+    QCOMPARE(bytesOnDisk(path).at(0), '\xCF');
+    QCOMPARE(QApplication::focusWidget(), txtByte(window)[1]);
 }
 
 QTEST_MAIN(TestFrmMainKeys)

@@ -137,16 +137,18 @@ void TestKeyRules::cellActions_data()
 
     constexpr int kAfter = static_cast<int>(CellAction::ApplyAfterHandler);
     constexpr int kBefore = static_cast<int>(CellAction::ApplyBeforeWrite);
-    QTest::newRow("Page Up") << 33 << kAfter;
-    QTest::newRow("Page Down") << 34 << kAfter;
+    constexpr int kIgnore = static_cast<int>(CellAction::Ignore);
+    // The text box never moves its caret for a key that moves between cells.
+    QTest::newRow("Page Up") << 33 << kIgnore;
+    QTest::newRow("Page Down") << 34 << kIgnore;
     QTest::newRow("End") << 35 << kAfter;
     QTest::newRow("Home") << 36 << kAfter;
-    QTest::newRow("Left") << 37 << kAfter;
-    QTest::newRow("Up") << 38 << kAfter;
-    QTest::newRow("Right") << 39 << kAfter;
-    QTest::newRow("Down") << 40 << kAfter;
+    QTest::newRow("Left") << 37 << kIgnore;
+    QTest::newRow("Up") << 38 << kIgnore;
+    QTest::newRow("Right") << 39 << kIgnore;
+    QTest::newRow("Down") << 40 << kIgnore;
     QTest::newRow("Delete") << 46 << kAfter;
-    QTest::newRow("Space") << 32 << static_cast<int>(CellAction::Ignore);
+    QTest::newRow("Space") << 32 << kIgnore;
     QTest::newRow("Backspace") << 8 << kBefore;
     QTest::newRow("Enter") << 13 << kBefore;
     QTest::newRow("after Down") << 41 << kBefore;
