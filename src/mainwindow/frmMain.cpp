@@ -30,7 +30,6 @@
 #include "inspector/frmInspector.h"
 #include "mainwindow/cellbox.h"
 #include "mainwindow/gridlayout.h"
-#include "mainwindow/hextext.h"
 #include "mainwindow/keymap.h"
 #include "mainwindow/keyrules.h"
 #include "mainwindow/pagemath.h"
@@ -39,6 +38,7 @@
 #include "placement/mWinState.h"
 #include "support/controls.h"
 #include "support/designfonts.h"
+#include "support/hexnumbers.h"
 #include "support/inputfocus.h"
 #include "support/readerview.h"
 
@@ -64,12 +64,7 @@ constexpr int headerLefts[16] = {57, 79, 100, 122, 143, 165, 187, 208, 230, 251,
 constexpr int enableReReadInterval = 2000;
 }
 
-const QColor kBlack(0, 0, 0);
-const QColor kGrey(177, 177, 177);
-const QColor kLightGrey(224, 224, 224);
 const QColor kLabelGrey(128, 128, 128);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
 const QColor kHintColor(0, 192, 192);
 const QColor kWhite(255, 255, 255);
 // Light enough that selected text shows its own colour.
@@ -84,17 +79,17 @@ QColor colourOf(CellColour colour)
 {
     switch (colour) {
     case CellColour::Black:
-        return kBlack;
+        return toQColor(textcolour::kBlack);
     case CellColour::Grey:
-        return kGrey;
+        return toQColor(textcolour::kGrey);
     case CellColour::Red:
-        return kRed;
+        return toQColor(textcolour::kRed);
     case CellColour::Blue:
-        return kBlue;
+        return toQColor(textcolour::kBlue);
     case CellColour::Design:
         break;
     }
-    return kLightGrey;
+    return toQColor(textcolour::kLightGrey);
 }
 
 // Names by which the widget tree shows the design's controls: "txtByte(3)".
@@ -290,7 +285,7 @@ CellBox *frmMain::newCell(std::int16_t index)
     colours.setColor(QPalette::Base, kWhite);
     colours.setColor(QPalette::Highlight, kSelectionBackground);
     cell->setPalette(colours);
-    setTextColor(cell, kLightGrey);
+    setTextColor(cell, toQColor(textcolour::kLightGrey));
     cell->setGeometry(design::txtByte0);
     cell->installEventFilter(this);
     connect(cell, &CellBox::keyPressed, this, &frmMain::txtByte_KeyDown);
@@ -358,7 +353,7 @@ void frmMain::placeGrid()
 void frmMain::showChanges(const PageChanges &changes, const std::vector<std::int16_t> &changedElsewhere)
 {
     if (changes.bInfoRed)
-        setTextColor(lblInfo, kRed);
+        setTextColor(lblInfo, toQColor(textcolour::kRed));
     for (const std::int16_t index : changes.cells)
         showCell(index, std::binary_search(changedElsewhere.begin(), changedElsewhere.end(), index));
     if (changes.bRowLabels)

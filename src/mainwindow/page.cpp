@@ -9,6 +9,7 @@
 #include "mainwindow/hextext.h"
 #include "mainwindow/pagemath.h"
 #include "mainwindow/scrollrule.h"
+#include "support/hexnumbers.h"
 
 namespace korvan {
 
