@@ -28,22 +28,19 @@ constexpr QRect note(264, 0, 210, 18);
 constexpr int width = 480;
 }
 
-const QColor kBlack(0, 0, 0);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
 const QColor kNoteColour(160, 0, 0);
 
 QColor colourOf(ValueColour colour)
 {
     switch (colour) {
     case ValueColour::Red:
-        return kRed;
+        return toQColor(textcolour::kRed);
     case ValueColour::Blue:
-        return kBlue;
+        return toQColor(textcolour::kBlue);
     case ValueColour::Black:
         break;
     }
-    return kBlack;
+    return toQColor(textcolour::kBlack);
 }
 
 // Where the compositor places windows itself (native Wayland), a window of

@@ -1,7 +1,8 @@
 #include "inspector/inspection.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "support/hexnumbers.h"
 
 namespace korvan::inspector {
 
@@ -9,9 +10,7 @@ std::string titleFor(std::optional<std::int32_t> offset)
 {
     if (!offset)
         return "Inspector";
-    char text[32];
-    std::snprintf(text, sizeof text, "Inspector at %04X", static_cast<unsigned>(*offset));
-    return text;
+    return "Inspector at " + offsetToHex(*offset);
 }
 
 bool RowView::operator==(const RowView &other) const

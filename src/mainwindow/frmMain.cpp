@@ -8,10 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -19,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
-#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -29,8 +26,8 @@
 #include "filewatch/filewatch.h"
 #include "inspector/frmInspector.h"
 #include "mainwindow/cellbox.h"
+#include "mainwindow/gotobox.h"
 #include "mainwindow/gridlayout.h"
-#include "mainwindow/hextext.h"
 #include "mainwindow/keymap.h"
 #include "mainwindow/keyrules.h"
 #include "mainwindow/pagemath.h"
@@ -39,7 +36,7 @@
 #include "placement/mWinState.h"
 #include "support/controls.h"
 #include "support/designfonts.h"
-#include "support/inputfocus.h"
+#include "support/hexnumbers.h"
 #include "support/readerview.h"
 
 using namespace korvan;
@@ -64,12 +61,7 @@ constexpr int headerLefts[16] = {57, 79, 100, 122, 143, 165, 187, 208, 230, 251,
 constexpr int enableReReadInterval = 2000;
 }
 
-const QColor kBlack(0, 0, 0);
-const QColor kGrey(177, 177, 177);
-const QColor kLightGrey(224, 224, 224);
 const QColor kLabelGrey(128, 128, 128);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
 const QColor kHintColor(0, 192, 192);
 const QColor kWhite(255, 255, 255);
 // Light enough that selected text shows its own colour.
@@ -84,17 +76,17 @@ QColor colourOf(CellColour colour)
 {
     switch (colour) {
     case CellColour::Black:
-        return kBlack;
+        return toQColor(textcolour::kBlack);
     case CellColour::Grey:
-        return kGrey;
+        return toQColor(textcolour::kGrey);
     case CellColour::Red:
-        return kRed;
+        return toQColor(textcolour::kRed);
     case CellColour::Blue:
-        return kBlue;
+        return toQColor(textcolour::kBlue);
     case CellColour::Design:
         break;
     }
-    return kLightGrey;
+    return toQColor(textcolour::kLightGrey);
 }
 
 // Names by which the widget tree shows the design's controls: "txtByte(3)".
@@ -148,6 +140,7 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
       options(options),
       lastUsedMs(steadyNowMs())
 {
+    goToBox = std::make_unique<GoToBox>(*this);
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
     Form_Load();
@@ -290,7 +283,7 @@ CellBox *frmMain::newCell(std::int16_t index)
     colours.setColor(QPalette::Base, kWhite);
     colours.setColor(QPalette::Highlight, kSelectionBackground);
     cell->setPalette(colours);
-    setTextColor(cell, kLightGrey);
+    setTextColor(cell, toQColor(textcolour::kLightGrey));
     cell->setGeometry(design::txtByte0);
     cell->installEventFilter(this);
     connect(cell, &CellBox::keyPressed, this, &frmMain::txtByte_KeyDown);
@@ -358,7 +351,7 @@ void frmMain::placeGrid()
 void frmMain::showChanges(const PageChanges &changes, const std::vector<std::int16_t> &changedElsewhere)
 {
     if (changes.bInfoRed)
-        setTextColor(lblInfo, kRed);
+        setTextColor(lblInfo, toQColor(textcolour::kRed));
     for (const std::int16_t index : changes.cells)
         showCell(index, std::binary_search(changedElsewhere.begin(), changedElsewhere.end(), index));
     if (changes.bRowLabels)
@@ -700,18 +693,9 @@ void frmMain::Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState)
 {
     if (keyCode == vk::F1) {
         showAbout();
-    } else if (keyCode == vk::G) {
-        const std::int16_t atPress = iShiftAtGDown;
-        iShiftAtGDown = 0;
-        if (opensGoTo(atPress, shiftState))
-            goToOffset();
+    } else if (keyCode == vk::G && goToBox->opensOnRelease(shiftState)) {
+        goToOffset();
     }
-}
-
-void frmMain::noteShiftStateAtGDown(const QKeyEvent *key)
-{
-    if (!key->isAutoRepeat() && keyCodeOf(key) == vk::G)
-        iShiftAtGDown = shiftStateOf(key);
 }
 
 void frmMain::showAbout()
@@ -751,118 +735,15 @@ void frmMain::tellInspectorSelectedOffset()
         inspector->showOffset(cellOffset(page().topOffset(), page().selectedCell()));
 }
 
-namespace {
-
-const QString kGoToPrompt = QStringLiteral("Enter Hexadecimal Offset");
-
-// The go-to box. An answer past the largest offset is refused: the box stays,
-// says why under the prompt and selects the answer for the next one.
-// The moment the box closes, the X server has no window to give
-// the keys to until the window manager focuses the main window again, late
-// under load: a key typed then would be lost. So the box gives the main
-// window the input focus itself as it closes, dated by the key or click
-// that closed it: a window the user has chosen since keeps the focus.
-class GoToBox : public QInputDialog
-{
-public:
-    explicit GoToBox(QWidget *parent) : QInputDialog(parent) {}
-
-    void done(int result) override
-    {
-        if (result == QDialog::Accepted && !pageStartFromAnswer(textValue().toStdString())) {
-            refuse();
-            return;
-        }
-        // Before the box goes: a window manager that finds the focused box
-        // gone first focuses a window of its own, and a key typed then is lost.
-        // No key or click of the user's to date it by (the window manager's
-        // close box closed the box): that manager gives the focus back.
-        if (closingInputTime != 0)
-            giveInputFocus(*parentWidget(), closingInputTime);
-        QInputDialog::done(result);
-    }
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        closingInputTime = 0;
-        windowHandle()->installEventFilter(this);
-        QInputDialog::showEvent(event);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == windowHandle() && isKeyOrClick(event))
-            closingInputTime = static_cast<const QInputEvent *>(event)->timestamp();
-        return QInputDialog::eventFilter(watched, event);
-    }
-
-private:
-    void refuse()
-    {
-        setLabelText(kGoToPrompt + QLatin1Char('\n')
-                     + QString::fromStdString(offsetRefusal(textValue().simplified().toStdString())));
-        if (auto *answer = findChild<QLineEdit *>())
-            answer->selectAll();
-        adjustSize();
-    }
-
-    static bool isKeyOrClick(const QEvent *event)
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    // The X server time of the last key or click the box got since it was shown.
-    quint64 closingInputTime = 0;
-};
-
-}
-
-QInputDialog &frmMain::goToBox()
-{
-    if (goToBoxDialog != nullptr)
-        return *goToBoxDialog;
-    goToBoxDialog = new GoToBox(this);
-    goToBoxDialog->setInputMode(QInputDialog::TextInput);
-    goToBoxDialog->setWindowTitle(QStringLiteral("Go To Offset"));
-    // Kept for the next Ctrl+G: keys typed right after its Enter are still
-    // addressed to its window until the X server moves the focus back, and
-    // must reach this window; its window exists once it is first shown.
-    goToBoxDialog->installEventFilter(this);
-    return *goToBoxDialog;
-}
-
-std::optional<QString> frmMain::askOffset()
-{
-    QInputDialog &box = goToBox();
-    box.setLabelText(kGoToPrompt);
-    box.setTextValue(QStringLiteral("0000"));
-    box.adjustSize();
-    box.move(pos());
-    if (box.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return box.textValue();
-}
-
 void frmMain::goToOffset()
 {
-    bGoingTo = true;
-    const std::optional<QString> answer = askOffset();
-    // The user's own go to wins over one asked from elsewhere meanwhile.
-    if (answer)
-        goToAskedFromElsewhere.userAnswered();
-    showChanges(pageShown->goToAnswer(answer.value_or(QString()).toStdString()));
-    focusFirstCellAfterPump();
-    bGoingTo = false;
-    handOnKeysAfterGoTo();
+    goToBox->goTo([this](const std::optional<QString> &answer) {
+        // The user's own go to wins over one asked from elsewhere meanwhile.
+        if (answer)
+            goToAskedFromElsewhere.userAnswered();
+        showChanges(pageShown->goToAnswer(answer.value_or(QString()).toStdString()));
+        focusFirstCellAfterPump();
+    });
     takeGoToFromElsewhereLater();
 }
 
@@ -886,7 +767,7 @@ void frmMain::goToFromElsewhere(std::int32_t pageStart)
 // The go-to box's own operation, and the focus arrival in cell 0 that follows it.
 void frmMain::takeGoToFromElsewhere()
 {
-    if (iPumping > 0 || bGoingTo)
+    if (iPumping > 0 || goToBox->isGoingTo())
         return;
     const std::optional<std::int32_t> pageStart = goToAskedFromElsewhere.take();
     if (!pageStart)
@@ -911,16 +792,6 @@ void frmMain::comeForward()
     activateWindow();
 }
 
-void frmMain::handOnKeysAfterGoTo()
-{
-    // Typed after the box's Enter: they go where the focus is now, in order.
-    std::vector<std::unique_ptr<QKeyEvent>> keys;
-    keys.swap(keysAfterGoTo);
-    for (const std::unique_ptr<QKeyEvent> &key : keys)
-        if (QWidget *control = focusWidget())
-            QCoreApplication::sendEvent(control, key.get());
-}
-
 // ---- Window events ----
 
 bool frmMain::event(QEvent *event)
@@ -938,33 +809,17 @@ bool frmMain::event(QEvent *event)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == goToBoxDialog && event->type() == QEvent::Show)
-        goToBoxDialog->windowHandle()->installEventFilter(this);
-    if (isKeyForClosedGoToBox(watched, event)) {
-        keysAfterGoTo.emplace_back(static_cast<QKeyEvent *>(event)->clone());
-        if (!bGoingTo)
-            handOnKeysAfterGoTo();
+    if (goToBox->takesEvent(watched, event))
         return true;
-    }
     // Key preview: the window sees every key release before the control does.
     if (event->type() == QEvent::KeyPress)
-        noteShiftStateAtGDown(static_cast<QKeyEvent *>(event));
+        goToBox->noteKeyPress(static_cast<QKeyEvent *>(event));
     if (event->type() == QEvent::KeyRelease) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (!key->isAutoRepeat())
             Form_KeyUp(keyCodeOf(key), shiftStateOf(key));
     }
     return QWidget::eventFilter(watched, event);
-}
-
-bool frmMain::isKeyForClosedGoToBox(const QObject *watched, const QEvent *event) const
-{
-    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    // Addressed to the closed box, or to this window before the go to is over:
-    // on Wayland the compositor may give this window the keyboard while the
-    // page still shows the old start, with the focus in a cell of it.
-    return isKey && goToBoxDialog != nullptr && !goToBoxDialog->isVisible()
-           && (watched == goToBoxDialog->windowHandle() || bGoingTo);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

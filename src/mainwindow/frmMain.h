@@ -22,7 +22,7 @@
 class CellBox;
 class frmAbout;
 class frmInspector;
-class QInputDialog;
+class GoToBox;
 class QLabel;
 class QMimeData;
 class QPushButton;
@@ -117,18 +117,11 @@ private:
 
     // Window keys: F1 and Ctrl+G.
     void Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState);
-    // Ctrl+G may be let go of Ctrl first: the shift state as G went down.
-    void noteShiftStateAtGDown(const QKeyEvent *key);
     void showAbout();
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
     void tellInspectorSelectedOffset();
     void goToOffset();
-    // The answer, or empty when the box was cancelled.
-    std::optional<QString> askOffset();
-    QInputDialog &goToBox();
-    bool isKeyForClosedGoToBox(const QObject *watched, const QEvent *event) const;
-    void handOnKeysAfterGoTo();
 
     bool acceptsDropAt(const QPoint &position, const QMimeData *data) const;
 
@@ -158,10 +151,7 @@ private:
     korvan::StartOptions options;
     std::optional<korvan::RedFade> redFade; // with --fade only
     bool bActivated = false;
-    QInputDialog *goToBoxDialog = nullptr;
-    bool bGoingTo = false;
-    std::vector<std::unique_ptr<QKeyEvent>> keysAfterGoTo;
-    std::int16_t iShiftAtGDown = 0;
+    std::unique_ptr<GoToBox> goToBox;
     // Pumps under way: a handler is in the middle of its work.
     int iPumping = 0;
     // Go tos asked from elsewhere, taken from the event loop.

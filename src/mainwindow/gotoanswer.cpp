@@ -2,6 +2,7 @@
 
 #include "mainwindow/hextext.h"
 #include "support/fixes1.h"
+#include "support/hexnumbers.h"
 
 namespace korvan {
 

@@ -2,22 +2,9 @@
 
 #include <algorithm>
 
+#include "support/hexnumbers.h"
+
 namespace korvan {
-
-namespace {
-
-std::string hexDigits(std::uint32_t value)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    return text;
-}
-
-}
 
 int hexDigitValue(char c)
 {
@@ -32,18 +19,7 @@ int hexDigitValue(char c)
 
 std::string byteToHex(std::uint8_t value)
 {
-    std::string text = hexDigits(value);
-    if (text.size() == 1)
-        text.insert(0, "0");
-    return text;
-}
-
-std::string offsetToHex(std::int32_t offset)
-{
-    std::string text = hexDigits(static_cast<std::uint32_t>(offset));
-    if (text.size() < 4)
-        text.insert(0, 4 - text.size(), '0');
-    return text;
+    return hexDigits(value, 2);
 }
 
 std::size_t characterCount(const std::string &text)

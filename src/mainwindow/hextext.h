@@ -1,5 +1,6 @@
 #pragma once
-// Hexadecimal text of bytes and offsets, and the reading of a cell's text.
+// Hexadecimal text of bytes, and the reading of a cell's text; offsets are
+// written by support/hexnumbers.h.
 
 #include <cstdint>
 #include <optional>
@@ -9,9 +10,6 @@ namespace korvan {
 
 // Two upper-case digits, 00 to FF.
 std::string byteToHex(std::uint8_t value);
-
-// At least four upper-case digits; negative offsets show their 32-bit two's complement.
-std::string offsetToHex(std::int32_t offset);
 
 // Hexadecimal digits read from the start of the text up to the first other
 // character; no digit gives 0. Empty when the number does not fit a byte.

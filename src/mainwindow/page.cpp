@@ -9,6 +9,7 @@
 #include "mainwindow/hextext.h"
 #include "mainwindow/pagemath.h"
 #include "mainwindow/scrollrule.h"
+#include "support/hexnumbers.h"
 
 namespace korvan {
 
@@ -64,8 +65,9 @@ Page::Page(ByteSource &file, std::int16_t cellCount, std::int16_t rowCount)
 {
     for (std::size_t row = 0; row < rowLabels.size(); ++row)
         rowLabels[row] = offsetToHex(static_cast<std::int32_t>(row) * kRowLength);
-    for (std::size_t index = 0; index < cells.size(); ++index)
-        cells[index].readerName = cellReaderName(cellOffset(lTopOffset, static_cast<std::int16_t>(index)));
+    moveTopTo(lTopOffset);
+    // Named before any page shows: nothing to show yet.
+    changes.cells.clear();
 }
 
 std::string Page::readerSummary() const
@@ -88,16 +90,27 @@ PageChanges Page::takeChanges()
 void Page::showCell(std::int16_t index, const std::string &text, CellColour colour)
 {
     CellView &shown = cells[static_cast<std::size_t>(index)];
-    // The page start moves the names: a cell that shows the same byte in the
-    // same colour at another offset is a change too.
-    std::string name = cellReaderName(cellOffset(lTopOffset, index));
-    if (shown.text == text && shown.colour == colour && shown.readerName == name)
+    if (shown.text == text && shown.colour == colour)
         return;
     shown.text = text;
     shown.colour = colour;
-    shown.readerName = std::move(name);
     shown.readerDescription = cellReaderDescription(colour);
     changes.cells.push_back(index);
+}
+
+void Page::moveTopTo(std::int32_t pageStart)
+{
+    lTopOffset = pageStart;
+    // The names follow the page start, so they are made here and not at each
+    // re-read: a cell that shows the same byte in the same colour at another
+    // offset is a change too.
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+        std::string name = cellReaderName(cellOffset(lTopOffset, static_cast<std::int16_t>(index)));
+        if (cells[index].readerName == name)
+            continue;
+        cells[index].readerName = std::move(name);
+        changes.cells.push_back(static_cast<std::int16_t>(index));
+    }
 }
 
 void Page::noteChangedElsewhere(int count)
@@ -209,7 +222,7 @@ void Page::followReplacedFile()
 
 PageChanges Page::openFile(std::int32_t pageStart)
 {
-    lTopOffset = pageStart;
+    moveTopTo(pageStart);
     showHex();
     bFileShown = true;
     resetCellColors();
@@ -223,7 +236,7 @@ void Page::moveRow(RowMove move)
 {
     if (move == RowMove::None)
         return;
-    lTopOffset = move == RowMove::Back ? offsetAfterRowBack(lTopOffset) : offsetAfterRowOn(lTopOffset);
+    moveTopTo(move == RowMove::Back ? offsetAfterRowBack(lTopOffset) : offsetAfterRowOn(lTopOffset));
     showHex();
     resetCellColors();
     // Whatever the cell held before, typed or not.
@@ -431,7 +444,7 @@ PageChanges Page::fadeRed(const std::vector<std::int16_t> &indices)
 PageChanges Page::goToAnswer(const std::string &answer)
 {
     if (const auto start = pageStartFromAnswer(answer))
-        lTopOffset = *start;
+        moveTopTo(*start);
     showHex();
     resetCellColors();
     changes.bSelectSelectedCell = true;

@@ -151,6 +151,8 @@ private:
     std::uint8_t byteShownBy(std::int16_t index);
     void followReplacedFile();
 
+    // Every top move goes through here: it names the cells by their offsets.
+    void moveTopTo(std::int32_t pageStart);
     void moveRow(RowMove move);
     void moveForKey(std::int16_t index, std::int16_t keyCode);
     bool completesByte(std::int16_t index, std::int16_t keyCode) const;

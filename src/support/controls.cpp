@@ -12,6 +12,11 @@ constexpr int kDesignCharWidth = 8;
 constexpr int kDesignLineHeight = 15;
 }
 
+QColor toQColor(textcolour::Rgb colour)
+{
+    return QColor(colour.red, colour.green, colour.blue);
+}
+
 void setTextColor(QWidget *control, const QColor &color)
 {
     // Setting a palette costs even when it changes nothing, and renders and

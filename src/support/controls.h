@@ -6,7 +6,11 @@
 #include <QLabel>
 #include <QString>
 
+#include "support/textcolours.h"
+
 namespace korvan {
+
+QColor toQColor(textcolour::Rgb colour);
 
 // The colour of the control's text, also where it is selected.
 void setTextColor(QWidget *control, const QColor &color);

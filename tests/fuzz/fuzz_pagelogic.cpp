@@ -23,6 +23,7 @@
 #include "mainwindow/redfade.h"
 #include "mainwindow/scrollrule.h"
 #include "support/fixes1.h"
+#include "support/hexnumbers.h"
 #include "support/memorybytes.h"
 
 using namespace korvan;

@@ -56,6 +56,7 @@ build_fuzzer()
         "$src/mainwindow/pathtext.cpp" \
         "$src/mainwindow/scrollrule.cpp" \
         "$src/support/fixes1.cpp" \
+        "$src/support/hexnumbers.cpp" \
         -o "$fuzzer"
 }
 

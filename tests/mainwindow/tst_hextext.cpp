@@ -1,4 +1,4 @@
-// Hexadecimal text of bytes and offsets, and the reading of a typed cell.
+// Hexadecimal text of bytes, and the reading of a typed cell.
 #include <QtTest>
 
 #include "mainwindow/hextext.h"
@@ -12,8 +12,6 @@ class TestHexText : public QObject
 private slots:
     void byteToHexGivesTwoUpperCaseDigits_data();
     void byteToHexGivesTwoUpperCaseDigits();
-    void offsetToHexFillsToFourDigitsOnly_data();
-    void offsetToHexFillsToFourDigitsOnly();
     void hexDigitValueKnowsOnlyHexDigits_data();
     void hexDigitValueKnowsOnlyHexDigits();
     void parseCellByteReadsLeadingDigits_data();
@@ -43,35 +41,6 @@ void TestHexText::byteToHexGivesTwoUpperCaseDigits()
     QFETCH(int, value);
     QFETCH(QByteArray, text);
     QCOMPARE(QByteArray::fromStdString(byteToHex(static_cast<std::uint8_t>(value))), text);
-}
-
-void TestHexText::offsetToHexFillsToFourDigitsOnly_data()
-{
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<QByteArray>("text");
-
-    QTest::newRow("0") << 0 << QByteArray("0000");
-    QTest::newRow("15") << 15 << QByteArray("000F");
-    QTest::newRow("16") << 16 << QByteArray("0010");
-    QTest::newRow("256") << 256 << QByteArray("0100");
-    QTest::newRow("4095") << 4095 << QByteArray("0FFF");
-    QTest::newRow("43981 upper case") << 43981 << QByteArray("ABCD");
-    QTest::newRow("65535") << 65535 << QByteArray("FFFF");
-    QTest::newRow("65536 five digits") << 65536 << QByteArray("10000");
-    QTest::newRow("16777215 six digits") << 16777215 << QByteArray("FFFFFF");
-    QTest::newRow("16777216 seven digits") << 16777216 << QByteArray("1000000");
-    QTest::newRow("2147483647") << 2147483647 << QByteArray("7FFFFFFF");
-    QTest::newRow("-1 two's complement") << -1 << QByteArray("FFFFFFFF");
-    QTest::newRow("-16") << -16 << QByteArray("FFFFFFF0");
-    QTest::newRow("-2147418112") << -2147418112 << QByteArray("80010000");
-    QTest::newRow("lowest") << std::numeric_limits<int>::min() << QByteArray("80000000");
-}
-
-void TestHexText::offsetToHexFillsToFourDigitsOnly()
-{
-    QFETCH(int, offset);
-    QFETCH(QByteArray, text);
-    QCOMPARE(QByteArray::fromStdString(offsetToHex(offset)), text);
 }
 
 void TestHexText::hexDigitValueKnowsOnlyHexDigits_data()

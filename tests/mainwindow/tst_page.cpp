@@ -2,6 +2,7 @@
 // focus goes, how the page moves, what a re-read paints, what a go to shows.
 #include <QtTest>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 
 #include "mainwindow/hextext.h"
 #include "mainwindow/page.h"
+#include "mainwindow/pagemath.h"
 #include "support/memorybytes.h"
 
 using namespace korvan;
@@ -279,6 +281,8 @@ private slots:
     void readerTexts_data();
     void readerTexts();
     void readerSummaryCountsTheLastReReadsChanges();
+    void readerNamesFollowThePageStartOnly_data();
+    void readerNamesFollowThePageStartOnly();
     void goToAnswer_data();
     void goToAnswer();
     void rowMoves_data();
@@ -1537,6 +1541,68 @@ void TestPage::readerSummaryCountsTheLastReReadsChanges()
     opened.page.cmdNext_Click();
     opened.page.cmdPrev_Click();
     QCOMPARE(opened.page.readerSummary(), status);
+}
+
+void TestPage::readerNamesFollowThePageStartOnly_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<qint64>("topAfter");
+
+    QTest::newRow("a row on") << "row on" << qint64(16);
+    QTest::newRow("a row back") << "row on, row back" << qint64(0);
+    QTest::newRow("a go to") << "go to 23" << qint64(0x23);
+    QTest::newRow("a go to past the 32-bit edge") << "go to 7FFFFFF0" << qint64(0x7FFFFFF0);
+    QTest::newRow("a go to the same start") << "go to 0" << qint64(0);
+}
+
+// Every cell shows the same byte: only the names tell one page start from
+// another. They change with the start, each cell whose name changed is
+// shown again, and a re-read, whatever it shows, names no cell anew.
+void TestPage::readerNamesFollowThePageStartOnly()
+{
+    QFETCH(QString, move);
+    QFETCH(qint64, topAfter);
+    Opened opened(Bytes(200, 0x41));
+    const auto namesNow = [&opened] {
+        std::vector<std::string> names;
+        for (std::int16_t index = 0; index < kCells; ++index)
+            names.push_back(opened.page.cell(index).readerName);
+        return names;
+    };
+    const std::vector<std::string> before = namesNow();
+
+    PageChanges moved;
+    if (move.startsWith(QLatin1String("row on")))
+        moved = opened.page.cmdNext_Click();
+    if (move.endsWith(QLatin1String("row back")))
+        moved = opened.page.cmdPrev_Click();
+    if (move.startsWith(QLatin1String("go to ")))
+        moved = opened.page.goToAnswer(move.mid(6).toStdString());
+    QCOMPARE(qint64(opened.page.topOffset()), topAfter);
+
+    const std::vector<std::string> after = namesNow();
+    std::vector<std::int16_t> renamed;
+    for (std::int16_t index = 0; index < kCells; ++index) {
+        const auto offset = cellOffset(opened.page.topOffset(), index);
+        QCOMPARE(after[static_cast<std::size_t>(index)], cellReaderName(offset));
+        if (after[static_cast<std::size_t>(index)] != before[static_cast<std::size_t>(index)])
+            renamed.push_back(index);
+    }
+    if (move.endsWith(QLatin1String("row back")))
+        QCOMPARE(after, before);
+    else if (topAfter == 0)
+        QVERIFY(renamed.empty());
+    else
+        QCOMPARE(moved.cells.size(), std::size_t(kCells));
+    for (const std::int16_t index : renamed)
+        QVERIFY(std::find(moved.cells.begin(), moved.cells.end(), index) != moved.cells.end());
+
+    QCOMPARE(opened.page.timerReReadFile_Timer().cells, std::vector<std::int16_t>{});
+    if (topAfter + 3 < 200) {
+        opened.file.otherProgramWrites(static_cast<std::int32_t>(topAfter) + 3, 0x99);
+        QCOMPARE(opened.page.timerReReadFile_Timer().cells, std::vector<std::int16_t>{3});
+    }
+    QCOMPARE(namesNow(), after);
 }
 
 // ---- Go to ----

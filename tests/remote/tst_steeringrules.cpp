@@ -3,8 +3,8 @@
 #include <QtTest>
 
 #include "mainwindow/gotoanswer.h"
-#include "mainwindow/hextext.h"
 #include "remote/steeringrules.h"
+#include "support/hexnumbers.h"
 
 using namespace korvan;
 

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/controls.h"
+
 class CellBox;
 class QLabel;
 class QPushButton;
@@ -28,12 +30,13 @@ namespace korvan { struct StartOptions; }
 
 namespace testkit {
 
-// Text colours, written out here as the tests expect them.
-inline const QColor kBlack(0, 0, 0);            // a byte of the file
-inline const QColor kGrey(177, 177, 177);       // a cell past the end of the file
-inline const QColor kLightGrey(224, 224, 224);  // a cell as designed, before any page
-inline const QColor kRed(255, 0, 0);            // changed by another program; the hint without a file
-inline const QColor kBlue(0, 0, 255);           // written by the user
+// Text colours, by the names of the one set the windows use (its values are
+// pinned in tst_textcolours).
+inline const QColor kBlack = korvan::toQColor(korvan::textcolour::kBlack);
+inline const QColor kGrey = korvan::toQColor(korvan::textcolour::kGrey);
+inline const QColor kLightGrey = korvan::toQColor(korvan::textcolour::kLightGrey);
+inline const QColor kRed = korvan::toQColor(korvan::textcolour::kRed);
+inline const QColor kBlue = korvan::toQColor(korvan::textcolour::kBlue);
 
 // The main window's controls as its widget tree shows them, by the design's
 // names. A test reads and operates them as a user would; it sets nothing of

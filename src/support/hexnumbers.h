@@ -1,0 +1,17 @@
+#pragma once
+// Hexadecimal text of numbers, as every part shows them: the page's row
+// labels and status line, the go-to answers, the inspector's title.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace korvan {
+
+// Upper-case digits of the value, with zeros in front up to `atLeast` digits.
+std::string hexDigits(std::uint32_t value, std::size_t atLeast);
+
+// At least four upper-case digits; negative offsets show their 32-bit two's complement.
+std::string offsetToHex(std::int32_t offset);
+
+}
