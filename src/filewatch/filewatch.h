@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QElapsedTimer>
 
-#include "filewatch/changeschedule.h"
+#include "pagereading/changeschedule.h"
 #include "filewatch/inotifywatch.h"
 
 class QSocketNotifier;

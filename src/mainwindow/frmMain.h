@@ -15,7 +15,7 @@
 #include "bytefile/scratchclaim.h"
 #include "mainwindow/gotoanswer.h"
 #include "mainwindow/page.h"
-#include "mainwindow/redfade.h"
+#include "pagereading/redfade.h"
 #include "mainwindow/startoptions.h"
 #include "mainwindow/steeredwindow.h"
 
