@@ -15,6 +15,13 @@
 //       made, the milliseconds they took, korvan's CPU over them in percent of
 //       a core (all its threads, /proc/PID/task/*/schedstat) and the
 //       milliseconds from the last write until the cell shows its value
+//   korvan_bench_pixels PID FILE OFFSET steady MILLISECONDS
+//       one write(2) every 10 ms for that long, cycling through a few values
+//       whose pixels it learnt first, and a reading of the cell every 20 ms,
+//       halfway between two writes; then prints the readings, those that
+//       showed the latest write, those that showed the one before, the
+//       writes made, the milliseconds they took and korvan's CPU over them in
+//       percent of a core
 //
 // OFFSET is the byte of the file that the cell shows; korvan shows the page
 // from offset 0.
@@ -56,6 +63,8 @@ constexpr int kMargin = 2;
 constexpr int kCellAtMostWidth = 64;
 constexpr int kCellAtMostHeight = 48;
 constexpr int kBytesPerPixel = 4;
+constexpr int kSteadyEveryMs = 10;
+constexpr int kSteadyValues = 4;
 
 struct Area {
     int left = 0;
@@ -341,10 +350,50 @@ void timeBurst(Screen &screen, xcb_window_t window, const Cell &cell, const benc
                 shown);
 }
 
+// A writer every 10 ms, read on the screen halfway between two writes, every
+// second gap: how often the cell shows the latest write.
+void timeSteadyWriter(Screen &screen, xcb_window_t window, const Cell &cell, const Writer &writer, std::uint32_t pid,
+                      int milliseconds)
+{
+    std::vector<std::uint8_t> values;
+    std::vector<Image> images;
+    for (int i = 1; i <= kSteadyValues; ++i) {
+        values.push_back(static_cast<std::uint8_t>(cell.shownValue + i));
+        writer.write(values.back());
+        images.push_back(settled(screen, window, cell.area));
+    }
+    for (std::size_t i = 1; i < images.size(); ++i)
+        if (images[i] == images[i - 1])
+            fail("two values look the same in the cell");
+    const int writes = milliseconds / kSteadyEveryMs;
+    int readings = 0;
+    int latest = 0;
+    int oneBehind = 0;
+    const std::uint64_t cpuBefore = cpuNanoseconds(pid);
+    const auto start = Clock::now();
+    for (int i = 0; i < writes; ++i) {
+        const auto writeAt = start + std::chrono::milliseconds(i * kSteadyEveryMs);
+        std::this_thread::sleep_until(writeAt);
+        writer.write(values[static_cast<std::size_t>(i % kSteadyValues)]);
+        if (i % 2 != 0)
+            continue;
+        std::this_thread::sleep_until(writeAt + std::chrono::milliseconds(kSteadyEveryMs / 2));
+        const Image now = screen.grab(window, cell.area);
+        ++readings;
+        latest += now == images[static_cast<std::size_t>(i % kSteadyValues)] ? 1 : 0;
+        oneBehind += now == images[static_cast<std::size_t>((i + kSteadyValues - 1) % kSteadyValues)] ? 1 : 0;
+    }
+    const auto end = Clock::now();
+    const std::uint64_t cpuAfter = cpuNanoseconds(pid);
+    const double spanMs = millisecondsBetween(start, end);
+    std::printf("%d %d %d %d %.1f %.4f\n", readings, latest, oneBehind, writes, spanMs,
+                static_cast<double>(cpuAfter - cpuBefore) / 1e6 / spanMs * 100);
+}
+
 int run(int argc, char **argv)
 {
     if (argc != 6)
-        fail("usage: korvan_bench_pixels PID FILE OFFSET write|map|burst COUNT");
+        fail("usage: korvan_bench_pixels PID FILE OFFSET write|map|burst|steady COUNT");
     const auto pid = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
     const std::string path = argv[2];
     const std::int64_t offset = std::strtoll(argv[3], nullptr, 10);
@@ -373,6 +422,9 @@ int run(int argc, char **argv)
     } else if (mode == "burst") {
         const Cell cell = findCell(screen, window, throughWrite);
         timeBurst(screen, window, cell, file, offset, pid, count);
+    } else if (mode == "steady") {
+        const Cell cell = findCell(screen, window, throughWrite);
+        timeSteadyWriter(screen, window, cell, throughWrite, pid, count);
     } else {
         fail("unknown mode " + mode);
     }

@@ -1,78 +1,40 @@
 #include "filewatch/filewatch.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
 
 namespace korvan {
 
-FileWatch::FileWatch(QObject *parent) : QObject(parent), wakeUp(new QTimer(this))
-{
-    clock.start();
-    wakeUp->setSingleShot(true);
-    wakeUp->setTimerType(Qt::PreciseTimer);
-    connect(wakeUp, &QTimer::timeout, this, [this] { follow(schedule.woken(nowMs(), inotify.takeReports())); });
-}
+FileWatch::FileWatch(QObject *parent) : QObject(parent) {}
 
-void FileWatch::watchFile(int heldDescriptor)
+bool FileWatch::watchFile(int heldDescriptor)
 {
     if (!inotify.watch(heldDescriptor))
-        return;
+        return false;
     // The instance is made at the first watch that can have one.
     if (!reports) {
         reports = new QSocketNotifier(inotify.reportDescriptor(), QSocketNotifier::Read, this);
-        connect(reports, &QSocketNotifier::activated, this, &FileWatch::takeReports);
+        connect(reports, &QSocketNotifier::activated, this, &FileWatch::reportsReadable);
     }
     reports->setEnabled(false);
-    schedule.fileChanged(nowMs());
-    askAgainSoon();
+    return true;
 }
 
-void FileWatch::watchIfUnwatched(int heldDescriptor)
+void FileWatch::listen(bool bListen)
 {
-    if (heldDescriptor >= 0 && !inotify.isWatching())
-        watchFile(heldDescriptor);
+    // Before anything was watched there is no notifier, and nothing to hear.
+    if (reports)
+        reports->setEnabled(bListen);
 }
 
-void FileWatch::readingPage()
+bool FileWatch::takeReports()
 {
-    // The re-read that follows shows every write reported so far; a write
-    // made while it reads is reported anew.
-    inotify.takeReports();
-    follow(schedule.readingPage(nowMs()));
+    return inotify.takeReports();
 }
 
-void FileWatch::reReadAllowed()
-{
-    askAgainSoon();
-}
-
-void FileWatch::askAgainSoon()
-{
-    // Called from inside the window's own handlers: the re-read comes from
-    // the event loop, never nested in them.
-    wakeUp->start(0);
-}
-
-void FileWatch::takeReports()
+void FileWatch::reportsReadable()
 {
     if (inotify.takeReports())
-        follow(schedule.fileChanged(nowMs()));
-}
-
-void FileWatch::follow(const ChangeSchedule::Step &step)
-{
-    // Before anything was watched there is no notifier; nothing is due then.
-    if (reports)
-        reports->setEnabled(step.bListen);
-    if (step.wakeInMs)
-        wakeUp->start(static_cast<int>(*step.wakeInMs));
-    if (step.bReReadNow)
-        emit reReadDue();
-}
-
-std::int64_t FileWatch::nowMs() const
-{
-    return clock.elapsed();
+        emit reported();
 }
 
 }

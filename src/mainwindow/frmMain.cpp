@@ -23,7 +23,6 @@
 
 #include "about/frmAbout.h"
 #include "bytefile/qtfilename.h"
-#include "filewatch/filewatch.h"
 #include "inspector/frmInspector.h"
 #include "mainwindow/cellbox.h"
 #include "mainwindow/gotobox.h"
@@ -33,6 +32,7 @@
 #include "mainwindow/pagemath.h"
 #include "mainwindow/pathtext.h"
 #include "mainwindow/scrollrule.h"
+#include "pagereading/pagereading.h"
 #include "placement/mWinState.h"
 #include "support/controls.h"
 #include "support/designfonts.h"
@@ -58,7 +58,6 @@ constexpr QRect lblStatus1(9, 101, 416, 20);
 constexpr QPoint lblOFFSET0(8, 20);
 constexpr int headerTop = 4;
 constexpr int headerLefts[16] = {57, 79, 100, 122, 143, 165, 187, 208, 230, 251, 273, 295, 316, 338, 359, 381};
-constexpr int enableReReadInterval = 2000;
 }
 
 const QColor kLabelGrey(128, 128, 128);
@@ -243,28 +242,14 @@ void frmMain::createDesignControls()
     cmdFocus->installEventFilter(this);
     keepFromReaders(cmdFocus);
 
-    timerReReadFile = new QTimer(this);
-    timerReReadFile->setObjectName(QStringLiteral("timerReReadFile"));
-    timerReReadFile->setInterval(options.reReadIntervalMs);
-    timerEnableReReadTimer = new QTimer(this);
-    timerEnableReReadTimer->setObjectName(QStringLiteral("timerEnableReReadTimer"));
-    timerEnableReReadTimer->setInterval(design::enableReReadInterval);
-    connect(timerReReadFile, &QTimer::timeout, this, &frmMain::timerReReadFile_Timer);
-    connect(timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
+    reading = new PageReading(options.reReadIntervalMs, options.fadeSeconds, this);
+    connect(reading, &PageReading::readNow, this, &frmMain::timerReReadFile_Timer);
+    connect(reading, &PageReading::fadeNow, this, &frmMain::fadeRed);
     timerGoToFromElsewhere = new QTimer(this);
     timerGoToFromElsewhere->setObjectName(QStringLiteral("timerGoToFromElsewhere"));
     timerGoToFromElsewhere->setSingleShot(true);
     timerGoToFromElsewhere->setInterval(0);
     connect(timerGoToFromElsewhere, &QTimer::timeout, this, &frmMain::takeGoToFromElsewhere);
-    if (options.fadeSeconds) {
-        redFade.emplace(std::int64_t{*options.fadeSeconds} * 1000);
-        timerFadeRed = new QTimer(this);
-        timerFadeRed->setObjectName(QStringLiteral("timerFadeRed"));
-        timerFadeRed->setSingleShot(true);
-        connect(timerFadeRed, &QTimer::timeout, this, &frmMain::timerFadeRed_Timer);
-    }
-    fileWatch = new korvan::FileWatch(this);
-    connect(fileWatch, &korvan::FileWatch::reReadDue, this, &frmMain::fileWatch_Changed);
     auto *inspectorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     connect(inspectorKey, &QShortcut::activated, this, &frmMain::toggleInspector);
 }
@@ -363,7 +348,7 @@ void frmMain::showChanges(const PageChanges &changes, const std::vector<std::int
     if (changes.bCaption)
         heldFileReplaced();
     if (changes.bPauseReRead)
-        pauseReReadForChangedCell();
+        reading->cellChanged();
     // Setting the value raises the bar's change notification at once.
     if (changes.scrollValue)
         VScroll1->setValue(*changes.scrollValue);
@@ -449,8 +434,7 @@ void frmMain::showOpenedFile(bool moveFocus, std::int32_t pageStart)
     if (moveFocus)
         focusFirstCellAfterPump();
     showChanges(pageShown->setupScroll());
-    timerReReadFile->start();
-    fileWatch->watchFile(file.heldDescriptor());
+    reading->fileOpened(file.heldDescriptor());
 }
 
 QString frmMain::caption() const
@@ -538,7 +522,7 @@ void frmMain::Form_QueryUnload()
         inspector->putAway();
     mWinState::SaveWindowState(*this);
     file.close_IO_FILE();
-    fileWatch->watchFile(-1);
+    reading->fileClosed();
 }
 
 QString frmMain::scratchFolder(const QString &programFolder)
@@ -582,6 +566,7 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
         cell->applyKey(event);
         return;
     }
+    reading->keyStarted();
     // A read-only Korvan makes no file, not even a scratch file.
     if (file.get_IO_file_number() == 0 && !options.bReadOnly)
         openScratchFile();
@@ -598,21 +583,12 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     showChanges(pageShown->endKey());
     if (inspector != nullptr && page().byteWrittenByLastKey())
         inspector->pageByteTyped(*page().byteWrittenByLastKey());
-    fileWatch->reReadAllowed();
+    reading->keyDone();
 }
 
 void frmMain::txtByte_Edited(std::int16_t index, const QString &text)
 {
     pageShown->txtByte_Edited(index, text.toStdString());
-}
-
-void frmMain::pauseReReadForChangedCell()
-{
-    // A re-read would overwrite what the user typed into the focused cell:
-    // it waits until the user has let it be for a while. Other keys leave the
-    // pause as it is, so the page is still read again while the user moves about.
-    timerReReadFile->stop();
-    timerEnableReReadTimer->start();
 }
 
 void frmMain::txtByte_KeyUp(std::int16_t index)
@@ -624,9 +600,6 @@ void frmMain::txtByte_KeyUp(std::int16_t index)
 
 void frmMain::timerReReadFile_Timer()
 {
-    // A file that could not be watched is tried again at each tick: a failed
-    // try costs one system call.
-    fileWatch->watchIfUnwatched(file.heldDescriptor());
     // No re-read while a key is handled, for the page nor the inspector.
     const bool reReads = !page().isKeyBusy();
     const PageChanges changes = pageShown->timerReReadFile_Timer();
@@ -634,57 +607,20 @@ void frmMain::timerReReadFile_Timer()
     showChanges(changes, page().redCellsAmong(changes.cells));
     // The file may have been renamed or deleted since.
     setWindowTitle(caption());
-    noteRedForFade(changes.cells);
+    reading->redCellsShown(page().redCellsAmong(changes.cells));
     if (inspector != nullptr && reReads)
         inspector->pageReadAgain();
-}
-
-void frmMain::timerEnableReReadTimer_Timer()
-{
-    timerEnableReReadTimer->stop();
-    timerReReadFile->start();
-    // What the watch reported during the pause shows now, not a tick later.
-    fileWatch->reReadAllowed();
-}
-
-void frmMain::fileWatch_Changed()
-{
-    // The timer's re-read, with its rules: none while a key is handled, none
-    // during the pause after a key. The watch asks again when they are over.
-    if (page().isKeyBusy() || timerEnableReReadTimer->isActive())
-        return;
-    fileWatch->readingPage();
-    timerReReadFile_Timer();
 }
 
 void frmMain::heldFileReplaced()
 {
     setWindowTitle(caption());
-    fileWatch->watchFile(file.heldDescriptor());
+    reading->fileReplaced(file.heldDescriptor());
 }
 
-void frmMain::noteRedForFade(const std::vector<std::int16_t> &changedCells)
+void frmMain::fadeRed(const std::vector<std::int16_t> &cells)
 {
-    if (!redFade)
-        return;
-    // A cell the re-read changed that is red now turned red or changed again.
-    redFade->noteChanged(page().redCellsAmong(changedCells), steadyNowMs());
-    armFadeTimer();
-}
-
-void frmMain::timerFadeRed_Timer()
-{
-    showChanges(pageShown->fadeRed(redFade->takeDue(steadyNowMs())));
-    armFadeTimer();
-}
-
-void frmMain::armFadeTimer()
-{
-    // One timer for the next cell due; one that fires early fades nothing and waits again.
-    if (const auto due = redFade->nextDueMs())
-        timerFadeRed->start(static_cast<int>(std::max<std::int64_t>(0, *due - steadyNowMs())));
-    else
-        timerFadeRed->stop();
+    showChanges(pageShown->fadeRed(cells));
 }
 
 // ---- Window keys ----

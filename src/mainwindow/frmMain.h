@@ -15,7 +15,6 @@
 #include "bytefile/scratchclaim.h"
 #include "mainwindow/gotoanswer.h"
 #include "mainwindow/page.h"
-#include "mainwindow/redfade.h"
 #include "mainwindow/startoptions.h"
 #include "mainwindow/steeredwindow.h"
 
@@ -30,7 +29,7 @@ class QScrollBar;
 class QTimer;
 namespace korvan {
 class AutoSizeLabel;
-class FileWatch;
+class PageReading;
 }
 
 class frmMain : public QWidget, public korvan::SteeredWindow {
@@ -103,16 +102,11 @@ private:
     void txtByte_KeyDown(CellBox *cell, QKeyEvent *event);
     void txtByte_KeyUp(std::int16_t index);
     void txtByte_Edited(std::int16_t index, const QString &text);
-    void pauseReReadForChangedCell();
 
     // Live re-read.
     void timerReReadFile_Timer();
-    void timerEnableReReadTimer_Timer();
     // With --fade: red cells go back to their plain colour in time.
-    void noteRedForFade(const std::vector<std::int16_t> &changedCells);
-    void timerFadeRed_Timer();
-    void armFadeTimer();
-    void fileWatch_Changed();
+    void fadeRed(const std::vector<std::int16_t> &cells);
     void heldFileReplaced();
 
     // Window keys: F1 and Ctrl+G.
@@ -137,11 +131,8 @@ private:
     QPushButton *cmdPrev = nullptr;
     QPushButton *cmdNext = nullptr;
     QPushButton *cmdFocus = nullptr;
-    QTimer *timerReReadFile = nullptr;
-    QTimer *timerEnableReReadTimer = nullptr;
-    QTimer *timerFadeRed = nullptr; // with --fade only
     QTimer *timerGoToFromElsewhere = nullptr;
-    korvan::FileWatch *fileWatch = nullptr;
+    korvan::PageReading *reading = nullptr;
     QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
     frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
 
@@ -149,7 +140,6 @@ private:
     std::unique_ptr<korvan::Page> pageShown; // made once the grid is built
     QString commandLineText;
     korvan::StartOptions options;
-    std::optional<korvan::RedFade> redFade; // with --fade only
     bool bActivated = false;
     std::unique_ptr<GoToBox> goToBox;
     // Pumps under way: a handler is in the middle of its work.

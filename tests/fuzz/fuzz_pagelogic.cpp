@@ -20,7 +20,7 @@
 #include "mainwindow/hextext.h"
 #include "mainwindow/page.h"
 #include "mainwindow/pathtext.h"
-#include "mainwindow/redfade.h"
+#include "pagereading/redfade.h"
 #include "mainwindow/scrollrule.h"
 #include "support/fixes1.h"
 #include "support/hexnumbers.h"

@@ -48,7 +48,7 @@ build_fuzzer()
         "$here/fuzz_pagelogic.cpp" \
         "$root/tests/support/memorybytes.cpp" \
         "$src/mainwindow/page.cpp" \
-        "$src/mainwindow/redfade.cpp" \
+        "$src/pagereading/redfade.cpp" \
         "$src/mainwindow/pagemath.cpp" \
         "$src/mainwindow/keyrules.cpp" \
         "$src/mainwindow/hextext.cpp" \

@@ -3,7 +3,10 @@
 # - no chain of includes between its parts comes back to where it started
 #   (a part is a header with its source file: cellbox.h and cellbox.cpp);
 # - bytefile/, filewatch/, placement/ and support/ include nothing from mainwindow/,
-#   about/ or inspector/, and about/ nothing from mainwindow/;
+#   about/, inspector/ or pagereading/, and about/ nothing from mainwindow/ or
+#   pagereading/;
+# - pagereading/ (every clock that decides when the page is read) includes
+#   only from filewatch/ and support/ besides itself: the main window wires it;
 # - inspector/ (the value inspector) includes only from bytefile/, placement/
 #   and support/ besides itself: the main window wires it;
 # - remote/ (the session bus) stands above the window and is wired by
@@ -58,14 +61,19 @@ logic=$(sed -n '/^add_library(korvan_logic/,/^)/p' CMakeLists.txt | sed -n 's/^ 
 while read -r from to; do
     case "$from" in
         bytefile/* | filewatch/* | placement/* | support/*)
-            case "$to" in mainwindow/* | about/* | inspector/* | remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
+            case "$to" in mainwindow/* | about/* | inspector/* | pagereading/* | remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
         inspector/*)
             case "$to" in
                 inspector/* | bytefile/* | placement/* | support/*) ;;
                 *) fail "$from includes $to: the inspector stands on bytefile/, placement/ and support/ only" ;;
             esac ;;
+        pagereading/*)
+            case "$to" in
+                pagereading/* | filewatch/* | support/*) ;;
+                *) fail "$from includes $to: the page's reading stands on filewatch/ and support/ only" ;;
+            esac ;;
         about/*)
-            case "$to" in mainwindow/* | remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
+            case "$to" in mainwindow/* | pagereading/* | remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
         mainwindow/*)
             case "$to" in remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
         remote/*)

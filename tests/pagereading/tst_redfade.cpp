@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "mainwindow/page.h"
-#include "mainwindow/redfade.h"
+#include "pagereading/redfade.h"
 #include "support/memorybytes.h"
 
 using namespace korvan;

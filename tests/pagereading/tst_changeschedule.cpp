@@ -1,7 +1,8 @@
 // When the file watch's reports are shown, and when the watch listens: the
-// first report at once, then at most once in 10 ms, always once after the
-// last report, only when the window reads the page, and one wake-up a re-read
-// however fast the reports come.
+// first report at once, then at most once in each 10 ms step, always once
+// after the last report, only when the window reads the page, one wake-up a
+// re-read however fast the reports come, and a writer every 10 ms shown at
+// its latest value however late the wake-ups come.
 #include <QtTest>
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "filewatch/changeschedule.h"
+#include "pagereading/changeschedule.h"
 
 using korvan::ChangeSchedule;
 
@@ -66,6 +67,7 @@ struct Simulation {
     std::vector<Event> log;
     std::vector<std::pair<std::int64_t, std::int64_t>> blocked; // [from, to)
     int wakeUps = 0;                                            // of the watch, for a report or a wake-up
+    std::int64_t lateMs = 0;                                    // each wake-up comes this much after it was asked for
 
     bool isBlocked(std::int64_t at) const
     {
@@ -85,7 +87,7 @@ struct Simulation {
             for (;;) {
                 listening = step.bListen;
                 if (step.wakeInMs)
-                    wakeAt = now + *step.wakeInMs;
+                    wakeAt = now + *step.wakeInMs + lateMs;
                 if (!step.bReReadNow || isBlocked(now))
                     return;
                 kept = false;
@@ -146,6 +148,8 @@ private slots:
     void stepAfterReports();
     void promisesHoldUnderRandomReports();
     void writerAMillisecondCostsOneWakeUpARead();
+    void writerEveryStepIsShownAtItsLatest_data();
+    void writerEveryStepIsShownAtItsLatest();
 };
 
 void TestChangeSchedule::stepAfterReports_data()
@@ -166,6 +170,13 @@ void TestChangeSchedule::stepAfterReports_data()
     QTest::newRow("a report the window left waiting is due when woken") << "c0 w2000" << kReReadNow;
     QTest::newRow("woken with nothing reported: listen") << "w0" << kListen;
     QTest::newRow("the page read shows what was reported before") << "c0 r1 w20" << kListen;
+    // Steps follow on from the one a re-read fell in, so a late wake-up does
+    // not push every later step back.
+    QTest::newRow("read late in its step: the step still ends on time") << "c0 r0 W11 r11" << wakeIn(9);
+    QTest::newRow("a report after a re-read late in its step: at once in the next") << "c0 r0 w10 c13 r13 c20"
+                                                                                  << kReReadNow;
+    QTest::newRow("a report within the step of a late re-read: its end") << "c0 r0 w10 c13 r13 c15" << wakeIn(5);
+    QTest::newRow("woken a whole step late: the steps start anew") << "c0 r0 W25 r25" << wakeIn(10);
 }
 
 void TestChangeSchedule::stepAfterReports()
@@ -189,6 +200,7 @@ void TestChangeSchedule::promisesHoldUnderRandomReports()
             return QStringLiteral("seed %1: %2 at %3").arg(seed).arg(QLatin1String(what)).arg(at);
         };
         std::int64_t lastReRead = -1;         // -1: none
+        std::vector<std::int64_t> reReadTimes;
         std::int64_t firstUnshownReport = -1; // -1: none
         for (const Simulation::Event &event : run.log) {
             if (!event.bReRead) {
@@ -197,9 +209,16 @@ void TestChangeSchedule::promisesHoldUnderRandomReports()
                 continue;
             }
             QVERIFY2(!run.isBlocked(event.at), qPrintable(where("a re-read while the window could not", event.at)));
-            // At most once in the gap, however fast the reports come.
-            QVERIFY2(lastReRead < 0 || event.at - lastReRead >= ChangeSchedule::kShortestGapMs,
-                     qPrintable(where("a re-read too soon after the last", event.at)));
+            // At most once in each step, however fast the reports come: of
+            // any re-reads, the first and the last are at least a step apart
+            // for each step between them.
+            bool bTooSoon = false;
+            for (std::size_t earlier = 0; earlier < reReadTimes.size(); ++earlier) {
+                const auto steps = static_cast<std::int64_t>(reReadTimes.size() - earlier) - 1;
+                bTooSoon = bTooSoon || event.at - reReadTimes[earlier] < steps * ChangeSchedule::kShortestGapMs;
+            }
+            QVERIFY2(!bTooSoon, qPrintable(where("a re-read too soon after the last", event.at)));
+            reReadTimes.push_back(event.at);
             // The first is for the watch of the file; then never one without
             // a report since the one before.
             QVERIFY2(lastReRead < 0 || firstUnshownReport >= 0,
@@ -232,6 +251,42 @@ void TestChangeSchedule::writerAMillisecondCostsOneWakeUpARead()
                                                        .arg(run.wakeUps).arg(reReads)));
     QVERIFY(run.log.back().bReRead);
     QCOMPARE(run.log.back().at, std::int64_t(10000));
+}
+
+void TestChangeSchedule::writerEveryStepIsShownAtItsLatest_data()
+{
+    QTest::addColumn<std::int64_t>("lateMs");
+
+    QTest::newRow("wake-ups on time") << std::int64_t(0);
+    QTest::newRow("each wake-up a millisecond late") << std::int64_t(1);
+    QTest::newRow("each wake-up three milliseconds late") << std::int64_t(3);
+}
+
+// A writer every 10 ms, once the watch is quiet: each write shows no later
+// than a wake-up's lateness after it, never a whole step late as it would if
+// each late wake-up pushed the next step back.
+void TestChangeSchedule::writerEveryStepIsShownAtItsLatest()
+{
+    QFETCH(std::int64_t, lateMs);
+    std::map<std::int64_t, int> everyStep;
+    for (std::int64_t at = 1000; at < 11000; at += ChangeSchedule::kShortestGapMs)
+        everyStep[at] = 1;
+    Simulation run;
+    run.lateMs = lateMs;
+    run.run(everyStep, 11100);
+    std::int64_t unshown = -1; // the first report not shown yet
+    std::int64_t latest = 0;   // the longest a report waited
+    for (const Simulation::Event &event : run.log) {
+        if (!event.bReRead) {
+            if (unshown < 0)
+                unshown = event.at;
+        } else if (unshown >= 0) {
+            latest = std::max(latest, event.at - unshown);
+            unshown = -1;
+        }
+    }
+    QCOMPARE(unshown, std::int64_t(-1));
+    QVERIFY2(latest <= lateMs, qPrintable(QStringLiteral("a write shown %1 ms after it").arg(latest)));
 }
 
 QTEST_APPLESS_MAIN(TestChangeSchedule)

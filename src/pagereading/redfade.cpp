@@ -1,4 +1,4 @@
-#include "mainwindow/redfade.h"
+#include "pagereading/redfade.h"
 
 #include <algorithm>
 

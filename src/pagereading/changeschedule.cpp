@@ -1,4 +1,4 @@
-#include "filewatch/changeschedule.h"
+#include "pagereading/changeschedule.h"
 
 namespace korvan {
 
@@ -20,16 +20,21 @@ ChangeSchedule::Step ChangeSchedule::woken(std::int64_t nowMs, bool reportsWaiti
 ChangeSchedule::Step ChangeSchedule::readingPage(std::int64_t nowMs)
 {
     bChangePending = false;
-    lastReReadMs = nowMs;
-    return {false, kShortestGapMs, false};
+    // Read within a step of the last one's end: the next step follows on
+    // from it. Later, the steps start anew from this re-read.
+    if (stepEndsMs && nowMs - *stepEndsMs < kShortestGapMs)
+        *stepEndsMs += kShortestGapMs;
+    else
+        stepEndsMs = nowMs + kShortestGapMs;
+    return {false, *stepEndsMs - nowMs, false};
 }
 
 ChangeSchedule::Step ChangeSchedule::due(std::int64_t nowMs) const
 {
     if (!bChangePending)
         return {};
-    if (lastReReadMs && nowMs - *lastReReadMs < kShortestGapMs)
-        return {false, *lastReReadMs + kShortestGapMs - nowMs, false};
+    if (stepEndsMs && nowMs < *stepEndsMs)
+        return {false, *stepEndsMs - nowMs, false};
     return {true, std::nullopt, false};
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // When the page is read again for the file watch's reports, and when the
 // watch listens for them. The first report is shown at once; the page is then
-// read at most once in kShortestGapMs however fast reports come, and always
-// once after the last of them. After each such re-read the watch does not
-// listen for the gap, and then looks at what the kernel kept meanwhile: a
-// writer a millisecond costs one wake-up a re-read, not one a write. A
-// re-read that may not run yet (a key is being handled, the pause after a
-// key) leaves the change to be shown when the caller wakes it again.
+// read at most once in each step of kShortestGapMs however fast reports come,
+// and always once after the last of them. After each such re-read the watch
+// does not listen until its step ends, and then looks at what the kernel kept
+// meanwhile: a writer a millisecond costs one wake-up a re-read, not one a
+// write. The steps follow on from the one a re-read fell in, so a wake-up that
+// comes late does not push every later step back: a writer every step is
+// shown as it writes, not drifting a whole step behind. A re-read that may
+// not run yet (a key is being handled, the pause after a key) leaves the
+// change to be shown when the caller wakes it again.
 
 #include <cstdint>
 #include <optional>
@@ -43,7 +46,8 @@ private:
     Step due(std::int64_t nowMs) const;
 
     bool bChangePending = false;
-    std::optional<std::int64_t> lastReReadMs;
+    // When the step of the last re-read ends.
+    std::optional<std::int64_t> stepEndsMs;
 };
 
 }
