@@ -66,6 +66,14 @@ bool waitsAsUsual(int descriptor)
     return flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+io2::Identity identityOf(int descriptor)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 QIODevice::OpenMode openModeOf(int descriptor)
 {
     const bool writable = (::fcntl(descriptor, F_GETFL) & O_ACCMODE) == O_RDWR;
@@ -105,6 +113,7 @@ bool io2::holdDescriptor(int descriptor)
         return false;
     }
     file = std::move(held);
+    identity = identityOf(file->handle());
     return true;
 }
 
@@ -141,12 +150,11 @@ bool io2::statusOfHeldFile(struct stat &status) const
     return file->isOpen() && ::fstat(file->handle(), &status) == 0;
 }
 
+// Asked of the file once, as it is taken: the steering's state reads it after
+// every change shown.
 io2::Identity io2::heldIdentity() const
 {
-    struct stat status {};
-    if (!statusOfHeldFile(status))
-        return {};
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return file->isOpen() ? identity : Identity{};
 }
 
 std::int64_t io2::get_IO_file_size() const

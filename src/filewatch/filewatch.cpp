@@ -46,6 +46,11 @@ void FileWatch::reReadAllowed()
     askAgainSoon();
 }
 
+bool FileWatch::takeNameReport()
+{
+    return inotify.takeNameReport();
+}
+
 void FileWatch::askAgainSoon()
 {
     // Called from inside the window's own handlers: the re-read comes from

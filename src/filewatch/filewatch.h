@@ -34,6 +34,9 @@ public:
     void readingPage();
     // A re-read that had to wait (a key, the pause after it) may run now.
     void reReadAllowed();
+    // Whether the kernel reported, since the last call, what may have changed
+    // the held file's name (moved, deleted, replaced by a save by rename).
+    bool takeNameReport();
 
 signals:
     void reReadDue();

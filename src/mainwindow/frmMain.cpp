@@ -250,6 +250,8 @@ void frmMain::createDesignControls()
     timerEnableReReadTimer->setObjectName(QStringLiteral("timerEnableReReadTimer"));
     timerEnableReReadTimer->setInterval(design::enableReReadInterval);
     connect(timerReReadFile, &QTimer::timeout, this, &frmMain::timerReReadFile_Timer);
+    // The file may have been renamed or deleted since the last tick.
+    connect(timerReReadFile, &QTimer::timeout, this, [this] { setWindowTitle(caption()); });
     connect(timerEnableReReadTimer, &QTimer::timeout, this, &frmMain::timerEnableReReadTimer_Timer);
     timerGoToFromElsewhere = new QTimer(this);
     timerGoToFromElsewhere->setObjectName(QStringLiteral("timerGoToFromElsewhere"));
@@ -632,8 +634,6 @@ void frmMain::timerReReadFile_Timer()
     const PageChanges changes = pageShown->timerReReadFile_Timer();
     // Ascending, as the changed cells are.
     showChanges(changes, page().redCellsAmong(changes.cells));
-    // The file may have been renamed or deleted since.
-    setWindowTitle(caption());
     noteRedForFade(changes.cells);
     if (inspector != nullptr && reReads)
         inspector->pageReadAgain();
@@ -655,6 +655,10 @@ void frmMain::fileWatch_Changed()
         return;
     fileWatch->readingPage();
     timerReReadFile_Timer();
+    // Only when the kernel told of a rename or a delete: a writer's reports
+    // come up to every 10 ms.
+    if (fileWatch->takeNameReport())
+        setWindowTitle(caption());
 }
 
 void frmMain::heldFileReplaced()
