@@ -16,6 +16,8 @@ SteeredObject::SteeredObject(SteeredWindow &window, const QDBusConnection &bus)
     new Korvan1Adaptor(this);
     clock.start();
     tellLater->setSingleShot(true);
+    // Never early: the gap is a promise to the bus.
+    tellLater->setTimerType(Qt::PreciseTimer);
     connect(tellLater, &QTimer::timeout, this, &SteeredObject::tellChangedProperties);
     window.onStateShown([this] { stateShown(); });
 }
