@@ -28,11 +28,6 @@ bool statusOfPath(const QString &path, struct stat &status)
     return ::stat(korvan::bytesOfFileName(path).constData(), &status) == 0;
 }
 
-bool isSameFile(const struct stat &one, const struct stat &other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 // The kind of thing the descriptor stands for (S_IFREG, S_IFIFO, ...), or 0.
 mode_t kindOf(int descriptor)
 {
@@ -228,20 +223,25 @@ io2::Hold io2::hold() const
     return file->isWritable() ? Hold::ReadWrite : Hold::ReadOnly;
 }
 
+// Only the name is looked at: the held file is the one its identity names.
 bool io2::pathNamesAnotherFile() const
 {
-    struct stat held {};
     struct stat named {};
-    if (!statusOfHeldFile(held) || !statusOfPath(name, named))
+    if (!file->isOpen() || !statusOfPath(name, named))
         return false;
-    return !isSameFile(held, named);
+    return !isHeldFile(named);
 }
 
 bool io2::leadsToHeldFile(const QString &path) const
 {
-    struct stat held {};
     struct stat named {};
-    return statusOfHeldFile(held) && statusOfPath(path, named) && isSameFile(held, named);
+    return file->isOpen() && statusOfPath(path, named) && isHeldFile(named);
+}
+
+bool io2::isHeldFile(const struct stat &status) const
+{
+    return static_cast<std::uint64_t>(status.st_dev) == identity.device
+           && static_cast<std::uint64_t>(status.st_ino) == identity.inode;
 }
 
 // The name the kernel gives the open file; for one that lost its name, that

@@ -68,6 +68,7 @@ private:
     bool isWritableAt(std::int32_t offset, std::size_t count) const;
     bool pathNamesAnotherFile() const;
     bool leadsToHeldFile(const QString &path) const;
+    bool isHeldFile(const struct stat &status) const;
     QString nameOfHeldFile() const;
     bool statusOfHeldFile(struct stat &status) const;
     std::int64_t blockDeviceSize() const;
