@@ -1,10 +1,9 @@
 // In-process figures of the real main window on the offscreen platform, each
 // beside its floor: the bare system calls that the same work needs at least.
 // Only the work itself is timed: the paint that the event loop does after a
-// re-read or a key is left out, while what Korvan paints in its own event
-// pumps, inside a key's handling, is counted.
+// re-read is left out. A typed key is measured on the real window instead
+// (bench/run, figure 3), against a bare window that does a key's least.
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,7 +43,6 @@ QString hexOf(std::uint8_t value)
 struct Fixture {
     QTemporaryDir folder;
     std::string pagePath;
-    std::string editPath;
     std::string smallPath;
     std::string hugePath;
     std::unique_ptr<frmMain> window;
@@ -56,11 +54,9 @@ struct Fixture {
         qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
         pagePath = folder.filePath(QStringLiteral("page.bin")).toStdString();
-        editPath = folder.filePath(QStringLiteral("edit.bin")).toStdString();
         smallPath = folder.filePath(QStringLiteral("small.bin")).toStdString();
         hugePath = folder.filePath(QStringLiteral("huge.bin")).toStdString();
         bench::writeFixtureFile(pagePath, kPageFileSize);
-        bench::writeFixtureFile(editPath, kPageFileSize);
         bench::writeFixtureFile(smallPath, kSmallFileSize);
         bench::writeSparseFile(hugePath, kSmallFileSize, kHugeFileSize);
 
@@ -141,66 +137,6 @@ void BM_Floor_64Preads(benchmark::State &state)
     benchmark::DoNotOptimize(sum);
 }
 
-// A hexadecimal digit key as the focused cell gets it from the window.
-QKeyEvent digitKey(QEvent::Type type, int digit)
-{
-    const char *const digits = "0123456789abcdef";
-    const int key = digit < 10 ? Qt::Key_0 + digit : Qt::Key_A + digit - 10;
-    return QKeyEvent(type, key, Qt::NoModifier, QString(QLatin1Char(digits[digit])));
-}
-
-// Timed from the key's press to its handler's return: the byte is written
-// then, and after the second digit the focus has moved on. The release,
-// whose handler only refreshes the status line, is sent untimed.
-double typeDigit(CellBox *cell, int digit)
-{
-    QKeyEvent press = digitKey(QEvent::KeyPress, digit);
-    QKeyEvent release = digitKey(QEvent::KeyRelease, digit);
-    const auto start = Clock::now();
-    QApplication::sendEvent(cell, &press);
-    const double seconds = secondsSince(start);
-    QApplication::sendEvent(cell, &release);
-    return seconds;
-}
-
-// Two digits complete a byte and move the focus on; the time is per key.
-void BM_EditKey(benchmark::State &state)
-{
-    fixture->open(fixture->editPath);
-    frmMain &window = *fixture->window;
-    const std::vector<CellBox *> cells = testkit::txtByte(window);
-    unsigned typed = 0;
-    std::int16_t lastCell = 0;
-    for (auto _ : state) {
-        if (window.page().selectedCell() == kCells - 1) // the last cell would move the page
-            cells[0]->setFocus();
-        lastCell = window.page().selectedCell();
-        CellBox *cell = cells[lastCell];
-        ++typed;
-        const double high = typeDigit(cell, (typed >> 4) & 15);
-        const double low = typeDigit(cell, typed & 15);
-        state.SetIterationTime((high + low) / 2);
-        QCoreApplication::processEvents();
-    }
-    const bench::Descriptor file(fixture->editPath);
-    if (file.readByte(lastCell) != static_cast<std::uint8_t>(typed & 0xFF))
-        state.SkipWithError("the typed byte is not in the file");
-    if (window.page().selectedCell() != lastCell + 1)
-        state.SkipWithError("the focus did not move on");
-}
-
-void BM_Floor_1Pwrite(benchmark::State &state)
-{
-    const bench::Descriptor file(fixture->editPath);
-    std::int64_t offset = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        file.writeByte(offset, static_cast<std::uint8_t>(offset));
-        state.SetIterationTime(secondsSince(start));
-        offset = (offset + 1) % kPageFileSize;
-    }
-}
-
 // From the call to the first page painted, for each of the two files in turn,
 // so that both see the same load on the machine.
 double openToFirstPaint(const QString &path)
@@ -254,8 +190,6 @@ void BM_Open4GiBAnd1KiB(benchmark::State &state)
 BENCHMARK(BM_ReReadUnchanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReReadAllChanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_64Preads)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EditKey)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Floor_1Pwrite)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Open4GiBAnd1KiB)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

@@ -28,11 +28,6 @@ bool statusOfPath(const QString &path, struct stat &status)
     return ::stat(korvan::bytesOfFileName(path).constData(), &status) == 0;
 }
 
-bool isSameFile(const struct stat &one, const struct stat &other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 // The kind of thing the descriptor stands for (S_IFREG, S_IFIFO, ...), or 0.
 mode_t kindOf(int descriptor)
 {
@@ -64,6 +59,14 @@ bool waitsAsUsual(int descriptor)
 {
     const int flags = ::fcntl(descriptor, F_GETFL);
     return flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+io2::Identity identityOf(int descriptor)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 QIODevice::OpenMode openModeOf(int descriptor)
@@ -105,6 +108,7 @@ bool io2::holdDescriptor(int descriptor)
         return false;
     }
     file = std::move(held);
+    identity = identityOf(file->handle());
     return true;
 }
 
@@ -141,12 +145,11 @@ bool io2::statusOfHeldFile(struct stat &status) const
     return file->isOpen() && ::fstat(file->handle(), &status) == 0;
 }
 
+// Asked of the file once, as it is taken: the steering's state reads it after
+// every change shown.
 io2::Identity io2::heldIdentity() const
 {
-    struct stat status {};
-    if (!statusOfHeldFile(status))
-        return {};
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return file->isOpen() ? identity : Identity{};
 }
 
 std::int64_t io2::get_IO_file_size() const
@@ -220,20 +223,25 @@ io2::Hold io2::hold() const
     return file->isWritable() ? Hold::ReadWrite : Hold::ReadOnly;
 }
 
+// Only the name is looked at: the held file is the one its identity names.
 bool io2::pathNamesAnotherFile() const
 {
-    struct stat held {};
     struct stat named {};
-    if (!statusOfHeldFile(held) || !statusOfPath(name, named))
+    if (!file->isOpen() || !statusOfPath(name, named))
         return false;
-    return !isSameFile(held, named);
+    return !isHeldFile(named);
 }
 
 bool io2::leadsToHeldFile(const QString &path) const
 {
-    struct stat held {};
     struct stat named {};
-    return statusOfHeldFile(held) && statusOfPath(path, named) && isSameFile(held, named);
+    return file->isOpen() && statusOfPath(path, named) && isHeldFile(named);
+}
+
+bool io2::isHeldFile(const struct stat &status) const
+{
+    return static_cast<std::uint64_t>(status.st_dev) == identity.device
+           && static_cast<std::uint64_t>(status.st_ino) == identity.inode;
 }
 
 // The name the kernel gives the open file; for one that lost its name, that

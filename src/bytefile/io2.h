@@ -53,7 +53,9 @@ public:
     korvan::HeldFilePlace place() const;
     // The held file's descriptor, for watching it; -1 when none is held.
     int heldDescriptor() const { return file->handle(); }
-    // The device and inode of the file held, from its descriptor; 0 and 0 while none is.
+    // The device and inode of the file held, as its descriptor gave them when
+    // it was opened or followed (a descriptor's file never changes); 0 and 0
+    // while none is.
     struct Identity {
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
@@ -66,6 +68,7 @@ private:
     bool isWritableAt(std::int32_t offset, std::size_t count) const;
     bool pathNamesAnotherFile() const;
     bool leadsToHeldFile(const QString &path) const;
+    bool isHeldFile(const struct stat &status) const;
     QString nameOfHeldFile() const;
     bool statusOfHeldFile(struct stat &status) const;
     std::int64_t blockDeviceSize() const;
@@ -79,4 +82,5 @@ private:
     QString name;
     bool bClaimed = false;
     std::int16_t iFileNum = 0;
+    Identity identity;
 };

@@ -31,6 +31,11 @@ bool FileWatch::takeReports()
     return inotify.takeReports();
 }
 
+bool FileWatch::takeNameReport()
+{
+    return inotify.takeNameReport();
+}
+
 void FileWatch::reportsReadable()
 {
     if (inotify.takeReports())

@@ -26,6 +26,9 @@ public:
     void listen(bool bListen);
     // Reads every waiting report; true when one was about the held file.
     bool takeReports();
+    // Whether the kernel reported, since the last call, what may have changed
+    // the held file's name (moved, deleted, replaced by a save by rename).
+    bool takeNameReport();
 
 signals:
     void reported();

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace korvan {
 
 namespace {
 
 constexpr std::uint32_t kReported = IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+// A link taken away changes the file's attributes (its link count).
+constexpr std::uint32_t kNameReported = IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
 
 }
 
@@ -59,11 +62,19 @@ bool InotifyWatch::takeReports()
             inotify_event report;
             std::memcpy(&report, reports + at, sizeof report);
             const bool dropped = (report.mask & IN_Q_OVERFLOW) != 0;
-            if (dropped || (report.wd == watched && (report.mask & kReported) != 0))
+            const bool aboutFile = report.wd == watched;
+            if (dropped || (aboutFile && (report.mask & kReported) != 0))
                 aboutWatched = true;
+            if (dropped || (aboutFile && (report.mask & kNameReported) != 0))
+                bNameReported = true;
             at += static_cast<ssize_t>(sizeof report + report.len);
         }
     }
+}
+
+bool InotifyWatch::takeNameReport()
+{
+    return std::exchange(bNameReported, false);
 }
 
 }

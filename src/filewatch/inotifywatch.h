@@ -27,12 +27,17 @@ public:
     // Reads every waiting report; true when one of them is about the watched
     // file, or when the kernel dropped reports.
     bool takeReports();
+    // Whether a report taken since the last call may mean that the file's
+    // name changed: it was moved, or its links changed (a delete, a save by
+    // rename over it), or reports were dropped.
+    bool takeNameReport();
 
 private:
     bool hasInstance();
 
     int instance = -1;
     int watched = -1;
+    bool bNameReported = false;
 };
 
 }

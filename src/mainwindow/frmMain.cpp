@@ -598,15 +598,17 @@ void frmMain::txtByte_KeyUp(std::int16_t index)
 
 // ---- Live re-read ----
 
-void frmMain::timerReReadFile_Timer()
+void frmMain::timerReReadFile_Timer(bool bMayBeRenamed)
 {
     // No re-read while a key is handled, for the page nor the inspector.
     const bool reReads = !page().isKeyBusy();
     const PageChanges changes = pageShown->timerReReadFile_Timer();
     // Ascending, as the changed cells are.
     showChanges(changes, page().redCellsAmong(changes.cells));
-    // The file may have been renamed or deleted since.
-    setWindowTitle(caption());
+    // Only when the file may have been renamed or deleted since: a writer's
+    // reports come up to every 10 ms.
+    if (bMayBeRenamed)
+        setWindowTitle(caption());
     reading->redCellsShown(page().redCellsAmong(changes.cells));
     if (inspector != nullptr && reReads)
         inspector->pageReadAgain();

@@ -104,7 +104,8 @@ private:
     void txtByte_Edited(std::int16_t index, const QString &text);
 
     // Live re-read.
-    void timerReReadFile_Timer();
+    // bMayBeRenamed: the caption is looked up again.
+    void timerReReadFile_Timer(bool bMayBeRenamed);
     // With --fade: red cells go back to their plain colour in time.
     void fadeRed(const std::vector<std::int16_t> &cells);
     void heldFileReplaced();

@@ -105,7 +105,7 @@ void PageReading::tick()
     // try costs one system call.
     if (heldDescriptor >= 0 && !fileWatch->isWatching())
         watch(heldDescriptor);
-    emit readNow();
+    emit readNow(true);
 }
 
 void PageReading::watch(int held)
@@ -128,7 +128,7 @@ void PageReading::follow(const ReadingRules::Orders &orders)
     // The re-read shows every write reported so far; one made while it
     // reads is reported anew.
     fileWatch->takeReports();
-    emit readNow();
+    emit readNow(fileWatch->takeNameReport());
 }
 
 void PageReading::followFade(const ReadingRules::FadeOrders &orders)

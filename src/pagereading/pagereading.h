@@ -38,7 +38,9 @@ public:
     void redCellsShown(const std::vector<std::int16_t> &cells);
 
 signals:
-    void readNow();
+    // bMayBeRenamed: at the tick, or the watch heard of a move, a delete or a
+    // change of attributes since the last re-read.
+    void readNow(bool bMayBeRenamed);
     void fadeNow(const std::vector<std::int16_t> &cells);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QTimer>
 #include <QVariantMap>
 
 #include "korvan1adaptor.h"
@@ -10,10 +11,15 @@
 using namespace korvan;
 
 SteeredObject::SteeredObject(SteeredWindow &window, const QDBusConnection &bus)
-    : window(window), bus(bus), told(window.steeredState())
+    : window(window), bus(bus), told(window.steeredState()), tellLater(new QTimer(this))
 {
     new Korvan1Adaptor(this);
-    window.onStateShown([this] { tellChangedProperties(); });
+    clock.start();
+    tellLater->setSingleShot(true);
+    // Never early: the gap is a promise to the bus.
+    tellLater->setTimerType(Qt::PreciseTimer);
+    connect(tellLater, &QTimer::timeout, this, &SteeredObject::tellChangedProperties);
+    window.onStateShown([this] { stateShown(); });
 }
 
 SteeredObject::~SteeredObject()
@@ -78,6 +84,17 @@ void SteeredObject::Activate()
     window.comeForward();
 }
 
+void SteeredObject::stateShown()
+{
+    const std::optional<std::int64_t> waitMs = pacing.changeShown(clock.elapsed());
+    if (!waitMs)
+        return;
+    if (*waitMs == 0)
+        tellChangedProperties();
+    else
+        tellLater->start(static_cast<int>(*waitMs));
+}
+
 // Qt's adaptor tells the bus of no change itself: the standard signal goes
 // out here, with the properties that changed since the last one.
 void SteeredObject::tellChangedProperties()
@@ -97,6 +114,7 @@ void SteeredObject::tellChangedProperties()
     if (now.selectedOffset != told.selectedOffset)
         changed.insert(QStringLiteral("SelectedOffset"), qlonglong(now.selectedOffset));
     told = now;
+    pacing.told(clock.elapsed(), !changed.isEmpty());
     if (changed.isEmpty())
         return;
     QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kSteeringPath),

@@ -6,10 +6,14 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 #include "mainwindow/steeredwindow.h"
+#include "remote/propertypacing.h"
+
+class QTimer;
 
 class SteeredObject : public QObject, protected QDBusContext {
     Q_OBJECT
@@ -41,10 +45,14 @@ public slots:
     void Activate();
 
 private:
+    void stateShown();
     void tellChangedProperties();
 
     korvan::SteeredWindow &window;
     QDBusConnection bus;
     // What the bus was last told of.
     korvan::SteeredState told;
+    korvan::PropertyPacing pacing;
+    QElapsedTimer clock;
+    QTimer *tellLater = nullptr;
 };

@@ -218,6 +218,7 @@ private slots:
     void sparseFileOf4GiB();
     void followsFileReplacedUnderItsName();
     void keepsFileThatWasOnlyDeleted();
+    void identityIsTheHeldFilesAcrossFollowsAndDeletes();
     void opensTheBytesOfItsName_data();
     void opensTheBytesOfItsName();
     void placeIsWhereTheHeldFileIs();
@@ -723,6 +724,47 @@ void TestIo2::keepsFileThatWasOnlyDeleted()
     QVERIFY(!file.followReplacedFile());
     QVERIFY(!QFile::exists(path)); // nothing is created at the name
     QCOMPARE(file.READ_IO_BYTE(9), std::uint8_t{0xA9});
+}
+
+void TestIo2::identityIsTheHeldFilesAcrossFollowsAndDeletes()
+{
+    const auto identityAt = [](const QString &path) {
+        struct stat status {};
+        const bool named = ::stat(QFile::encodeName(path).constData(), &status) == 0;
+        return named ? std::pair{quint64(status.st_dev), quint64(status.st_ino)} : std::pair{quint64(0), quint64(0)};
+    };
+    const auto identityOf = [](const io2 &file) {
+        const io2::Identity held = file.heldIdentity();
+        return std::pair{quint64(held.device), quint64(held.inode)};
+    };
+    io2 file;
+    QCOMPARE(identityOf(file), std::pair(quint64(0), quint64(0)));
+    const QString path = openTenByteFile(file, "held.bin");
+    const auto opened = identityAt(path);
+    QVERIFY(opened.second != 0);
+    QCOMPARE(identityOf(file), opened);
+
+    // A save by rename: the new file is held once it is followed, not before.
+    const QString fresh = dir->filePath("fresh.bin");
+    QCOMPARE(runTool("sh", {"-c", "printf 'ABCDEFGH' > \"$1\" && mv \"$1\" \"$2\"", "sh", fresh, path}), QByteArray());
+    const auto saved = identityAt(path);
+    QVERIFY(saved != opened);
+    QCOMPARE(identityOf(file), opened);
+    QVERIFY(file.followReplacedFile());
+    QCOMPARE(identityOf(file), saved);
+
+    // Deleted, it is still held; a failed open holds none.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!file.followReplacedFile());
+    QCOMPARE(identityOf(file), saved);
+    file.open_IO_FILE(dir->filePath("missing/ten.bin"));
+    QCOMPARE(file.hold(), io2::Hold::NotOpen);
+    QCOMPARE(identityOf(file), std::pair(quint64(0), quint64(0)));
+
+    const QString other = openTenByteFile(file, "other.bin");
+    QCOMPARE(identityOf(file), identityAt(other));
+    file.close_IO_FILE();
+    QCOMPARE(identityOf(file), std::pair(quint64(0), quint64(0)));
 }
 
 void TestIo2::opensTheBytesOfItsName_data()

@@ -258,6 +258,7 @@ private slots:
     void typedByteStaysAsTyped_data();
     void typedByteStaysAsTyped();
     void writeRightAfterASaveByRenameShows();
+    void renameAndDeleteAreNamedInTheCaption();
 };
 
 void tst_e2e_filewatch::writesShowAtOnce_data()
@@ -506,6 +507,36 @@ void tst_e2e_filewatch::writeRightAfterASaveByRenameShows()
                                        .arg(step)
                                        .arg(korvan.diagnostics())));
     }
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// The caption follows what the watch tells of the file's name: renamed, back
+// under its first name, deleted; another program's writes meanwhile change
+// nothing of it.
+void tst_e2e_filewatch::renameAndDeleteAreNamedInTheCaption()
+{
+    WatchedFile watched;
+    QVERIFY2(watched.start(QStringLiteral("shown.bin"), numberedPage(), kTimerOff), qPrintable(watched.failure()));
+    KorvanWindow &korvan = watched.korvan;
+    const QString &path = watched.path;
+    const QString moved = watched.session.filePath(QStringLiteral("moved.bin"));
+    QVERIFY2(korvan.title().endsWith(QStringLiteral("/shown.bin")), qPrintable(korvan.title()));
+
+    const auto titleEndsWith = [&korvan](const QString &end) {
+        return QTest::qWaitFor([&] { return korvan.title().endsWith(end); }, e2e::kWaitDeadlineMs);
+    };
+    QVERIFY(QFile::rename(path, moved));
+    QVERIFY2(titleEndsWith(QStringLiteral("/moved.bin")), qPrintable(korvan.title()));
+    QVERIFY(e2e::writeBytesFromOutside(moved, {5}, QByteArray(1, '\x12')));
+    QVERIFY2(korvan.waitForScreen([](const QImage &shot) {
+        return KorvanWindow::cellsWith(shot, KorvanWindow::isRed) == QList<int>{5};
+    }).isNull() == false, qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.title().endsWith(QStringLiteral("/moved.bin")), qPrintable(korvan.title()));
+
+    QVERIFY(QFile::rename(moved, path));
+    QVERIFY2(titleEndsWith(QStringLiteral("/shown.bin")), qPrintable(korvan.title()));
+    QVERIFY(QFile::remove(path));
+    QVERIFY2(titleEndsWith(QStringLiteral("/shown.bin [deleted]")), qPrintable(korvan.title()));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 

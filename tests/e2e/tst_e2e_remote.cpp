@@ -166,6 +166,7 @@ private slots:
     void goToThroughBus_data();
     void goToThroughBus();
     void propertyChangesAreSignalled();
+    void burstOfMovesIsSignalledSparselyToItsEnd();
     void activateBringsWindowForward();
     void usersGoToWinsOverOneFromElsewhere_data();
     void usersGoToWinsOverOneFromElsewhere();
@@ -466,6 +467,62 @@ void tst_e2e_remote::propertyChangesAreSignalled()
                              e2e::kWaitDeadlineMs);
     QTRY_VERIFY_WITH_TIMEOUT(fileText(monitorLog).contains(changed + "{'SelectedOffset': <int64 257>}, @as [])"),
                              e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// A burst of moves (keys queued while Korvan was held up) is told to the bus
+// in far fewer signals than moves: at most one in 50 ms, however fast the
+// selection moves; the last one tells where the selection ended.
+void tst_e2e_remote::burstOfMovesIsSignalledSparselyToItsEnd()
+{
+    constexpr int kMoves = 100;
+    XSession session;
+    const QString path = startWithPageFile(session, 4);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
+    KorvanWindow korvan(session);
+    QVERIFY2(startShown(korvan, {path}), qPrintable(korvan.diagnostics()));
+    session.launch(QStringLiteral("gdbus"), {QStringLiteral("monitor"), QStringLiteral("--session"),
+                                             QStringLiteral("--dest"), busName(korvan)},
+                   QStringLiteral("monitor"));
+    const QString monitorLog = session.filePath(QStringLiteral("monitor.out"));
+    QTRY_VERIFY_WITH_TIMEOUT(fileText(monitorLog).contains("is owned by"), e2e::kWaitDeadlineMs);
+    const qsizetype before = fileText(monitorLog).size();
+
+    const auto pid = static_cast<pid_t>(korvan.processId());
+    QVERIFY(::kill(pid, SIGSTOP) == 0);
+    QVERIFY(QTest::qWaitFor([pid] { return e2e::isStopped(pid); }, e2e::kWaitDeadlineMs));
+    const bool pressed = korvan.pressKeys(QStringList(kMoves, QStringLiteral("Right")));
+    QElapsedTimer burst;
+    burst.start();
+    QVERIFY(::kill(pid, SIGCONT) == 0);
+    QVERIFY2(pressed, qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(busProperty(korvan, QStringLiteral("SelectedOffset")), int64Property(kMoves),
+                              e2e::kWaitDeadlineMs);
+    // Every move had been handled by then: the signals span this at most,
+    // and the last one comes within 50 ms of the last move.
+    const qint64 burstMs = burst.elapsed();
+
+    const QByteArray changed = "org.freedesktop.DBus.Properties.PropertiesChanged ('io.github.korvan.Korvan1', ";
+    const auto signalled = [&] {
+        QByteArrayList lines;
+        for (const QByteArray &line : fileText(monitorLog).mid(before).split('\n'))
+            if (line.contains(changed))
+                lines.append(line);
+        return lines;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!signalled().isEmpty()
+                                 && signalled().constLast().contains("'SelectedOffset': <int64 100>"),
+                             e2e::kWaitDeadlineMs);
+    const QByteArrayList lines = signalled();
+    const qint64 atMost = 2 + burstMs / 50;
+    qInfo("%lld signals for %d moves handled within %lld ms", qint64(lines.size()), kMoves, burstMs);
+    QVERIFY2(lines.size() < kMoves && lines.size() <= atMost,
+             qPrintable(QStringLiteral("%1 signals for %2 moves handled within %3 ms (at most %4):\n%5")
+                            .arg(lines.size())
+                            .arg(kMoves)
+                            .arg(burstMs)
+                            .arg(atMost)
+                            .arg(QString::fromUtf8(lines.join('\n')))));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 

@@ -128,32 +128,40 @@ void TestInotifyWatch::reportsWhatAnotherProgramDoes_data()
 {
     QTest::addColumn<QString>("doing");
     QTest::addColumn<bool>("reported");
-    QTest::newRow("writes a byte") << "pwrite" << true;
-    QTest::newRow("makes it shorter") << "truncate" << true;
-    QTest::newRow("touches its times, as after stores through a map") << "futimens" << true;
-    QTest::newRow("stores through a shared map") << "map store" << false;
-    QTest::newRow("stores through a shared map, then touches its times") << "map store then futimens" << true;
-    QTest::newRow("reads it") << "read" << false;
-    QTest::newRow("saves a new file over its name") << "save by rename" << true;
-    QTest::newRow("deletes it") << "delete" << true;
-    QTest::newRow("gives it another name") << "move" << true;
-    QTest::newRow("writes another file in its folder") << "write a file beside it" << false;
+    // The report may mean a new name: the kernel tells a link count changed
+    // and times touched alike, as attributes.
+    QTest::addColumn<bool>("nameReported");
+    QTest::newRow("writes a byte") << "pwrite" << true << false;
+    QTest::newRow("makes it shorter") << "truncate" << true << false;
+    QTest::newRow("touches its times, as after stores through a map") << "futimens" << true << true;
+    QTest::newRow("stores through a shared map") << "map store" << false << false;
+    QTest::newRow("stores through a shared map, then touches its times") << "map store then futimens" << true << true;
+    QTest::newRow("reads it") << "read" << false << false;
+    QTest::newRow("saves a new file over its name") << "save by rename" << true << true;
+    QTest::newRow("deletes it") << "delete" << true << true;
+    QTest::newRow("gives it another name") << "move" << true << true;
+    QTest::newRow("writes another file in its folder") << "write a file beside it" << false << false;
 }
 
 void TestInotifyWatch::reportsWhatAnotherProgramDoes()
 {
     QFETCH(QString, doing);
     QFETCH(bool, reported);
+    QFETCH(bool, nameReported);
     const HeldFile held(folder, QTest::currentDataTag());
     InotifyWatch watch;
     QVERIFY(watch.watch(held.descriptor));
     QVERIFY(watch.reportDescriptor() >= 0);
     QVERIFY(!watch.takeReports());
+    QVERIFY(!watch.takeNameReport());
 
     QVERIFY(otherProgramDoes(doing, held.path));
     QCOMPARE(watch.takeReports(), reported);
     // Every report was read.
     QVERIFY(!watch.takeReports());
+    // Kept until asked, across later takes of reports, once.
+    QCOMPARE(watch.takeNameReport(), nameReported);
+    QVERIFY(!watch.takeNameReport());
 }
 
 void TestInotifyWatch::watchMovesToTheNewFile()
