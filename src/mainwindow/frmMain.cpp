@@ -27,10 +27,10 @@
 #include "mainwindow/keymap.h"
 #include "mainwindow/keyrules.h"
 #include "mainwindow/pagemath.h"
+#include "mainwindow/rowlabels.h"
 #include "mainwindow/scratchfile.h"
 #include "placement/mWinState.h"
 #include "support/controls.h"
-#include "support/designfonts.h"
 #include "support/hexnumbers.h"
 #include "support/readerview.h"
 
@@ -86,10 +86,7 @@ void frmMain::createDesignControls()
     // Created in the design's tab order; the grid's new cells come after.
     txtByte.push_back(newCell(0));
     txtByte[0]->show();
-    lblOFFSET.push_back(form::newRowLabel(this, 0));
-    lblOFFSET[0]->show();
-    for (int column = 0; column < kRowLength; ++column)
-        lblOFFSET_UP.push_back(form::newColumnHeader(this, column));
+    rowLabels = std::make_unique<RowLabels>(this);
     lblStatus1 = form::newStatusLine(this);
 
     cmdNext = form::newNextButton(this);
@@ -148,7 +145,7 @@ void frmMain::Form_Load()
     bActivated = false;
     placeGrid();
     pageShown = std::make_unique<Page>(file, static_cast<std::int16_t>(txtByte.size()),
-                                       static_cast<std::int16_t>(lblOFFSET.size()));
+                                       rowLabels->count());
     // Each cell's name, before any page is shown.
     for (std::size_t index = 0; index < txtByte.size(); ++index)
         showCell(static_cast<std::int16_t>(index));
@@ -159,10 +156,8 @@ void frmMain::Form_Load()
 
 void frmMain::placeGrid()
 {
-    std::array<int, 16> headerWidths{};
-    for (std::size_t column = 0; column < headerWidths.size(); ++column)
-        headerWidths[column] = lblOFFSET_UP[column]->width();
-    const GridLayout grid = buildGridLayout(form::toRect(txtByte[0]->geometry()), lblStatus1->y(), headerWidths);
+    const GridLayout grid =
+        buildGridLayout(form::toRect(txtByte[0]->geometry()), lblStatus1->y(), rowLabels->headerWidths());
 
     for (std::size_t index = 1; index < grid.cells.size(); ++index) {
         CellBox *cell = newCell(static_cast<std::int16_t>(index));
@@ -171,17 +166,7 @@ void frmMain::placeGrid()
         cell->show();
         txtByte.push_back(cell);
     }
-    for (const RowLabelPlace &row : grid.rowLabels) {
-        AutoSizeLabel *label = form::newRowLabel(this, lblOFFSET.size());
-        label->move(label->x(), row.top);
-        label->setCaption(toQString(offsetToHex(row.offset)));
-        label->show();
-        lblOFFSET.push_back(label);
-    }
-    if (!grid.complete)
-        return;
-    for (std::size_t column = 0; column < lblOFFSET_UP.size(); ++column)
-        lblOFFSET_UP[column]->move(grid.headerLefts[column], lblOFFSET_UP[column]->y());
+    rowLabels->place(grid);
 }
 
 // ---- Showing the page ----
@@ -237,21 +222,9 @@ void frmMain::showCell(std::int16_t index, bool bChangedElsewhere)
 void frmMain::showRowLabels()
 {
     std::vector<std::string> labels;
-    for (std::size_t row = 0; row < lblOFFSET.size(); ++row) {
-        labels.push_back(page().rowLabel(static_cast<std::int16_t>(row)));
-        lblOFFSET[row]->setCaption(toQString(labels.back()));
-    }
-    if (needsSmallRowFace(labels))
-        useSmallRowFace();
-}
-
-void frmMain::useSmallRowFace()
-{
-    if (!lblOFFSET.front()->hasDesignFace())
-        return;
-    const QFont small = smallFontsFont();
-    for (AutoSizeLabel *label : lblOFFSET)
-        label->setFaceAndFit(small);
+    for (std::int16_t row = 0; row < rowLabels->count(); ++row)
+        labels.push_back(page().rowLabel(row));
+    rowLabels->show(labels);
 }
 
 void frmMain::applyFocusChanges(const PageChanges &changes)

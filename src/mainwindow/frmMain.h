@@ -29,8 +29,8 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 namespace korvan {
-class AutoSizeLabel;
 class FileWatch;
+class RowLabels;
 }
 
 class frmMain : public QWidget, public korvan::SteeredWindow {
@@ -61,7 +61,6 @@ private:
     void Form_Load();
     CellBox *newCell(std::int16_t index);
     void placeGrid();
-    void useSmallRowFace();
 
     // Shows what a page operation changed, in the page's order; screen
     // readers hear of each cell another program changed (ascending indices).
@@ -121,8 +120,7 @@ private:
 
     // The window's controls, as the design names them.
     std::vector<CellBox *> txtByte;
-    std::vector<korvan::AutoSizeLabel *> lblOFFSET;
-    std::vector<korvan::AutoSizeLabel *> lblOFFSET_UP;
+    std::unique_ptr<korvan::RowLabels> rowLabels; // lblOFFSET and lblOFFSET_UP
     QLabel *lblStatus1 = nullptr;
     QWidget *picInfo = nullptr;
     QLabel *Image1 = nullptr;

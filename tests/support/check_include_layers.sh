@@ -13,7 +13,8 @@
 #   outside itself but plain headers (an interface that io2 implements);
 # - the main window is the form: only main.cpp includes it, so every part it
 #   tells (the page, the steering, the inspector's feed...) stands without it,
-#   and only it includes its design (formdesign).
+#   and only the form's own files (frmMain, rowlabels) include its design
+#   (formdesign).
 # Usage: check_include_layers.sh SRC_FOLDER
 set -euo pipefail
 
@@ -83,7 +84,10 @@ while read -r from to; do
         mainwindow/frmMain)
             [ "$from" = main ] || fail "$from includes $to: the window tells the parts, they never reach it" ;;
         mainwindow/formdesign)
-            [ "$from" = mainwindow/frmMain ] || fail "$from includes $to, the form's own design" ;;
+            case "$from" in
+                mainwindow/frmMain | mainwindow/rowlabels) ;;
+                *) fail "$from includes $to, the form's own design" ;;
+            esac ;;
     esac
 done <"$edges"
 for part in $logic; do
