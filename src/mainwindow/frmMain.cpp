@@ -144,8 +144,7 @@ void frmMain::Form_Load()
 {
     bActivated = false;
     placeGrid();
-    pageShown = std::make_unique<Page>(file, static_cast<std::int16_t>(txtByte.size()),
-                                       rowLabels->count());
+    pageShown = std::make_unique<Page>(file, static_cast<std::int16_t>(txtByte.size()), rowLabels->count());
     // Each cell's name, before any page is shown.
     for (std::size_t index = 0; index < txtByte.size(); ++index)
         showCell(static_cast<std::int16_t>(index));
