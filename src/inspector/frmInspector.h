@@ -10,20 +10,20 @@
 #include <optional>
 
 #include "inspector/inspection.h"
+#include "inspector/inspectorfeed.h"
 
 class QLabel;
 class QLineEdit;
 
-class frmInspector : public QWidget {
+class frmInspector : public QWidget, public korvan::inspector::PageWatcher {
     Q_OBJECT
 public:
     frmInspector(QWidget *owner, korvan::ByteSource &file, korvan::inspector::ValueWriter writer);
 
-    // The main window's news: the selected offset, the page read again, a
-    // byte the user typed on the page.
-    void showOffset(std::optional<std::int32_t> offset);
-    void pageReadAgain();
-    void pageByteTyped(std::int32_t offset);
+    // The main window's news, through its InspectorFeed.
+    void showOffset(std::optional<std::int32_t> offset) override;
+    void pageReadAgain() override;
+    void pageByteTyped(std::int32_t offset) override;
 
     // Shows it at its stored place, or where the window manager puts it;
     // inside the main window, below the page, where the compositor places

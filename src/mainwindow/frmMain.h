@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "bytefile/io2.h"
-#include "bytefile/scratchclaim.h"
-#include "mainwindow/gotoanswer.h"
+#include "inspector/inspectorfeed.h"
 #include "mainwindow/page.h"
 #include "mainwindow/startoptions.h"
 #include "mainwindow/steeredwindow.h"
+#include "mainwindow/steering.h"
 
 class CellBox;
 class frmAbout;
@@ -28,8 +28,8 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 namespace korvan {
-class AutoSizeLabel;
 class PageReading;
+class RowLabels;
 }
 
 class frmMain : public QWidget, public korvan::SteeredWindow {
@@ -41,10 +41,6 @@ public:
 
     // What the page shows, for whoever wants to read it; the window is its only writer.
     const korvan::Page &page() const { return *pageShown; }
-
-    // The folder for the scratch file: the program's own, or the per-user
-    // data folder when the program's folder cannot be written.
-    static QString scratchFolder(const QString &programFolder);
 
     // Asked by another program, through the session bus.
     korvan::SteeredState steeredState() const override;
@@ -63,9 +59,7 @@ private:
     void createDesignControls();
     void Form_Load();
     CellBox *newCell(std::int16_t index);
-    korvan::AutoSizeLabel *newRowLabel();
     void placeGrid();
-    void useSmallRowFace();
 
     // Shows what a page operation changed, in the page's order; screen
     // readers hear of each cell another program changed (ascending indices).
@@ -73,6 +67,9 @@ private:
     void showCell(std::int16_t index, bool bChangedElsewhere = false);
     void showRowLabels();
     void applyFocusChanges(const korvan::PageChanges &changes);
+    // The inspector and other programs are told what the page shows.
+    void tellSelectionShown();
+    void tellHeldFile();
 
     // Row moves and the scroll bar.
     void cmdPrev_Click();
@@ -85,10 +82,7 @@ private:
     void Form_Activate();
     void Form_OLEDragDrop(const QMimeData *data);
     void Form_QueryUnload();
-    ScratchClaim claimScratchFile();
     void openScratchFile();
-    // The held file's shortened path, and how it is held when not read-write.
-    QString caption() const;
     void focusFirstCellAfterPump();
     void moveFocusTo(QWidget *control);
     void arriveBeforeActivation(CellBox *cell);
@@ -115,15 +109,13 @@ private:
     void showAbout();
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
-    void tellInspectorSelectedOffset();
     void goToOffset();
 
     bool acceptsDropAt(const QPoint &position, const QMimeData *data) const;
 
     // The window's controls, as the design names them.
     std::vector<CellBox *> txtByte;
-    std::vector<korvan::AutoSizeLabel *> lblOFFSET;
-    std::vector<korvan::AutoSizeLabel *> lblOFFSET_UP;
+    std::unique_ptr<korvan::RowLabels> rowLabels; // lblOFFSET and lblOFFSET_UP
     QLabel *lblStatus1 = nullptr;
     QWidget *picInfo = nullptr;
     QLabel *Image1 = nullptr;
@@ -132,10 +124,10 @@ private:
     QPushButton *cmdPrev = nullptr;
     QPushButton *cmdNext = nullptr;
     QPushButton *cmdFocus = nullptr;
-    QTimer *timerGoToFromElsewhere = nullptr;
     korvan::PageReading *reading = nullptr;
     QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
     frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
+    korvan::inspector::InspectorFeed inspectorFeed;
 
     io2 file;
     std::unique_ptr<korvan::Page> pageShown; // made once the grid is built
@@ -145,7 +137,6 @@ private:
     std::unique_ptr<GoToBox> goToBox;
     // Pumps under way: a handler is in the middle of its work.
     int iPumping = 0;
-    // Go tos asked from elsewhere, taken from the event loop.
-    korvan::GoToFromElsewhere goToAskedFromElsewhere;
-    std::int64_t lastUsedMs; // of the steady clock, at the last activation
+    // What other programs see of the window, and the go tos they ask for.
+    korvan::Steering steering;
 };

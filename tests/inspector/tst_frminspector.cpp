@@ -85,6 +85,8 @@ private slots:
     void initTestCase() { QVERIFY(folder.isValid()); }
     void ctrlIOpensAndPutsAway();
     void followsTheSelectedCell();
+    void madeLaterStartsAtTheSelectedCell();
+    void madeBeforeAnyFileStartsAtTheFirstCell();
     void anotherProgramsWriteShowsRed();
     void keyThatWritesNothingKeepsTheChangeRed();
     void enteredValueIsWrittenAndBlueOnThePage();
@@ -153,6 +155,31 @@ void TestFrmInspector::followsTheSelectedCell()
         QTest::keyClick(window.windowHandle(), Qt::Key_Down);
     QCOMPARE(inspector->windowTitle(), QStringLiteral("Inspector at 0043"));
     QCOMPARE(valueRow(*inspector, QStringLiteral("binary"))->text(), QString::fromUtf8("\u2014"));
+}
+
+// The inspector is made at the first Ctrl+I: what was selected before is where it starts.
+void TestFrmInspector::madeLaterStartsAtTheSelectedCell()
+{
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(!showWithFixture(window).isEmpty());
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    QCOMPARE(window.page().selectedCell(), 0x13);
+    frmInspector *inspector = openInspector(window);
+    QVERIFY(inspector != nullptr);
+    QCOMPARE(inspector->windowTitle(), QStringLiteral("Inspector at 0013"));
+    // Byte 0x13 is 0x37 + 0x13.
+    QCOMPARE(valueRow(*inspector, QStringLiteral("8-bit unsigned"))->text(), QStringLiteral("74"));
+}
+
+void TestFrmInspector::madeBeforeAnyFileStartsAtTheFirstCell()
+{
+    frmMain window(QString{}, withoutReRead());
+    QVERIFY(showActive(window));
+    frmInspector *inspector = openInspector(window);
+    QVERIFY(inspector != nullptr);
+    QCOMPARE(inspector->windowTitle(), QStringLiteral("Inspector at 0000"));
 }
 
 void TestFrmInspector::anotherProgramsWriteShowsRed()

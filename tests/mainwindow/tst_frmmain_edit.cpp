@@ -13,6 +13,7 @@
 
 #include "mainwindow/cellbox.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/scratchfile.h"
 #include "mainwindow/startoptions.h"
 #include "support/controls.h"
 #include "support/testkit.h"
@@ -88,7 +89,7 @@ QString scratchFolderWithDataHome(const QString &programFolder, const QString &d
 {
     const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
-    const QString folder = frmMain::scratchFolder(programFolder);
+    const QString folder = korvan::scratchFolder(programFolder);
     qputenv("XDG_DATA_HOME", oldDataHome);
     return folder;
 }
@@ -438,7 +439,7 @@ void TestFrmMainEdit::scratchFolderWritableIsKept()
 {
     QTemporaryDir program;
     QVERIFY(program.isValid());
-    QCOMPARE(frmMain::scratchFolder(program.path()), program.path());
+    QCOMPARE(korvan::scratchFolder(program.path()), program.path());
 }
 
 void TestFrmMainEdit::scratchFolderMissingFallsBackToUserData()

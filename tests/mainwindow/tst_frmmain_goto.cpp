@@ -15,6 +15,7 @@
 #include "mainwindow/cellbox.h"
 #include "support/controls.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/scratchfile.h"
 #include "mainwindow/startoptions.h"
 #include "support/testkit.h"
 
@@ -265,7 +266,7 @@ void TestFrmMainGoto::withoutFileOnlyTheHintTurnsRed()
     QVERIFY(showInPlace(window));
     // With no file, a key in a cell would open the scratch file first; the
     // window's keys also reach it from the focus holder.
-    const QString scratchFolder = frmMain::scratchFolder(QCoreApplication::applicationDirPath());
+    const QString scratchFolder = korvan::scratchFolder(QCoreApplication::applicationDirPath());
     cmdFocus(window)->setFocus();
     QCOMPARE(QApplication::focusWidget(), cmdFocus(window));
 

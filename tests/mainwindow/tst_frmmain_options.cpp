@@ -11,6 +11,7 @@
 #include "mainwindow/cellbox.h"
 #include "support/controls.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/scratchfile.h"
 #include "support/testkit.h"
 
 using korvan::StartOptions;
@@ -175,7 +176,7 @@ void TestFrmMainOptions::readOnlyTypedDigitsShowAsNotWritten()
 
 void TestFrmMainOptions::readOnlyMakesNoScratchFile()
 {
-    const QString folder = frmMain::scratchFolder(QCoreApplication::applicationDirPath());
+    const QString folder = korvan::scratchFolder(QCoreApplication::applicationDirPath());
     frmMain window(QString{}, readOnly());
     QVERIFY(showActive(window));
     txtByte(window)[3]->setFocus();

@@ -20,6 +20,9 @@ using namespace testkit;
 
 namespace {
 
+// Ends a wait for a re-read that would hang; a loaded machine reads within it.
+constexpr int kHangGuardMs = 60000;
+
 // The window's state right after a go to from elsewhere returned.
 struct SeenAtCall {
     bool called = false;
@@ -38,6 +41,8 @@ private slots:
     void callsComingTogetherGoToTheLatestOnce();
     void goToDuringKeyWaitsUntilKeyIsWritten();
     void stateNamesHeldFileAndSelection();
+    void stateFollowsFileSavedByRename();
+    void closedWindowNamesNoFile();
 
 private:
     QTemporaryDir folder;
@@ -160,6 +165,45 @@ void TestFrmMainSteered::stateNamesHeldFileAndSelection()
     QCOMPARE(state.heldFile.inode, quint64(named.st_ino));
     QVERIFY(!state.bHeldReadOnly);
     window.onStateShown({});
+}
+
+// Another program saves a new file under the name: the window holds it, and
+// says so, so a start on the name is handed to it.
+void TestFrmMainSteered::stateFollowsFileSavedByRename()
+{
+    const QString path = writeFixture(folder, QStringLiteral("saved.bin"), countingBytes(20, 0));
+    const std::unique_ptr<frmMain> started = showOnCommandLineFile(path, 0);
+    QVERIFY(started);
+    frmMain &window = *started;
+    int told = 0;
+    window.onStateShown([&] { ++told; });
+
+    const QString fresh = folder.filePath(QStringLiteral("fresh.bin"));
+    QVERIFY(writeBytes(fresh, countingBytes(20, 0x40)));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::rename(fresh, path));
+    struct stat named {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &named), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(window.steeredState().heldFile.inode, quint64(named.st_ino), kHangGuardMs);
+    QCOMPARE(window.steeredState().heldFile.device, quint64(named.st_dev));
+    QCOMPARE(QString::fromStdString(window.steeredState().heldPath), path);
+    QCOMPARE(cellTexts(window).first(), QStringLiteral("40"));
+    QVERIFY(told > 0);
+    window.onStateShown({});
+}
+
+// A window that has closed holds no file: no start may be handed to it.
+void TestFrmMainSteered::closedWindowNamesNoFile()
+{
+    const QString path = writeFixture(folder, QStringLiteral("closed.bin"), countingBytes(20, 0));
+    const std::unique_ptr<frmMain> started = showOnCommandLineFile(path, 0);
+    QVERIFY(started);
+    frmMain &window = *started;
+    QVERIFY(window.steeredState().heldFile.inode != 0);
+
+    QVERIFY(window.close());
+    QCOMPARE(window.steeredState().heldFile, korvan::FileIdentity{});
 }
 
 QTEST_MAIN(TestFrmMainSteered)

@@ -13,7 +13,11 @@
 #   main.cpp: nothing else includes it, and it includes from mainwindow/ only
 #   what needs no toolkit (the rules and the interface that frmMain implements);
 # - the toolkit-free library (korvan_logic) includes no Qt header and nothing
-#   outside itself but plain headers (an interface that io2 implements).
+#   outside itself but plain headers (an interface that io2 implements);
+# - the main window is the form: only main.cpp includes it, so every part it
+#   tells (the page, the steering, the inspector's feed...) stands without it,
+#   and only the form's own files (frmMain, rowlabels) include its design
+#   (formdesign).
 # Usage: check_include_layers.sh SRC_FOLDER
 set -euo pipefail
 
@@ -82,6 +86,15 @@ while read -r from to; do
                 mainwindow/*)
                     grep -qx "$to" <<<"$logic" || is_plain_header "$to.h" \
                         || fail "$from includes $to, which needs the toolkit: reach the window through the interface it implements" ;;
+            esac ;;
+    esac
+    case "$to" in
+        mainwindow/frmMain)
+            [ "$from" = main ] || fail "$from includes $to: the window tells the parts, they never reach it" ;;
+        mainwindow/formdesign)
+            case "$from" in
+                mainwindow/frmMain | mainwindow/rowlabels) ;;
+                *) fail "$from includes $to, the form's own design" ;;
             esac ;;
     esac
 done <"$edges"

@@ -1,0 +1,17 @@
+#pragma once
+// The scratch file that a first typed key makes when no file is open: where
+// it lies, and its claim.
+
+#include <QString>
+
+#include "bytefile/scratchclaim.h"
+
+namespace korvan {
+
+// The program's own folder, or the per-user data folder (made if need be)
+// when the program's folder cannot be written.
+QString scratchFolder(const QString &programFolder);
+// A scratch file claimed in the scratch folder of this program.
+ScratchClaim claimScratchFile();
+
+}

@@ -1,0 +1,66 @@
+// The file a drop on the main window opens.
+#include <QMimeData>
+#include <QtTest>
+
+#include "bytefile/qtfilename.h"
+#include "mainwindow/filedrop.h"
+
+using korvan::droppedFilePath;
+
+class TestFileDrop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pathOfTheFirstLocalFile_data();
+    void pathOfTheFirstLocalFile();
+    void dataWithoutUrlsNamesNoFile();
+};
+
+void TestFileDrop::pathOfTheFirstLocalFile_data()
+{
+    QTest::addColumn<QStringList>("urls");
+    // The name's bytes; empty: no file.
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("a file") << QStringList{"file:///tmp/a.bin"} << QByteArray("/tmp/a.bin");
+    QTest::newRow("a blank") << QStringList{"file:///tmp/a%20b.bin"} << QByteArray("/tmp/a b.bin");
+    QTest::newRow("UTF-8") << QStringList{"file:///tmp/caf%C3%A9.bin"} << QByteArray("/tmp/caf\xC3\xA9.bin");
+    QTest::newRow("not UTF-8") << QStringList{"file:///tmp/caf%E9.bin"} << QByteArray("/tmp/caf\xE9.bin");
+    QTest::newRow("a percent sign") << QStringList{"file:///tmp/100%25.bin"} << QByteArray("/tmp/100%.bin");
+    QTest::newRow("a host") << QStringList{"file://server/share/a.bin"} << QByteArray("//server/share/a.bin");
+    QTest::newRow("the first of several") << QStringList{"file:///tmp/a.bin", "file:///tmp/b.bin"}
+                                          << QByteArray("/tmp/a.bin");
+    QTest::newRow("not a local file") << QStringList{"https://example.org/a.bin"} << QByteArray();
+    QTest::newRow("the first is not a local file") << QStringList{"https://example.org/a.bin", "file:///tmp/b.bin"}
+                                                   << QByteArray();
+}
+
+void TestFileDrop::pathOfTheFirstLocalFile()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(QByteArray, bytes);
+
+    QList<QUrl> dropped;
+    for (const QString &url : urls)
+        dropped << QUrl(url, QUrl::StrictMode);
+    QMimeData data;
+    data.setUrls(dropped);
+    const QString path = droppedFilePath(&data);
+    QCOMPARE(path.isEmpty(), bytes.isEmpty());
+    QCOMPARE(korvan::bytesOfFileName(path), bytes);
+}
+
+void TestFileDrop::dataWithoutUrlsNamesNoFile()
+{
+    QCOMPARE(droppedFilePath(nullptr), QString());
+    QMimeData text;
+    text.setText(QStringLiteral("/tmp/a.bin"));
+    QCOMPARE(droppedFilePath(&text), QString());
+    QMimeData none;
+    none.setUrls({});
+    QCOMPARE(droppedFilePath(&none), QString());
+}
+
+QTEST_GUILESS_MAIN(TestFileDrop)
+#include "tst_filedrop.moc"
