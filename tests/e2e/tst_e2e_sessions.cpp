@@ -195,7 +195,7 @@ public:
     {
         if (!drive(action)) {
             outcome->message = QStringLiteral("could not drive it: %1 %2").arg(lastProblem, korvan.diagnostics());
-            outcome->programFault = !korvan.isRunning();
+            outcome->programFault = !korvan.isRunning() || programRefused;
             return false;
         }
         model.apply(action);
@@ -255,6 +255,9 @@ private:
     QString lastProblem;
     std::vector<std::unique_ptr<QProcess>> waitingCalls;
     QString otherWindow;
+    // The action could not be driven because the program did what it must
+    // not (a second start that opened a window of its own), not the fixture.
+    bool programRefused = false;
 };
 
 QStringList SessionRun::busCall(const QString &method) const
@@ -462,14 +465,20 @@ bool SessionRun::driveSecondStart(const QString &offset)
 {
     KorvanWindow second(session);
     const bool taken = SessionModel::startOffset(offset.toStdString()).has_value();
-    if (!second.start({QStringLiteral("--offset"), offset, path}) || !second.waitForExit()) {
-        lastProblem = QStringLiteral("the second start did not end: ") + second.diagnostics();
+    if (!second.start({QStringLiteral("--offset"), offset, path})) {
+        lastProblem = QStringLiteral("the second start did not start: ") + second.diagnostics();
+        return false;
+    }
+    programRefused = true;
+    if (!second.waitForExit()) {
+        lastProblem = QStringLiteral("the second start did not end (a window of its own?): ") + second.diagnostics();
         return false;
     }
     if (!second.exitedNormally() || second.exitCode() != (taken ? 0 : 2)) {
         lastProblem = QStringLiteral("the second start ended with %1: %2").arg(second.exitCode()).arg(second.diagnostics());
         return false;
     }
+    programRefused = false;
     return !taken || waitForActive(korvan.mainWindow());
 }
 
