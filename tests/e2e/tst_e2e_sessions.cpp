@@ -3,7 +3,7 @@
 // the file, a debugger steers it on the session bus and stops it, and after
 // each action the file, the page start and the selected offset must be what
 // the model of the user's rules says. The kept sessions (tests/e2e/sessions/)
-// are replayed first, then a fixed seed; run_sessions.sh runs random seeds.
+// are replayed first, then fixed seeds; run_sessions.sh runs random seeds.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,8 +48,10 @@ constexpr QPoint kBarDownArrow(415, 79);
 constexpr QPoint kBarTrough(415, 66);
 // Another program's window, away from the main window and the inspector.
 constexpr QPoint kOtherWindowPlace(600, 560);
-// The fixed session of the ctest run.
-constexpr std::uint64_t kFixedSeed = 20270103;
+// The fixed sessions of the ctest run: one that spends much of its time in
+// the inspector, one among the cell's keys, the clipboard, Caps Lock, the row
+// labels and second starts.
+constexpr std::uint64_t kFixedSeeds[] = {20270103, 20270135};
 constexpr int kFixedActions = 120;
 // Kinds the fixed session leaves out while the program and the user's rules
 // differ there (run_sessions.sh --without finds them): a paste of digits
@@ -783,6 +785,7 @@ class tst_e2e_sessions : public QObject
 private slots:
     void keptSessionStillHolds_data();
     void keptSessionStillHolds();
+    void fixedSeedSession_data();
     void fixedSeedSession();
 };
 
@@ -805,9 +808,17 @@ void tst_e2e_sessions::keptSessionStillHolds()
     QVERIFY2(!outcome.failed, qPrintable(describe(outcome, actions, file)));
 }
 
+void tst_e2e_sessions::fixedSeedSession_data()
+{
+    QTest::addColumn<quint64>("seed");
+    for (const std::uint64_t seed : kFixedSeeds)
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << quint64{seed};
+}
+
 void tst_e2e_sessions::fixedSeedSession()
 {
-    const QString report = runGenerated(kFixedSeed, kFixedActions, kOpenFindings, kShrinkBudgetMs);
+    QFETCH(quint64, seed);
+    const QString report = runGenerated(seed, kFixedActions, kOpenFindings, kShrinkBudgetMs);
     QVERIFY2(report.isEmpty(), qPrintable(report));
 }
 
