@@ -138,6 +138,12 @@ QString fileDifference(const std::vector<std::uint8_t> &expected, const std::vec
     return differences.join(QStringLiteral("; "));
 }
 
+bool hasSanitizerReport(const QString &errors)
+{
+    return errors.contains(QLatin1String("runtime error:")) || errors.contains(QLatin1String("ERROR: AddressSanitizer"))
+           || errors.contains(QLatin1String("ERROR: LeakSanitizer"));
+}
+
 struct ToolRun {
     bool finished = false;
     bool succeeded = false;
@@ -219,10 +225,7 @@ public:
             return false;
         const bool closed = korvan.closesCleanly();
         const QString errors = QString::fromLocal8Bit(KorvanWindow::fileBytes(session.filePath(QStringLiteral("korvan.err"))));
-        const bool sanitizerReport = errors.contains(QLatin1String("runtime error:"))
-                                     || errors.contains(QLatin1String("ERROR: AddressSanitizer"))
-                                     || errors.contains(QLatin1String("ERROR: LeakSanitizer"));
-        if (closed && !sanitizerReport)
+        if (closed && !hasSanitizerReport(errors))
             return true;
         outcome->programFault = true;
         outcome->message = QStringLiteral("the close did not end the program cleanly: %1").arg(korvan.diagnostics());
@@ -262,6 +265,7 @@ private:
     // The action could not be driven because the program did what it must
     // not (a second start that opened a window of its own), not the fixture.
     bool programRefused = false;
+    int secondStarts = 0;
 };
 
 QStringList SessionRun::busCall(const QString &method) const
@@ -467,19 +471,23 @@ bool SessionRun::driveBurst(const Action &action)
 // offset ends it with 2 before it looks for one.
 bool SessionRun::driveSecondStart(const QString &offset)
 {
-    KorvanWindow second(session);
     const bool taken = SessionModel::startOffset(offset.toStdString()).has_value();
-    if (!second.start({QStringLiteral("--offset"), offset, path})) {
-        lastProblem = QStringLiteral("the second start did not start: ") + second.diagnostics();
+    // Logs of its own: the running program's stay whole for the check at the end.
+    const QString log = QStringLiteral("second-start-%1").arg(++secondStarts);
+    QProcess *second = session.launch(KorvanWindow::builtProgram(), {QStringLiteral("--offset"), offset, path}, log);
+    if (second->state() != QProcess::Running) {
+        lastProblem = QStringLiteral("the second start did not start: ") + session.failure();
         return false;
     }
     programRefused = true;
-    if (!second.waitForExit()) {
-        lastProblem = QStringLiteral("the second start did not end (a window of its own?): ") + second.diagnostics();
+    if (!second->waitForFinished(kOutcomeDeadlineMs)) {
+        lastProblem = QStringLiteral("the second start did not end: it shows %1 window(s) of its own")
+                          .arg(session.visibleWindowsOf(second->processId()).size());
         return false;
     }
-    if (!second.exitedNormally() || second.exitCode() != (taken ? 0 : 2)) {
-        lastProblem = QStringLiteral("the second start ended with %1: %2").arg(second.exitCode()).arg(second.diagnostics());
+    const QString errors = QString::fromLocal8Bit(KorvanWindow::fileBytes(session.filePath(log + QStringLiteral(".err"))));
+    if (second->exitStatus() != QProcess::NormalExit || second->exitCode() != (taken ? 0 : 2) || hasSanitizerReport(errors)) {
+        lastProblem = QStringLiteral("the second start ended with %1: %2").arg(second->exitCode()).arg(errors);
         return false;
     }
     programRefused = false;
