@@ -12,14 +12,20 @@ const char *const kPageKeys[] = {"space", "Return", "Escape", "Tab", "BackSpace"
 const char *const kInspectorKeys[] = {"Return", "Escape", "Tab"};
 const char *const kModifiers[] = {"shift", "ctrl", "alt"};
 // Letters past F, either case, and a letter outside ASCII.
-const char *const kOtherCharacters[] = {"g", "G", "k", "z", "Q", "x", "\xc3\xa9"};
+const char *const kOtherCharacters[] = {"g", "G", "k", "z", "Q", "x", "\xc3\xa9", "\xc3\x9f"};
+// What another program puts on the clipboard: digits, and texts that are no
+// byte (a letter past F, ß, a character outside the Basic Multilingual Plane).
+const char *const kClipTexts[] = {"4b", "7", "a", "0F", "c3", "E", "g1", "x", "\xc3\x9f", "\xf0\x9f\x98\x80", "4\xf0\x9f\x98\x80"};
+const char *const kBarParts[] = {"up", "down", "trough"};
+// --offset as a user writes it, and one the command line refuses.
+const char *const kStartOffsets[] = {"0", "40", "0x1a0", "1F0", "0X80", "80000000"};
 // Answers that no page start may take: above 7FFFFFFF, folded by 16 bits or not.
 const char *const kRefusedAnswers[] = {"80000000", "FFFF0000", "FFFFFFFF", "100000000"};
 const char *const kRefusedBusOffsets[] = {"-1", "0x100000000", "0x80000000"};
 // Entries for a row: fitting and refused.
 const char *const kEntries[] = {"0", "5", "25", "127", "200", "300", "1000", "-2", "-1", "65535", "70000",
                                 "0x1234", "lives", "2147483647"};
-constexpr int kEditableRows[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr int kEditableRows[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 // Offsets in which the generated sessions move: the file is 0x200 bytes long.
 constexpr int kAnswerSpan = 0x240;
 
@@ -92,17 +98,74 @@ Action SessionGenerator::draw(const SessionModel &model)
         bus.text = chance(70) ? "0x" + hexOf(below(kAnswerSpan)) : kRefusedBusOffsets[below(3)];
         return bus;
     }
-    if (roll < 29)
-        return Action(chance(50) ? Kind::Activate : Kind::About);
+    if (roll < 31)
+        return drawFromOutside();
     if (model.focus() == Focus::Inspector)
         return drawInInspector(model);
     // Another program's bytes that the inspector has not read yet.
     if ((last == Kind::Write || last == Kind::MapStore) && model.inspectorShown() && chance(40)) {
         Action row(Kind::Row);
-        row.number = kEditableRows[below(10)];
+        row.number = kEditableRows[below(static_cast<int>(sizeOf(kEditableRows)))];
         return row;
     }
     return drawOnPage(model);
+}
+
+Action SessionGenerator::drawFromOutside()
+{
+    const int roll = below(8);
+    if (roll < 3)
+        return Action(roll < 2 ? Kind::Activate : Kind::About);
+    if (roll < 5)
+        return Action(Kind::Away);
+    Action start(Kind::SecondStart);
+    start.text = kStartOffsets[below(static_cast<int>(sizeOf(kStartOffsets)))];
+    return start;
+}
+
+// The keys of a cell beside digits and moves: Caps Lock, the clipboard, Home
+// and End; clicks on the row labels and the scroll bar.
+Action SessionGenerator::drawCellExtras()
+{
+    const int roll = below(100);
+    if (roll < 14)
+        return Action(Kind::CapsLock);
+    if (roll < 28) {
+        Action clip(Kind::Clip);
+        clip.text = kClipTexts[below(static_cast<int>(sizeOf(kClipTexts)))];
+        return clip;
+    }
+    if (roll < 52)
+        return Action(Kind::Paste);
+    if (roll < 62)
+        return Action(roll < 58 ? Kind::Copy : Kind::Cut);
+    if (roll < 74)
+        return Action(chance(50) ? Kind::Home : Kind::End);
+    if (roll < 82) {
+        Action label(Kind::Label);
+        label.number = below(4);
+        return label;
+    }
+    Action bar(Kind::Bar);
+    bar.text = kBarParts[below(3)];
+    return bar;
+}
+
+// Many writes right after one another, often at the selected byte.
+Action SessionGenerator::drawBurst(const SessionModel &model)
+{
+    Action burst(Kind::Burst);
+    const std::int64_t size = static_cast<std::int64_t>(model.file().size());
+    for (int writes = 10 + below(30); writes > 0; --writes) {
+        const int count = chance(50) ? 1 : 1 + below(4);
+        const std::int64_t onPage = chance(30) ? model.selectedOffset() : model.pageStart() + below(SessionModel::kCells);
+        const std::int64_t offset = onPage + count <= size ? onPage : below(static_cast<int>(size - count));
+        std::vector<std::uint8_t> bytes;
+        for (int n = 0; n < count; ++n)
+            bytes.push_back(static_cast<std::uint8_t>(below(256)));
+        burst.writes.emplace_back(offset, bytes);
+    }
+    return burst;
 }
 
 Action SessionGenerator::drawWhileStopped()
@@ -127,6 +190,8 @@ Action SessionGenerator::drawWhileStopped()
 
 Action SessionGenerator::drawOtherProgram(const SessionModel &model)
 {
+    if (chance(10))
+        return drawBurst(model);
     if (chance(8)) {
         // Shorter or longer than the page most sessions work on.
         Action resize(Kind::Resize);
@@ -176,6 +241,8 @@ Action SessionGenerator::drawGoTo()
 
 Action SessionGenerator::drawOnPage(const SessionModel &model)
 {
+    if (chance(18))
+        return drawCellExtras();
     const int roll = below(100);
     if (roll < 40) {
         Action digit(Kind::Digit);
@@ -213,7 +280,7 @@ Action SessionGenerator::drawOnPage(const SessionModel &model)
         return Action(Kind::Inspector);
     Action row(Kind::Row);
     // Mostly the row above an editable one, so that Tab goes into it.
-    row.number = chance(30) ? 1 + below(11) : kEditableRows[below(10)];
+    row.number = chance(30) ? 1 + below(13) : kEditableRows[below(static_cast<int>(sizeOf(kEditableRows)))];
     return row;
 }
 

@@ -24,6 +24,9 @@ private:
     Action drawInInspector(const SessionModel &model);
     Action drawWhileStopped();
     Action drawOtherProgram(const SessionModel &model);
+    Action drawBurst(const SessionModel &model);
+    Action drawCellExtras();
+    Action drawFromOutside();
     Action drawGoTo();
     std::string goodAnswer();
     char hexDigit();

@@ -1,6 +1,7 @@
 #include "sessionmodel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 namespace sessions {
@@ -20,13 +21,19 @@ constexpr KindName kKindNames[] = {
     {Kind::Write, "write"},         {Kind::MapStore, "map"},      {Kind::Pause, "pause"},
     {Kind::BusGoTo, "bus-goto"},    {Kind::Stop, "stop"},         {Kind::Continue, "cont"},
     {Kind::About, "about"},         {Kind::Activate, "activate"}, {Kind::Rename, "rename"},
-    {Kind::Resize, "resize"},
+    {Kind::Resize, "resize"},       {Kind::CapsLock, "capslock"}, {Kind::Clip, "clip"},
+    {Kind::Copy, "copy"},           {Kind::Cut, "cut"},           {Kind::Paste, "paste"},
+    {Kind::Label, "label"},         {Kind::Bar, "bar"},           {Kind::Burst, "burst"},
+    {Kind::SecondStart, "start"},   {Kind::Away, "away"},         {Kind::Home, "home"},
+    {Kind::End, "end"},
 };
 
 // Keys that write what the user typed into the cell and move on once it is
 // a whole byte; they put no character into the cell.
 const char *const kRewriteKeys[] = {"Return", "Escape", "F2", "Insert"};
 const char *const kMoveKeys[] = {"Left", "Right", "Up", "Down", "Prior", "Next"};
+const char *const kBarParts[] = {"up", "down", "trough"};
+constexpr int kRowLabels = 4;
 
 template <typename List>
 bool isOneOf(const std::string &name, const List &list)
@@ -98,6 +105,24 @@ std::optional<std::int64_t> parseDecimal(const std::string &text)
     return std::stoll(text);
 }
 
+bool isHexText(const std::string &text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return hexValue(c) >= 0; });
+}
+
+// "12=aabb": a write of a burst.
+std::optional<std::pair<std::int64_t, std::vector<std::uint8_t>>> parseWrite(const std::string &word)
+{
+    const std::size_t equals = word.find('=');
+    if (equals == std::string::npos)
+        return std::nullopt;
+    const auto offset = parseHex(word.substr(0, equals));
+    const auto bytes = parseBytes(word.substr(equals + 1));
+    if (!offset || !bytes)
+        return std::nullopt;
+    return std::make_pair(*offset, *bytes);
+}
+
 std::vector<std::string> words(const std::string &line)
 {
     std::istringstream in(line);
@@ -113,6 +138,7 @@ struct RowShape {
     int width;
     bool isSigned;
     bool bigEndian;
+    bool isFloat = false;
 };
 
 std::optional<RowShape> shapeOf(int row)
@@ -128,6 +154,8 @@ std::optional<RowShape> shapeOf(int row)
     case 9: return RowShape{4, false, true};
     case 10: return RowShape{4, true, false};
     case 11: return RowShape{4, true, true};
+    case 12: return RowShape{4, true, false, true};
+    case 13: return RowShape{4, true, true, true};
     default: return std::nullopt;
     }
 }
@@ -147,11 +175,19 @@ std::string toLine(const Action &action)
     case Kind::Modifier:
     case Kind::Entry:
     case Kind::BusGoTo:
+    case Kind::Clip:
+    case Kind::Bar:
+    case Kind::SecondStart:
         return name + ' ' + action.text;
     case Kind::Click:
     case Kind::Row:
     case Kind::Pause:
+    case Kind::Label:
         return name + ' ' + std::to_string(action.number);
+    case Kind::Burst:
+        for (const auto &write : action.writes)
+            name += ' ' + hexText(write.first) + '=' + bytesText(write.second);
+        return name;
     case Kind::Wheel:
         return name + (action.number > 0 ? " down" : " up");
     case Kind::Resize:
@@ -171,6 +207,13 @@ std::string toLine(const Action &action)
     case Kind::Continue:
     case Kind::About:
     case Kind::Activate:
+    case Kind::CapsLock:
+    case Kind::Copy:
+    case Kind::Cut:
+    case Kind::Paste:
+    case Kind::Away:
+    case Kind::Home:
+    case Kind::End:
         break;
     }
     return name;
@@ -202,13 +245,31 @@ std::optional<Action> fromLine(const std::string &line)
     case Kind::Modifier:
     case Kind::Entry:
     case Kind::BusGoTo:
+    case Kind::Clip:
+    case Kind::SecondStart:
         if (count != 2)
             return std::nullopt;
         action.text = w[1];
         return action;
+    case Kind::Bar:
+        if (count != 2 || !isOneOf(w[1], kBarParts))
+            return std::nullopt;
+        action.text = w[1];
+        return action;
+    case Kind::Burst:
+        if (count < 2)
+            return std::nullopt;
+        for (std::size_t n = 1; n < count; ++n) {
+            const auto write = parseWrite(w[n]);
+            if (!write)
+                return std::nullopt;
+            action.writes.push_back(*write);
+        }
+        return action;
     case Kind::Click:
     case Kind::Row:
-    case Kind::Pause: {
+    case Kind::Pause:
+    case Kind::Label: {
         const auto number = count == 2 ? parseDecimal(w[1]) : std::nullopt;
         if (!number)
             return std::nullopt;
@@ -264,6 +325,13 @@ std::optional<Action> fromLine(const std::string &line)
     case Kind::Continue:
     case Kind::About:
     case Kind::Activate:
+    case Kind::CapsLock:
+    case Kind::Copy:
+    case Kind::Cut:
+    case Kind::Paste:
+    case Kind::Away:
+    case Kind::Home:
+    case Kind::End:
         if (count != 1)
             return std::nullopt;
         return action;
@@ -287,6 +355,33 @@ int SessionModel::rowWidth(int row)
     return shape ? shape->width : 1;
 }
 
+namespace {
+
+std::vector<std::uint8_t> inOrder(const RowShape &shape, std::uint64_t pattern)
+{
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(shape.width));
+    for (int n = 0; n < shape.width; ++n) {
+        const auto byte = static_cast<std::uint8_t>((pattern >> (8 * n)) & 0xFF);
+        out[static_cast<std::size_t>(shape.bigEndian ? shape.width - 1 - n : n)] = byte;
+    }
+    return out;
+}
+
+// A float row takes a decimal number, as the nearest 32-bit float; hexadecimal is no number there.
+std::optional<std::vector<std::uint8_t>> floatBytes(const RowShape &shape, bool negative, const std::string &magnitude)
+{
+    const auto value = parseDecimal(magnitude);
+    if (!value)
+        return std::nullopt;
+    const double exact = negative ? -static_cast<double>(*value) : static_cast<double>(*value);
+    const float nearest = static_cast<float>(exact);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &nearest, sizeof bits);
+    return inOrder(shape, bits);
+}
+
+}
+
 std::optional<std::vector<std::uint8_t>> SessionModel::entryBytes(int row, const std::string &entry)
 {
     const auto shape = shapeOf(row);
@@ -294,6 +389,8 @@ std::optional<std::vector<std::uint8_t>> SessionModel::entryBytes(int row, const
         return std::nullopt;
     const bool negative = entry[0] == '-';
     const std::string magnitude = negative ? entry.substr(1) : entry;
+    if (shape->isFloat)
+        return floatBytes(*shape, negative, magnitude);
     const bool hex = magnitude.size() > 2 && magnitude[0] == '0' && (magnitude[1] == 'x' || magnitude[1] == 'X');
     const auto value = hex ? parseHex(magnitude.substr(2)) : parseDecimal(magnitude);
     if (!value || (negative && !shape->isSigned))
@@ -304,13 +401,7 @@ std::optional<std::vector<std::uint8_t>> SessionModel::entryBytes(int row, const
     const std::int64_t highest = shape->isSigned ? (std::int64_t{1} << (bits - 1)) - 1 : (std::int64_t{1} << bits) - 1;
     if (signedValue < lowest || signedValue > highest)
         return std::nullopt;
-    const auto pattern = static_cast<std::uint64_t>(signedValue);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(shape->width));
-    for (int n = 0; n < shape->width; ++n) {
-        const auto byte = static_cast<std::uint8_t>((pattern >> (8 * n)) & 0xFF);
-        out[static_cast<std::size_t>(shape->bigEndian ? shape->width - 1 - n : n)] = byte;
-    }
-    return out;
+    return inOrder(*shape, static_cast<std::uint64_t>(signedValue));
 }
 
 std::optional<std::int64_t> SessionModel::answerPageStart(const std::string &answer)
@@ -331,6 +422,16 @@ std::optional<std::int64_t> SessionModel::busOffset(const std::string &argument)
     return value;
 }
 
+std::optional<std::int64_t> SessionModel::startOffset(const std::string &argument)
+{
+    // Hexadecimal, either case, an optional 0x; 0 to 7FFFFFFF.
+    const bool prefixed = argument.size() > 2 && argument[0] == '0' && (argument[1] == 'x' || argument[1] == 'X');
+    const auto value = parseHex(prefixed ? argument.substr(2) : argument);
+    if (!value || *value > kLastOffset)
+        return std::nullopt;
+    return value;
+}
+
 bool SessionModel::insideFile(std::int64_t offset, std::size_t count) const
 {
     return offset >= 0 && offset + static_cast<std::int64_t>(count) <= static_cast<std::int64_t>(bytes.size());
@@ -340,7 +441,8 @@ bool SessionModel::coversTypedCell(std::int64_t offset, std::size_t count) const
 {
     for (std::size_t n = 0; n < count; ++n) {
         const std::int64_t cell = offset + static_cast<std::int64_t>(n) - top;
-        if (cell >= 0 && cell < kCells && cells[cell].typed)
+        // A cell whose caret the user placed holds what the user sees there too.
+        if (cell >= 0 && cell < kCells && (cells[cell].typed || (cell == selected && !cellSelected)))
             return true;
     }
     return false;
@@ -400,8 +502,57 @@ bool SessionModel::applicable(const Action &action) const
         return onPage && !stopped && !inspectorOpen;
     case Kind::Activate:
         return !stopped;
+    case Kind::CapsLock:
+    case Kind::Copy:
+    case Kind::Cut:
+    case Kind::Paste:
+    case Kind::Home:
+    case Kind::End:
+        return onPage && !stopped && applicableInCell(action);
+    case Kind::Clip:
+    case Kind::Bar:
+    case Kind::SecondStart:
+    case Kind::Away:
+        return !stopped;
+    case Kind::Label:
+        return !stopped && action.number >= 0 && action.number < kRowLabels;
+    case Kind::Burst:
+        return !action.writes.empty()
+               && std::all_of(action.writes.begin(), action.writes.end(), [this](const auto &write) {
+                      return insideFile(write.first, write.second.size()) && !coversTypedCell(write.first, write.second.size());
+                  });
     }
     return false;
+}
+
+bool SessionModel::shownByteIsCurrent() const
+{
+    return otherWritten.count(selectedOffset()) == 0;
+}
+
+// What the cell's own keys need: a text the model knows as the user sees it.
+bool SessionModel::applicableInCell(const Action &action) const
+{
+    const Cell &cell = cells[selected];
+    switch (action.kind) {
+    case Kind::Copy:
+    case Kind::Cut:
+    case Kind::Home:
+    case Kind::End:
+        // What the caret then works on is the cell's text.
+        return cell.typed || shownByteIsCurrent();
+    case Kind::Paste: {
+        // Digits that do not fit the cell beside what stays are no byte a user means.
+        if (!clipText)
+            return false;
+        if (!isHexText(*clipText))
+            return true;
+        const std::size_t staying = cellSelected ? 0 : shownText().size();
+        return staying + clipText->size() <= 2;
+    }
+    default:
+        return true;
+    }
 }
 
 void SessionModel::apply(const Action &action)
@@ -420,9 +571,45 @@ void SessionModel::apply(const Action &action)
         rewriteKey(false);
         return;
     case Kind::Activate:
-        // The main window comes forward with its cell as it was.
-        focused = Focus::Page;
-        row.reset();
+    case Kind::Away:
+    case Kind::Label:
+        // The main window comes forward with its cell as it was; a row label
+        // takes no focus and selects nothing.
+        comeBack();
+        return;
+    case Kind::CapsLock:
+        // Caps Lock alone neither writes nor moves; digits stay digits with it.
+        capsLock = !capsLock;
+        return;
+    case Kind::Clip:
+        clipText = action.text;
+        return;
+    case Kind::Copy:
+    case Kind::Cut:
+        copyText(action.kind == Kind::Cut);
+        return;
+    case Kind::Paste:
+        pasteText();
+        return;
+    case Kind::Home:
+    case Kind::End:
+        caretToEnd(action.kind == Kind::End);
+        return;
+    case Kind::Bar:
+        clickBar(action.text);
+        return;
+    case Kind::Burst:
+        for (const auto &write : action.writes) {
+            std::copy(write.second.begin(), write.second.end(), bytes.begin() + write.first);
+            noteOtherWrite(write.first, write.second.size());
+        }
+        return;
+    case Kind::SecondStart:
+        // Handed over as a GoTo and an Activate; a refused offset changes nothing.
+        if (const auto offset = startOffset(action.text)) {
+            comeBack();
+            goToPage(*offset);
+        }
         return;
     case Kind::Key:
         if (focused == Focus::Inspector)
@@ -457,10 +644,15 @@ void SessionModel::apply(const Action &action)
     case Kind::MapStore:
     case Kind::Rename:
         std::copy(action.bytes.begin(), action.bytes.end(), bytes.begin() + action.number);
+        noteOtherWrite(action.number, action.bytes.size());
         return;
-    case Kind::Resize:
+    case Kind::Resize: {
+        const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+        const std::int64_t from = std::min(size, action.number);
+        noteOtherWrite(from, static_cast<std::size_t>(std::max(size, action.number) - from));
         bytes.resize(static_cast<std::size_t>(action.number), 0);
         return;
+    }
     case Kind::BusGoTo:
         if (const auto offset = busOffset(action.text))
             goToPage(*offset);
@@ -503,15 +695,20 @@ void SessionModel::writeCell()
     writeByte(selectedOffset(), static_cast<std::uint8_t>(value));
 }
 
+// A digit replaces the selected text, or goes in at the caret; a cell that
+// holds two digits and nothing selected takes no more, and keeps its place.
 void SessionModel::typeDigit(char digit)
 {
     Cell &cell = cells[selected];
-    if (cellSelected || !cell.typed)
+    if (cellSelected) {
         cell.text.clear();
-    if (cell.text.size() < 2) {
-        cell.text += digit;
-        cell.typed = true;
+        caret = 0;
+    } else if (!cell.typed || cell.text.size() >= 2) {
+        return;
     }
+    cell.text.insert(caret, 1, digit);
+    cell.typed = true;
+    ++caret;
     cellSelected = false;
     writeCell();
     if (cell.text.size() == 2)
@@ -551,6 +748,8 @@ void SessionModel::movePage(std::int64_t newTop)
     if (newTop != top)
         forgetTyping();
     top = newTop;
+    // The page is read again as it moves.
+    otherWritten.clear();
     // Whatever came with the move, the focused cell waits for a new byte.
     cellSelected = true;
     selectionMoved();
@@ -589,28 +788,100 @@ void SessionModel::rewriteKey(bool space)
         completeAndMoveOn();
 }
 
+// Backspace takes away the selected text or the digit before the caret.
 void SessionModel::backspace()
 {
     Cell &cell = cells[selected];
-    const bool changes = cellSelected || (cell.typed && !cell.text.empty());
-    if (cellSelected || !cell.typed)
-        cell.text.clear();
-    else if (!cell.text.empty())
-        cell.text.pop_back();
-    if (changes)
+    if (cellSelected) {
+        cell = Cell{std::string(), true};
+        caret = 0;
+    } else if (caret > 0) {
+        cell.text = shownText();
+        cell.text.erase(caret - 1, 1);
         cell.typed = true;
+        --caret;
+    }
     cellSelected = false;
     if (cell.typed)
         writeCell();
 }
 
-// Delete empties a selected byte's text, and writes nothing until a digit comes.
+// Delete takes away the selected text or the digit after the caret, and
+// writes nothing until a digit comes.
 void SessionModel::deleteKey()
+{
+    Cell &cell = cells[selected];
+    if (cellSelected) {
+        cell = Cell{std::string(), true};
+        caret = 0;
+        cellSelected = false;
+        return;
+    }
+    const std::string text = shownText();
+    if (caret >= text.size())
+        return;
+    cell.text = text;
+    cell.text.erase(caret, 1);
+    cell.typed = true;
+}
+
+// Home and End move the caret to an end of the cell's text; nothing is selected then.
+void SessionModel::caretToEnd(bool end)
+{
+    caret = end ? shownText().size() : 0;
+    cellSelected = false;
+}
+
+std::string SessionModel::shownText() const
+{
+    const Cell &cell = cells[selected];
+    if (cell.typed)
+        return cell.text;
+    const auto at = static_cast<std::size_t>(selectedOffset());
+    return bytesText({at < bytes.size() ? bytes[at] : std::uint8_t{0}});
+}
+
+// Ctrl+C and Ctrl+X take the selected text; with nothing selected they do nothing.
+// What Ctrl+X leaves is an emptied cell, as Delete leaves it.
+void SessionModel::copyText(bool cut)
 {
     if (!cellSelected)
         return;
-    cells[selected] = Cell{std::string(), true};
-    cellSelected = false;
+    clipText = shownText();
+    if (cut)
+        deleteKey();
+}
+
+// A paste of hexadecimal digits enters them as typing them would: written at
+// once, a whole byte moving on. Any other text is refused, as typed.
+void SessionModel::pasteText()
+{
+    if (!clipText || !isHexText(*clipText))
+        return;
+    for (char digit : *clipText)
+        typeDigit(digit);
+}
+
+void SessionModel::noteOtherWrite(std::int64_t offset, std::size_t count)
+{
+    for (std::size_t n = 0; n < count; ++n)
+        otherWritten.insert(offset + static_cast<std::int64_t>(n));
+}
+
+// Back in the main window by a click or from elsewhere: the cell is as it was.
+void SessionModel::comeBack()
+{
+    focused = Focus::Page;
+    row.reset();
+}
+
+// The scroll bar is an up/down control: each click on an arrow, or in the
+// trough below the thumb (where the thumb rests, at the top), moves a row, as
+// a wheel step does; the keys go on into the selected cell.
+void SessionModel::clickBar(const std::string &part)
+{
+    comeBack();
+    wheel(part != "up");
 }
 
 void SessionModel::tab()

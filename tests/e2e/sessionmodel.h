@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sessions {
@@ -35,6 +37,18 @@ enum class Kind {
     Activate,    // "activate": an Activate call on the session bus
     Rename,      // "rename 12 aabb": another program saves the file by rename, with these bytes changed
     Resize,      // "resize 1c0": another program truncates the file to 0x1c0 bytes, or makes it that long with zeros
+    CapsLock,    // "capslock": Caps Lock pressed, turning it on or off
+    Clip,        // "clip 4b": another program puts the text on the clipboard
+    Copy,        // "copy": Ctrl+C in the cell
+    Cut,         // "cut": Ctrl+X in the cell
+    Paste,       // "paste": Ctrl+V in the cell
+    Label,       // "label 2": a click on the row label of row 2
+    Bar,         // "bar up", "bar down", "bar trough": a click on the scroll bar's arrow, or its trough below the thumb
+    Burst,       // "burst 12=aabb 40=cc": another program's writes, one right after the other
+    SecondStart, // "start 1a0": a second start with --offset 1a0 on the held file, handed to the running program
+    Home,        // "home": Home in the cell
+    End,         // "end": End in the cell
+    Away,        // "away": a switch to another program's window, and back with a click on the main window's caption
 };
 
 struct Action {
@@ -46,6 +60,8 @@ struct Action {
     std::string then;            // digits typed right after the go-to box's Enter
     bool cancel = false;         // goto-busy: the user cancels the box
     std::vector<std::uint8_t> bytes;
+    // burst: the writes in turn, each at its offset.
+    std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> writes;
 };
 
 std::string toLine(const Action &action);
@@ -86,6 +102,8 @@ public:
     std::optional<int> inspectorRow() const { return row; }
     bool rowTextSelected() const { return rowSelected; }
     bool isStopped() const { return stopped; }
+    bool capsLockOn() const { return capsLock; }
+    const std::optional<std::string> &clipboard() const { return clipText; }
 
     // Whether the action means something now: the window it needs is there
     // and nothing in it depends on when the program reads the file again.
@@ -102,6 +120,8 @@ public:
     static std::optional<std::int64_t> answerPageStart(const std::string &answer);
     // A GoTo call's argument as gdbus reads it, or nothing when refused.
     static std::optional<std::int64_t> busOffset(const std::string &argument);
+    // A second start's --offset as the command line reads it, or nothing when refused.
+    static std::optional<std::int64_t> startOffset(const std::string &argument);
 
 private:
     struct Cell {
@@ -123,6 +143,19 @@ private:
     void goToPage(std::int64_t start);
     void enterRow();
     void typeEntry(const std::string &entry);
+    void caretToEnd(bool end);
+    void copyText(bool cut);
+    void pasteText();
+    void clickBar(const std::string &part);
+    void comeBack();
+
+    // The selected cell's text as the user sees it: what was typed, or the file's byte.
+    std::string shownText() const;
+    // Whether the selected cell shows the file's byte as it is now: no other
+    // program changed it since the page last moved, so no re-read is due there.
+    bool shownByteIsCurrent() const;
+    bool applicableInCell(const Action &action) const;
+    void noteOtherWrite(std::int64_t offset, std::size_t count);
 
     void writeByte(std::int64_t offset, std::uint8_t value);
     void writeBytes(std::int64_t offset, const std::vector<std::uint8_t> &values);
@@ -141,6 +174,12 @@ private:
     int selected = 0;
     Cell cells[kCells];
     bool cellSelected = true; // the focused cell's whole text is selected
+    std::size_t caret = 0;    // where the next digit goes when nothing is selected
+    bool capsLock = false;
+    std::optional<std::string> clipText;
+    // Offsets another program changed since the page last moved: a cell
+    // there may still show the byte from before until the next re-read.
+    std::set<std::int64_t> otherWritten;
     Focus focused = Focus::Page;
     bool inspectorOpen = false;
     std::optional<int> row;

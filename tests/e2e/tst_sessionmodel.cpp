@@ -124,6 +124,8 @@ void tst_sessionmodel::afterActions_data()
     QTest::newRow("a bus go to refused") << "click 5; bus-goto -1; bus-goto 0x100000000" << "" << 0LL << 5LL;
     QTest::newRow("a bus go to drops a half-typed byte") << "digit 4; bus-goto 0; digit 5" << "0=05" << 0LL << 0LL;
     // The inspector.
+    QTest::newRow("three Tabs from row 9 reach the float row") << "inspector; row 9; key Tab; key Tab; key Tab; entry 300; key Return"
+                                                               << "0=00009643" << 0LL << 0LL;
     QTest::newRow("Tab into a row, a pause, an entry") << "inspector; row 1; key Tab; pause 1200; entry 5; key Return"
                                                        << "0=05" << 0LL << 0LL;
     QTest::newRow("Enter on a row not edited") << "digit 1; digit 1; write 1 aabbccdd; inspector; row 10; key Return"
@@ -145,6 +147,41 @@ void tst_sessionmodel::afterActions_data()
     QTest::newRow("About and back keep a half-typed byte") << "digit 4; about; digit 2" << "0=42" << 0LL << 1LL;
     QTest::newRow("F1 moves on from a byte not typed") << "about; about" << "" << 0LL << 2LL;
     QTest::newRow("Activate from the inspector") << "inspector; row 4; activate; digit 4; digit 2" << "0=42" << 0LL << 1LL;
+    // Caps Lock, the clipboard, Home and End.
+    QTest::newRow("Caps Lock alone neither writes nor moves") << "digit 4; capslock; digit a; capslock; digit b; digit c"
+                                                             << "0=4a 1=bc" << 0LL << 2LL;
+    QTest::newRow("ß and é are refused") << "char \xc3\x9f; digit 1; char \xc3\xa9; digit 2" << "0=12" << 0LL << 1LL;
+    QTest::newRow("a paste of two digits is a byte") << "clip 4b; paste" << "0=4b" << 0LL << 1LL;
+    QTest::newRow("a paste of one digit after one typed") << "digit 7; clip e; paste" << "0=7e" << 0LL << 1LL;
+    QTest::newRow("a paste outside the Basic Multilingual Plane is refused")
+        << "clip \xf0\x9f\x98\x80; paste; digit 1; digit 2" << "0=12" << 0LL << 1LL;
+    QTest::newRow("a paste of a letter past F is refused") << "clip g1; paste; key Return" << "" << 0LL << 1LL;
+    QTest::newRow("a byte copied and pasted elsewhere") << "click 5; copy; click 9; paste" << "9=85" << 0LL << 0xaLL;
+    QTest::newRow("a half-typed byte copied") << "digit 4; click 0; copy; click 3; paste; digit 1" << "0=04 3=41" << 0LL << 4LL;
+    QTest::newRow("a cut empties the byte, as Delete does") << "click 12; cut; key Return" << "c=00" << 0LL << 0xcLL;
+    QTest::newRow("a cut byte pasted") << "cut; click 7; paste" << "7=80" << 0LL << 8LL;
+    QTest::newRow("copy with nothing selected copies nothing") << "clip 1; digit 4; copy; key Right; paste" << "0=04 1=01"
+                                                               << 0LL << 1LL;
+    QTest::newRow("Home, then a digit before the typed one") << "digit 4; home; digit a" << "0=a4" << 0LL << 1LL;
+    QTest::newRow("home and end") << "digit 4; home; digit a; end; digit 5" << "0=a4" << 0LL << 1LL;
+    QTest::newRow("a digit after End in a whole byte stays out") << "end; digit 5; key Return" << "" << 0LL << 1LL;
+    QTest::newRow("Backspace after End takes the last digit") << "end; key BackSpace" << "0=08" << 0LL << 0LL;
+    QTest::newRow("Delete after Home takes the first digit") << "home; key Delete; key Return" << "0=00" << 0LL << 0LL;
+    // Clicks on row labels and the scroll bar.
+    QTest::newRow("a row label selects nothing") << "digit 4; label 2; digit 2" << "0=42" << 0LL << 1LL;
+    QTest::newRow("a row label from the inspector") << "inspector; row 4; entry 5; label 0; digit 1; digit 2"
+                                                    << "0=12" << 0LL << 1LL;
+    QTest::newRow("the scroll bar's arrows and trough move a row") << "bar down; bar trough; digit 3; bar up; digit 5"
+                                                                   << "20=03 10=05" << 0x10LL << 0x10LL;
+    QTest::newRow("the up arrow on the first page") << "bar up; digit 5" << "0=05" << 0LL << 0LL;
+    // Another program, a second start, another window.
+    QTest::newRow("a burst of writes over the selected byte") << "burst 0=11 5=2233 0=55; digit 9" << "0=09 5=2233" << 0LL << 0LL;
+    QTest::newRow("a second start with --offset goes there") << "digit 4; start 0x40; digit 1; digit 2" << "0=04 40=12"
+                                                             << 0x40LL << 0x41LL;
+    QTest::newRow("a second start with a refused --offset") << "click 3; start 80000000" << "" << 0LL << 3LL;
+    QTest::newRow("a second start from the inspector") << "inspector; row 4; entry 5; start 1F0; key Return" << ""
+                                                       << 0x1f0LL << 0x1f1LL;
+    QTest::newRow("away and back keep a half-typed byte") << "digit 4; away; digit 2" << "0=42" << 0LL << 1LL;
     QTest::newRow("a digit and a wheel step queued while stopped") << "stop; digit 0; wheel down; cont; digit b"
                                                                    << "0=00 10=0b" << 0x10LL << 0x10LL;
 }
@@ -187,6 +224,14 @@ void tst_sessionmodel::applicable_data()
     QTest::newRow("cont while running") << "" << "cont" << false;
     QTest::newRow("a save by rename over a half-typed byte") << "digit 4" << "rename 0 99" << false;
     QTest::newRow("About with the inspector up") << "inspector" << "about" << false;
+    QTest::newRow("a paste with nothing on the clipboard") << "" << "paste" << false;
+    QTest::newRow("a paste of digits that do not fit") << "digit 4; clip 4b" << "paste" << false;
+    QTest::newRow("a paste of text that does not fit") << "digit 4; clip g1" << "paste" << true;
+    QTest::newRow("a copy of a byte another program changed") << "write 0 99" << "copy" << false;
+    QTest::newRow("a copy once the page moved") << "write 0 99; key Down; key Up; wheel down; wheel up" << "copy" << true;
+    QTest::newRow("a write over a cell with its caret placed") << "home" << "write 0 99" << false;
+    QTest::newRow("a burst with one write over a half-typed byte") << "digit 4" << "burst 5=11 0=22" << false;
+    QTest::newRow("a second start while stopped") << "stop" << "start 40" << false;
     QTest::newRow("a file cut short before a half-typed byte") << "click 40; digit 4" << "resize 20" << false;
     QTest::newRow("a file cut short after a half-typed byte") << "click 10; digit 4" << "resize 20" << true;
 }
@@ -219,6 +264,11 @@ void tst_sessionmodel::entryBytes_data()
     QTest::newRow("16-bit signed BE -2") << 7 << "-2" << "fffe";
     QTest::newRow("32-bit LE 70000") << 8 << "70000" << "70110100";
     QTest::newRow("32-bit signed largest") << 10 << "2147483647" << "ffffff7f";
+    QTest::newRow("float LE 300") << 12 << "300" << "00009643";
+    QTest::newRow("float BE -2") << 13 << "-2" << "c0000000";
+    QTest::newRow("float LE 2147483647, rounded") << 12 << "2147483647" << "0000004f";
+    QTest::newRow("float hexadecimal") << 12 << "0x1234" << "";
+    QTest::newRow("float text") << 13 << "lives" << "";
     QTest::newRow("text") << 10 << "lives" << "";
     QTest::newRow("the character row") << 1 << "5" << "";
 }
@@ -241,11 +291,15 @@ void tst_sessionmodel::replayLines_data()
     for (const char *line : {"digit a", "char \xc3\xa9", "key BackSpace", "modifier alt", "click 63", "wheel up",
                              "goto 1a0", "goto 1a0 then 4b", "goto-cancel 40", "goto-busy 100 40 cancel", "inspector",
                              "row 10", "entry -2", "write 1f aabb", "map 0 ff", "pause 2600", "bus-goto 0x40", "stop", "cont",
-                             "about", "activate", "rename 10 00ff", "resize 1c0"})
+                             "about", "activate", "rename 10 00ff", "resize 1c0", "capslock", "clip \xf0\x9f\x98\x80",
+                             "copy", "cut", "paste", "home", "end", "label 3", "bar trough", "burst 0=11 3f=2233",
+                             "start 0x1a0", "away"})
         QTest::newRow(line) << line << true;
     QTest::newRow("a comment") << "# seed 5" << false;
     QTest::newRow("a digit that is none") << "digit g" << false;
     QTest::newRow("odd bytes") << "write 1 abc" << false;
+    QTest::newRow("a burst without writes") << "burst" << false;
+    QTest::newRow("no such part of the bar") << "bar middle" << false;
     QTest::newRow("no such action") << "dance 3" << false;
 }
 
