@@ -12,7 +12,10 @@ const char kRouteWord[] = "route ";
 // What the Wayland route drives: keys through wtype, windows through sway,
 // and all that needs no desktop. It has no pointer (clicks, wheel steps and
 // the inspector's rows), and the inspector there is a part of the main
-// window, not a window of its own that the session could find.
+// window, not a window of its own that the session could find. Nor does it
+// stop the program: a key that wtype sends to a stopped Qt program under
+// sway never reaches it, whichever program it is, so the keys queued while
+// stopped would be lost on the way, not by the program.
 bool carriedOnWayland(Kind kind)
 {
     switch (kind) {
@@ -27,8 +30,6 @@ bool carriedOnWayland(Kind kind)
     case Kind::MapStore:
     case Kind::Pause:
     case Kind::BusGoTo:
-    case Kind::Stop:
-    case Kind::Continue:
     case Kind::About:
     case Kind::Activate:
     case Kind::Rename:

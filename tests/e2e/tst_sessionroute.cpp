@@ -112,26 +112,30 @@ void tst_sessionroute::replayLineNamesTheRoute()
 void tst_sessionroute::routeLeavesOutWhatItCannotDrive_data()
 {
     QTest::addColumn<Route>("route");
-    QTest::addColumn<bool>("pointer");
-    QTest::newRow("x11") << Route::X11 << true;
-    QTest::newRow("wayland") << Route::Wayland << false;
-    QTest::newRow("reader") << Route::Reader << true;
+    QTest::addColumn<QStringList>("leftOut");
+    QTest::newRow("x11") << Route::X11 << QStringList{};
+    QTest::newRow("wayland") << Route::Wayland
+                             << QStringList{QStringLiteral("click"), QStringLiteral("wheel"), QStringLiteral("inspector"),
+                                            QStringLiteral("row"), QStringLiteral("entry"), QStringLiteral("stop"),
+                                            QStringLiteral("cont")};
+    QTest::newRow("reader") << Route::Reader << QStringList{};
 }
 
-// The route's sessions draw keys, and the pointer and the inspector only
-// where the route can drive them.
+// The route's sessions draw every kind it carries (in a long enough
+// session), and none of the others.
 void tst_sessionroute::routeLeavesOutWhatItCannotDrive()
 {
     QFETCH(Route, route);
-    QFETCH(bool, pointer);
-    const std::set<Kind> drawn = kindsDrawn(7, route, 2000);
-    for (const Kind kind : drawn)
-        QVERIFY(sessions::carries(route, kind));
-    for (const Kind kind : {Kind::Digit, Kind::Key, Kind::Modifier, Kind::GoTo, Kind::About, Kind::Stop})
-        QVERIFY(drawn.count(kind) == 1);
-    for (const Kind kind : {Kind::Click, Kind::Wheel, Kind::Inspector, Kind::Row, Kind::Entry}) {
-        QCOMPARE(sessions::carries(route, kind), pointer);
-        QCOMPARE(drawn.count(kind) == 1, pointer);
+    QFETCH(QStringList, leftOut);
+    const std::set<Kind> drawn = kindsDrawn(7, route, 3000);
+    for (const Kind kind : {Kind::Digit, Kind::Character, Kind::Key, Kind::Modifier, Kind::Click, Kind::Wheel, Kind::GoTo,
+                            Kind::GoToCancel, Kind::GoToBusy, Kind::Inspector, Kind::Row, Kind::Entry, Kind::Write,
+                            Kind::MapStore, Kind::Pause, Kind::BusGoTo, Kind::Stop, Kind::Continue, Kind::About,
+                            Kind::Activate, Kind::Rename, Kind::Resize}) {
+        const QString name = QString::fromStdString(sessions::toLine(Action(kind))).section(QLatin1Char(' '), 0, 0);
+        const bool carried = !leftOut.contains(name);
+        QVERIFY2(sessions::carries(route, kind) == carried, qPrintable(name));
+        QVERIFY2((drawn.count(kind) == 1) == carried, qPrintable(name));
     }
 }
 
