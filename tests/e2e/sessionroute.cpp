@@ -14,8 +14,9 @@ const char kRouteWord[] = "route ";
 // the inspector's rows), and the inspector there is a part of the main
 // window, not a window of its own that the session could find. Nor does it
 // stop the program: a key that wtype sends to a stopped Qt program under
-// sway never reaches it, whichever program it is, so the keys queued while
-// stopped would be lost on the way, not by the program.
+// sway never reaches it once it goes on (so with this program and with
+// another Qt program alike), so the keys queued while stopped would be lost
+// on the way, not by the program.
 bool carriedOnWayland(Kind kind)
 {
     switch (kind) {
