@@ -44,8 +44,8 @@ std::string hexOf(std::int64_t value)
 
 }
 
-SessionGenerator::SessionGenerator(std::uint64_t seed, std::set<Kind> excluded)
-    : random(seed), excluded(std::move(excluded))
+SessionGenerator::SessionGenerator(std::uint64_t seed, std::set<Kind> excluded, Route route)
+    : random(seed), excluded(std::move(excluded)), route(route)
 {
 }
 
@@ -69,7 +69,7 @@ Action SessionGenerator::next(const SessionModel &model)
 {
     for (;;) {
         const Action action = draw(model);
-        if (excluded.count(action.kind) == 0 && model.applicable(action)) {
+        if (excluded.count(action.kind) == 0 && carries(route, action.kind) && model.applicable(action)) {
             queuedWhileStopped = model.isStopped() ? queuedWhileStopped + 1 : 0;
             last = action.kind;
             return action;

@@ -7,13 +7,14 @@
 #include <set>
 
 #include "sessionmodel.h"
+#include "sessionroute.h"
 
 namespace sessions {
 
 class SessionGenerator {
 public:
-    // Actions of the excluded kinds are never drawn.
-    explicit SessionGenerator(std::uint64_t seed, std::set<Kind> excluded = {});
+    // Actions of the excluded kinds, and those the route does not carry, are never drawn.
+    explicit SessionGenerator(std::uint64_t seed, std::set<Kind> excluded = {}, Route route = Route::X11);
 
     // An action that the model finds applicable now.
     Action next(const SessionModel &model);
@@ -35,6 +36,7 @@ private:
 
     std::mt19937_64 random;
     std::set<Kind> excluded;
+    Route route;
     int queuedWhileStopped = 0;
     Kind last = Kind::Pause;
 };

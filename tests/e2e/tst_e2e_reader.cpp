@@ -5,7 +5,6 @@
 // python3) walks what it shows and hears the events it sends, of the page
 // and of the inspector's rows.
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,37 +19,26 @@
 
 #include "korvanwindow.h"
 #include "privatebus.h"
+#include "readerprobe.h"
 #include "xsession.h"
 
 using e2e::KorvanWindow;
+using e2e::ReaderEvents;
 using e2e::XSession;
 
 namespace {
 
-const QString kPython = QStringLiteral("/usr/bin/python3");
-const QString kBusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 const QString kWritten = QStringLiteral("written by you");
 const QString kChanged = QStringLiteral("changed by another program");
 const QString kPastTheEnd = QStringLiteral("past the end of the file");
 const QString kDescriptionChanged = QStringLiteral("object:property-change:accessible-description");
 
-QProcessEnvironment probeEnvironment()
-{
-    // Only the private session bus leads to the accessibility bus, not the
-    // root window of a display of the user's.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    return environment;
-}
-
-
 // Korvan's window as the probe finds it; empty, with `error` set, when it finds none.
 QJsonObject readerTree(const KorvanWindow &korvan, QString *error)
 {
     QProcess probe;
-    probe.setProcessEnvironment(probeEnvironment());
-    probe.start(kPython, {QStringLiteral(KORVAN_ATSPI_PROBE), QStringLiteral("tree"), QString::number(korvan.processId())});
+    probe.setProcessEnvironment(e2e::readerProbeEnvironment());
+    probe.start(e2e::kReaderPython, {QStringLiteral(KORVAN_ATSPI_PROBE), QStringLiteral("tree"), QString::number(korvan.processId())});
     if (!probe.waitForFinished(e2e::kWaitDeadlineMs)) {
         probe.kill();
         probe.waitForFinished();
@@ -171,70 +159,6 @@ Mismatch windowAndPage(const QString &description, const ReadablePage &page)
     };
 }
 
-// The events a reader hears, as the probe's listener reports them. Listening
-// starts before Korvan does: Qt asks which events are listened for as it comes
-// up, and later only when it hears of a new listener, which may be late.
-class ReaderEvents
-{
-public:
-    ~ReaderEvents()
-    {
-        listener.kill();
-        listener.waitForFinished();
-    }
-
-    bool listen() { return startProbe(QStringLiteral("listen")); }
-    // As a reader's keystroke listener: each key, heard first, goes on to the program.
-    bool listenToKeys() { return startProbe(QStringLiteral("keys")); }
-
-    // The events from the mark on, once one passes the test; empty at the deadline.
-    QList<QJsonObject> until(qsizetype mark, const std::function<bool(const QJsonObject &)> &test)
-    {
-        const bool passed = QTest::qWaitFor(
-            [&] {
-                read();
-                return std::any_of(heard.begin() + mark, heard.end(), test);
-            },
-            e2e::kWaitDeadlineMs);
-        return passed ? heard.mid(mark) : QList<QJsonObject>{};
-    }
-
-    qsizetype mark()
-    {
-        read();
-        return heard.size();
-    }
-
-    QString errors() { return QString::fromUtf8(listener.readAllStandardError()); }
-
-private:
-    bool startProbe(const QString &mode)
-    {
-        listener.setProcessEnvironment(probeEnvironment());
-        listener.start(kPython, {QStringLiteral(KORVAN_ATSPI_PROBE), mode});
-        return QTest::qWaitFor([this] { return read() && ready; }, e2e::kWaitDeadlineMs);
-    }
-
-    bool read()
-    {
-        pending += listener.readAllStandardOutput();
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QByteArray line = pending.left(end);
-            pending.remove(0, end + 1);
-            if (line == "ready")
-                ready = true;
-            else
-                heard << QJsonDocument::fromJson(line).object();
-        }
-        return listener.state() == QProcess::Running;
-    }
-
-    QProcess listener;
-    QByteArray pending;
-    bool ready = false;
-    QList<QJsonObject> heard;
-};
-
 bool isFrom(const QJsonObject &event, const KorvanWindow &korvan)
 {
     return event[QLatin1String("pid")].toInteger() == korvan.processId();
@@ -318,7 +242,6 @@ class tst_e2e_reader : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cellsAreNamedByOffsetAndLabelsAreLeftOut();
     void hintStripIsReadUntilAFileIsOpen();
     void typingAndGoToKeepTheCellsTrue();
@@ -328,39 +251,13 @@ private slots:
 
 private:
     bool startSession(XSession &session);
-    QProcess busLauncher;
+    e2e::AccessibilityBus accessibilityBus;
 };
 
 void tst_e2e_reader::initTestCase()
 {
-    QVERIFY2(QFileInfo(kBusLauncher).isExecutable(), "at-spi-bus-launcher is missing: install at-spi2-core");
-    QVERIFY2(QFileInfo(kPython).isExecutable(), "the system's python3 is missing: install python3-pyatspi");
-    busLauncher.start(kBusLauncher, {QStringLiteral("--launch-immediately")});
-    QVERIFY2(busLauncher.waitForStarted(e2e::kStartDeadlineMs), qPrintable(busLauncher.errorString()));
-    // The launcher serves once it holds its name; asking for the address
-    // before that would have the session bus start a launcher of its own.
-    const bool serves = QTest::qWaitFor(
-        [] {
-            QProcess ask;
-            ask.start(QStringLiteral("gdbus"),
-                      {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("--object-path"),
-                       QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("--method"),
-                       QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("org.a11y.Bus")});
-            return ask.waitForFinished(e2e::kWaitDeadlineMs) && ask.readAllStandardOutput().trimmed() == "(true,)";
-        },
-        e2e::kStartDeadlineMs);
-    QVERIFY2(serves, qPrintable(QStringLiteral("at-spi-bus-launcher holds no org.a11y.Bus: %1")
-                                    .arg(QString::fromUtf8(busLauncher.readAllStandardError()))));
-}
-
-void tst_e2e_reader::cleanupTestCase()
-{
-    busLauncher.terminate();
-    if (!busLauncher.waitForFinished(e2e::kWaitDeadlineMs)) {
-        busLauncher.kill();
-        busLauncher.waitForFinished();
-    }
+    QString failure;
+    QVERIFY2(accessibilityBus.start(&failure), qPrintable(failure));
 }
 
 bool tst_e2e_reader::startSession(XSession &session)

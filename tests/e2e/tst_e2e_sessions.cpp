@@ -3,11 +3,16 @@
 // the file, a debugger steers it on the session bus and stops it, and after
 // each action the file, the page start and the selected offset must be what
 // the model of the user's rules says. The kept sessions (tests/e2e/sessions/)
-// are replayed first, then fixed seeds; run_sessions.sh runs random seeds.
+// are replayed first, then a fixed seed on each route a key takes (X11 keys;
+// Wayland keys from wtype under sway; X11 keys through a screen reader's
+// keystroke listener); run_sessions.sh runs random seeds.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -25,14 +30,18 @@
 
 #include "korvanwindow.h"
 #include "privatebus.h"
+#include "readerprobe.h"
 #include "sessiongenerator.h"
 #include "sessionmodel.h"
+#include "sessionroute.h"
+#include "waylandsession.h"
 #include "xsession.h"
 
 using e2e::KorvanWindow;
 using e2e::XSession;
 using sessions::Action;
 using sessions::Kind;
+using sessions::Route;
 using sessions::SessionModel;
 
 namespace {
@@ -48,10 +57,14 @@ constexpr QPoint kBarDownArrow(415, 79);
 constexpr QPoint kBarTrough(415, 66);
 // Another program's window, away from the main window and the inspector.
 constexpr QPoint kOtherWindowPlace(600, 560);
-// The fixed sessions of the ctest run: one that spends much of its time in
-// the inspector, one among the cell's keys, the clipboard, Caps Lock, the row
-// labels and second starts.
-constexpr std::uint64_t kFixedSeeds[] = {20270103, 20270135};
+// A key going down, as the reader's listener reports it (pyatspi's KEY_PRESSED_EVENT).
+constexpr int kKeyPressedEvent = 0;
+// The fixed sessions of the ctest run: one a route, and one longer among the
+// cell's keys, the clipboard, Caps Lock, the row labels and second starts (on
+// the reader's route, as its seed gives); and the length of a session by hand.
+constexpr std::uint64_t kFixedSeed = 20270103;
+constexpr int kFixedActionsPerRoute = 40;
+constexpr std::uint64_t kFixedLongSeed = 20270135;
 constexpr int kFixedActions = 120;
 // Kinds the fixed session leaves out while the program and the user's rules
 // differ there (run_sessions.sh --without finds them): a paste of digits
@@ -82,9 +95,11 @@ QString lineOf(const Action &action)
     return QString::fromStdString(sessions::toLine(action));
 }
 
-std::vector<Action> readSession(const QString &path, QString *problem)
+// A replay's actions; its route is X11 unless a line names another.
+std::vector<Action> readSession(const QString &path, Route *route, QString *problem)
 {
     std::vector<Action> actions;
+    *route = Route::X11;
     std::ifstream in(QFile::encodeName(path).toStdString());
     if (!in) {
         *problem = QStringLiteral("cannot read %1").arg(path);
@@ -94,20 +109,24 @@ std::vector<Action> readSession(const QString &path, QString *problem)
     for (std::string line; std::getline(in, line);) {
         ++number;
         const auto action = sessions::fromLine(line);
+        const auto named = sessions::routeOfLine(line);
         if (action)
             actions.push_back(*action);
+        else if (named)
+            *route = *named;
         else if (line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] != '#')
             *problem = QStringLiteral("%1:%2: no action: %3").arg(path).arg(number).arg(QString::fromStdString(line));
     }
     return actions;
 }
 
-bool writeSession(const QString &path, const QString &header, const std::vector<Action> &actions)
+bool writeSession(const QString &path, const QString &header, Route route, const std::vector<Action> &actions)
 {
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
     out.write(header.toUtf8());
+    out.write(QByteArray::fromStdString(sessions::routeLine(route)) + '\n');
     for (const Action &action : actions)
         out.write(lineOf(action).toUtf8() + '\n');
     return true;
@@ -176,26 +195,82 @@ struct Outcome {
     QString message;
 };
 
+// The accessibility bus of this test's private session bus, started for the
+// first session on the reader's route and kept until the test ends. The one
+// object lives in main().
+class ReaderBus
+{
+public:
+    ReaderBus() { current = this; }
+    ~ReaderBus() { current = nullptr; }
+    ReaderBus(const ReaderBus &) = delete;
+    ReaderBus &operator=(const ReaderBus &) = delete;
+
+    static bool serves(QString *failure)
+    {
+        if (current == nullptr) {
+            *failure = QStringLiteral("no accessibility bus in this test");
+            return false;
+        }
+        if (!current->tried)
+            current->started = current->bus.start(&current->lastFailure);
+        current->tried = true;
+        *failure = current->lastFailure;
+        return current->started;
+    }
+
+private:
+    static ReaderBus *current;
+    e2e::AccessibilityBus bus;
+    bool tried = false;
+    bool started = false;
+    QString lastFailure;
+};
+
+ReaderBus *ReaderBus::current = nullptr;
+
 // One session: a private display, the program on a file of its own, and the model.
 class SessionRun
 {
 public:
-    SessionRun() : model(startBytes()) {}
+    explicit SessionRun(Route route)
+        : route(route), wayland(route == Route::Wayland ? std::make_unique<e2e::WaylandSession>() : nullptr),
+          model(startBytes())
+    {
+    }
 
     bool start(QString *failure)
     {
-        session.setSessionBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
-        if (!session.start()) {
-            *failure = session.failure();
-            return false;
-        }
-        path = session.filePath(QStringLiteral("session.bin"));
+        path = desktopFilePath(QStringLiteral("session.bin"));
         const std::vector<std::uint8_t> &bytes = model.file();
-        if (!korvan.startOnFile(path, QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())))) {
-            *failure = korvan.diagnostics();
-            return false;
+        const QByteArray content(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+        switch (route) {
+        case Route::X11:
+            return startOnX11(content, failure);
+        case Route::Wayland:
+            return startOnWayland(content, failure);
+        case Route::Reader:
+            return startWithReader(content, failure);
         }
-        return true;
+        return false;
+    }
+
+    // The logs of the desktop and the program (its stderr with any sanitizer
+    // report), a picture of the screen, and what the reader heard, in the folder.
+    void keepEvidenceIn(const QString &folder)
+    {
+        if (route == Route::Wayland)
+            wayland->keepEvidenceIn(folder);
+        else
+            session.keepEvidenceIn(folder);
+        if (!reader)
+            return;
+        QFile heard(QDir(folder).filePath(QStringLiteral("reader-keys.txt")));
+        if (!heard.open(QIODevice::WriteOnly))
+            return;
+        for (const QJsonObject &key : reader->all())
+            heard.write(QJsonDocument(key).toJson(QJsonDocument::Compact) + '\n');
+        heard.write(reader->errors().toUtf8());
     }
 
     const SessionModel &state() const { return model; }
@@ -203,13 +278,15 @@ public:
     // Drives the action and waits for its outcome; false with the reason.
     bool perform(const Action &action, Outcome *outcome)
     {
-        if (!drive(action)) {
-            outcome->message = QStringLiteral("could not drive it: %1 %2").arg(lastProblem, korvan.diagnostics());
-            outcome->programFault = !korvan.isRunning() || programRefused;
+        if (!deliver(action)) {
+            outcome->message = QStringLiteral("could not drive it: %1 %2").arg(lastProblem, diagnostics());
+            outcome->programFault = !running() || programRefused;
             return false;
         }
         model.apply(action);
-        return model.isStopped() || awaitModel(outcome);
+        if (route == Route::Reader && action.kind == Kind::Digit)
+            digitsTyped.push_back(action.text);
+        return model.isStopped() || (awaitModel(outcome) && keysWentTheRoute(outcome));
     }
 
     // The end of a session: the program let go if stopped, its state once
@@ -217,22 +294,35 @@ public:
     bool finish(Outcome *outcome)
     {
         if (model.isStopped()) {
-            ::kill(static_cast<pid_t>(korvan.processId()), SIGCONT);
+            ::kill(static_cast<pid_t>(processId()), SIGCONT);
             model.apply(Action(Kind::Continue));
         }
         QTest::qWait(300);
-        if (!awaitModel(outcome))
+        if (!awaitModel(outcome) || !keysWentTheRoute(outcome))
             return false;
-        const bool closed = korvan.closesCleanly();
-        const QString errors = QString::fromLocal8Bit(KorvanWindow::fileBytes(session.filePath(QStringLiteral("korvan.err"))));
+        const bool closed = route == Route::Wayland ? waylandKorvan->closesCleanly() : korvan.closesCleanly();
+        const QString errors = QString::fromLocal8Bit(KorvanWindow::fileBytes(desktopFilePath(QStringLiteral("korvan.err"))));
         if (closed && !hasSanitizerReport(errors))
             return true;
         outcome->programFault = true;
-        outcome->message = QStringLiteral("the close did not end the program cleanly: %1").arg(korvan.diagnostics());
+        outcome->message = QStringLiteral("the close did not end the program cleanly: %1").arg(diagnostics());
         return false;
     }
 
 private:
+    bool startOnX11(const QByteArray &content, QString *failure);
+    bool startOnWayland(const QByteArray &content, QString *failure);
+    bool startWithReader(const QByteArray &content, QString *failure);
+    QString desktopFilePath(const QString &name) const;
+    qint64 processId() const;
+    bool running() const;
+    QString diagnostics() const;
+    bool deliver(const Action &action);
+    bool driveOnWayland(const Action &action);
+    bool driveGoToOnWayland(const Action &action);
+    bool driveAboutOnWayland();
+    bool waitForMainOnWayland();
+    bool keysWentTheRoute(Outcome *outcome);
     bool drive(const Action &action);
     bool driveGoTo(const Action &action);
     bool driveRow(int row);
@@ -254,8 +344,14 @@ private:
     std::optional<std::pair<qint64, qint64>> shownPlace();
     QStringList busCall(const QString &method) const;
 
+    Route route;
     XSession session;
     KorvanWindow korvan{session};
+    std::unique_ptr<e2e::WaylandSession> wayland;
+    std::unique_ptr<e2e::WaylandKorvan> waylandKorvan;
+    std::unique_ptr<e2e::ReaderEvents> reader;
+    // The digits typed so far, which the reader's listener must have heard in turn.
+    std::vector<std::string> digitsTyped;
     SessionModel model;
     QString path;
     QString inspector;
@@ -271,7 +367,7 @@ private:
 QStringList SessionRun::busCall(const QString &method) const
 {
     return {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-            QStringLiteral("io.github.korvan.Korvan.instance%1").arg(korvan.processId()), QStringLiteral("--object-path"),
+            QStringLiteral("io.github.korvan.Korvan.instance%1").arg(processId()), QStringLiteral("--object-path"),
             kPath, QStringLiteral("--method"), method, QStringLiteral("--")};
 }
 
@@ -294,7 +390,7 @@ bool SessionRun::awaitModel(Outcome *outcome)
     clock.start();
     int agreeing = 0;
     QString seen;
-    while (clock.elapsed() < kOutcomeDeadlineMs && korvan.isRunning()) {
+    while (clock.elapsed() < kOutcomeDeadlineMs && running()) {
         const QByteArray fileNow = KorvanWindow::fileBytes(path);
         const std::vector<std::uint8_t> found(fileNow.begin(), fileNow.end());
         const auto place = shownPlace();
@@ -316,7 +412,7 @@ bool SessionRun::awaitModel(Outcome *outcome)
         QTest::qWait(e2e::kPollMs);
     }
     outcome->programFault = true;
-    outcome->message = korvan.isRunning() ? seen : QStringLiteral("the program ended: ") + korvan.diagnostics();
+    outcome->message = running() ? seen : QStringLiteral("the program ended: ") + diagnostics();
     return false;
 }
 
@@ -357,7 +453,7 @@ bool SessionRun::busGoTo(const QString &argument)
 
 bool SessionRun::signal(int number, bool stopped)
 {
-    const auto pid = static_cast<pid_t>(korvan.processId());
+    const auto pid = static_cast<pid_t>(processId());
     if (::kill(pid, number) != 0)
         return false;
     return QTest::qWaitFor([&] { return e2e::isStopped(pid) == stopped; }, kOutcomeDeadlineMs);
@@ -529,6 +625,184 @@ bool SessionRun::clickRowLabel(int row)
     return session.clickAt(korvan.mainWindow(), point) && waitForActive(korvan.mainWindow());
 }
 
+// The routes: how the session starts the program and hands it the keys.
+
+bool SessionRun::startOnX11(const QByteArray &content, QString *failure)
+{
+    session.setSessionBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    if (!session.start()) {
+        *failure = session.failure();
+        return false;
+    }
+    if (korvan.startOnFile(path, content))
+        return true;
+    *failure = korvan.diagnostics();
+    return false;
+}
+
+bool SessionRun::startOnWayland(const QByteArray &content, QString *failure)
+{
+    wayland->setSessionBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    if (!wayland->start()) {
+        *failure = wayland->failure();
+        return false;
+    }
+    waylandKorvan = std::make_unique<e2e::WaylandKorvan>(*wayland);
+    if (waylandKorvan->startOnFile(path, content))
+        return true;
+    *failure = waylandKorvan->diagnostics();
+    return false;
+}
+
+// The listener registers before the program starts, with Qt's accessibility
+// on in that program alone: Qt then hands each key to the listener first.
+bool SessionRun::startWithReader(const QByteArray &content, QString *failure)
+{
+    if (!ReaderBus::serves(failure))
+        return false;
+    reader = std::make_unique<e2e::ReaderEvents>();
+    if (!reader->listenToKeys()) {
+        *failure = QStringLiteral("the reader's keystroke listener did not start: ") + reader->errors();
+        return false;
+    }
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const bool started = startOnX11(content, failure);
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    return started;
+}
+
+QString SessionRun::desktopFilePath(const QString &name) const
+{
+    return route == Route::Wayland ? wayland->filePath(name) : session.filePath(name);
+}
+
+qint64 SessionRun::processId() const
+{
+    return route == Route::Wayland ? waylandKorvan->processId() : korvan.processId();
+}
+
+bool SessionRun::running() const
+{
+    return route == Route::Wayland ? waylandKorvan->isRunning() : korvan.isRunning();
+}
+
+QString SessionRun::diagnostics() const
+{
+    return route == Route::Wayland ? waylandKorvan->diagnostics() : korvan.diagnostics();
+}
+
+bool SessionRun::deliver(const Action &action)
+{
+    return route == Route::Wayland ? driveOnWayland(action) : drive(action);
+}
+
+// Each digit typed reached the reader's listener, in turn, before the program:
+// a key that went past the listener shows here even when it wrote its byte.
+bool SessionRun::keysWentTheRoute(Outcome *outcome)
+{
+    if (!reader)
+        return true;
+    std::size_t heard = 0;
+    const auto heardInTurn = [&] {
+        heard = 0;
+        for (const QJsonObject &key : reader->all())
+            if (heard < digitsTyped.size() && key[QLatin1String("type")].toInt() == kKeyPressedEvent
+                // With Caps Lock on and Shift held, the listener is told the small letter.
+                && key[QLatin1String("name")].toString().compare(QString::fromStdString(digitsTyped[heard]), Qt::CaseInsensitive) == 0)
+                ++heard;
+        return heard == digitsTyped.size();
+    };
+    if (QTest::qWaitFor(heardInTurn, kOutcomeDeadlineMs))
+        return true;
+    outcome->programFault = true;
+    outcome->message = QStringLiteral("the reader's keystroke listener heard %1 of the %2 digits typed (the first missing: %3): "
+                                      "the keys went past it; listener: %4")
+                           .arg(heard)
+                           .arg(digitsTyped.size())
+                           .arg(QString::fromStdString(digitsTyped[heard]), reader->errors());
+    return false;
+}
+
+bool SessionRun::waitForMainOnWayland()
+{
+    const qint64 main = waylandKorvan->window().id;
+    const bool focused = QTest::qWaitFor(
+        [&] {
+            const QList<e2e::SwayWindow> windows = wayland->windows();
+            return std::any_of(windows.begin(), windows.end(),
+                               [&](const e2e::SwayWindow &window) { return window.id == main && window.focused; });
+        },
+        kOutcomeDeadlineMs);
+    if (!focused)
+        lastProblem = QStringLiteral("the main window never had the keyboard again: %1").arg(wayland->failure());
+    return focused;
+}
+
+bool SessionRun::driveGoToOnWayland(const Action &action)
+{
+    if (!wayland->pressHolding(QStringLiteral("ctrl"), QStringLiteral("g"))
+        || !wayland->waitForFocusedWindow(processId(), kGoToTitle) || !wayland->type({QString::fromStdString(action.text)}))
+        return false;
+    if (action.kind == Kind::GoToBusy) {
+        auto call = std::make_unique<QProcess>();
+        call->start(QStringLiteral("gdbus"),
+                    busCall(kInterface + QStringLiteral(".GoTo")) + QStringList{QStringLiteral("0x%1").arg(action.number, 0, 16)});
+        call->waitForFinished(3000);
+        waitingCalls.push_back(std::move(call));
+    }
+    const bool cancel = action.kind == Kind::GoToCancel || (action.kind == Kind::GoToBusy && action.cancel);
+    QStringList keys{QStringLiteral("-k"), cancel ? QStringLiteral("Escape") : QStringLiteral("Return")};
+    if (!cancel && !SessionModel::answerPageStart(action.text))
+        keys << QStringLiteral("-k") << QStringLiteral("Escape");
+    // Ten milliseconds apart: the keys after Enter come while the box closes.
+    for (char digit : action.then)
+        keys << QStringLiteral("-s") << QStringLiteral("10") << QStringLiteral("-k") << QString(QLatin1Char(digit));
+    return wayland->type(keys) && waitForMainOnWayland();
+}
+
+bool SessionRun::driveAboutOnWayland()
+{
+    if (!wayland->type({QStringLiteral("-k"), QStringLiteral("F1")}))
+        return false;
+    const auto about = wayland->waitForFocusedWindow(processId(), QStringLiteral("About Korvan"));
+    if (!about) {
+        lastProblem = QStringLiteral("F1 brought up no About window: %1").arg(wayland->failure());
+        return false;
+    }
+    return wayland->closeWindow(*about) && waitForMainOnWayland();
+}
+
+// The keys through a virtual keyboard (wtype), the windows through sway; what
+// needs no desktop goes as on X11. The route carries no other kinds.
+bool SessionRun::driveOnWayland(const Action &action)
+{
+    const QString text = QString::fromStdString(action.text);
+    switch (action.kind) {
+    case Kind::Digit:
+    case Kind::Character:
+        return wayland->type({QStringLiteral("--"), text});
+    case Kind::Key:
+        return wayland->type({QStringLiteral("-k"), text});
+    case Kind::Modifier: {
+        // The left one of each, as xdotool's names stand for.
+        const QString key = text == QLatin1String("shift") ? QStringLiteral("Shift_L")
+                            : text == QLatin1String("ctrl") ? QStringLiteral("Control_L")
+                                                            : QStringLiteral("Alt_L");
+        return wayland->type({QStringLiteral("-k"), key});
+    }
+    case Kind::GoTo:
+    case Kind::GoToCancel:
+    case Kind::GoToBusy:
+        return driveGoToOnWayland(action);
+    case Kind::About:
+        return driveAboutOnWayland();
+    case Kind::Activate:
+        return gdbus(busCall(kInterface + QStringLiteral(".Activate"))).succeeded && waitForMainOnWayland();
+    default:
+        return drive(action);
+    }
+}
+
 bool SessionRun::drive(const Action &action)
 {
     const QString text = QString::fromStdString(action.text);
@@ -615,11 +889,27 @@ bool SessionRun::drive(const Action &action)
     return false;
 }
 
-// The actions in turn; `more` draws the next one of a generated session.
-Outcome runActions(std::vector<Action> *actions, const std::function<std::optional<Action>(const SessionModel &)> &more)
+using Drawer = std::function<std::optional<Action>(const SessionModel &)>;
+
+Outcome playActions(SessionRun &run, std::vector<Action> *actions, const Drawer &more);
+
+// The actions in turn on the route; `more` draws the next one of a generated
+// session. A session that fails keeps its evidence in the folder, if one is named.
+Outcome runActions(std::vector<Action> *actions, Route route, const Drawer &more, const QString &evidence = {})
+{
+    SessionRun run(route);
+    const Outcome outcome = playActions(run, actions, more);
+    if (outcome.failed && !evidence.isEmpty()) {
+        QDir(evidence).removeRecursively();
+        QDir().mkpath(evidence);
+        run.keepEvidenceIn(evidence);
+    }
+    return outcome;
+}
+
+Outcome playActions(SessionRun &run, std::vector<Action> *actions, const Drawer &more)
 {
     Outcome outcome;
-    SessionRun run;
     QString failure;
     if (!run.start(&failure)) {
         outcome.failed = true;
@@ -653,12 +943,13 @@ Outcome runActions(std::vector<Action> *actions, const std::function<std::option
     return outcome;
 }
 
-// Whether the model takes every action of the list, in turn, from the start.
-bool isPlayable(const std::vector<Action> &actions)
+// Whether the route drives, and the model takes, every action of the list,
+// in turn, from the start.
+bool isPlayable(const std::vector<Action> &actions, Route route)
 {
     SessionModel model(startBytes());
     for (const Action &action : actions) {
-        if (!model.applicable(action))
+        if (!sessions::carries(route, action.kind) || !model.applicable(action))
             return false;
         model.apply(action);
     }
@@ -668,17 +959,17 @@ bool isPlayable(const std::vector<Action> &actions)
 // Still fails at its last action (or at its end), as the session did: a
 // shorter session that fails on the way shows another fault, or the same one
 // less plainly.
-bool stillFails(std::vector<Action> candidate, bool atEnd)
+bool stillFails(std::vector<Action> candidate, bool atEnd, Route route)
 {
-    if (!isPlayable(candidate))
+    if (!isPlayable(candidate, route))
         return false;
     const int last = static_cast<int>(candidate.size()) - (atEnd ? 0 : 1);
-    const Outcome outcome = runActions(&candidate, {});
+    const Outcome outcome = runActions(&candidate, route, {});
     return outcome.programFault && outcome.failedAction == last;
 }
 
 // Drops runs of actions, halving their length, while the session still fails.
-std::vector<Action> shrink(std::vector<Action> actions, bool atEnd, qint64 budgetMs)
+std::vector<Action> shrink(std::vector<Action> actions, bool atEnd, Route route, qint64 budgetMs)
 {
     int tries = 0;
     QElapsedTimer clock;
@@ -692,12 +983,12 @@ std::vector<Action> shrink(std::vector<Action> actions, bool atEnd, qint64 budge
             std::vector<Action> candidate = actions;
             candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(from),
                             candidate.begin() + static_cast<std::ptrdiff_t>(std::min(actions.size(), from + chunk)));
-            if (!isPlayable(candidate)) {
+            if (!isPlayable(candidate, route)) {
                 from += chunk;
                 continue;
             }
             ++tries;
-            if (stillFails(candidate, atEnd))
+            if (stillFails(candidate, atEnd, route))
                 actions = candidate;
             else
                 from += chunk;
@@ -723,42 +1014,66 @@ QString findingsFolder()
     return named.isEmpty() ? e2e::evidenceFolderOfProgram() : named;
 }
 
-// Runs a generated session; on a failure, writes its replay, shortened, and
-// says where it is with what failed.
+// Runs a generated session on its seed's route; on a failure, writes its
+// replay, shortened, and says where it is with what failed, beside the
+// evidence of the session as it was found and of the shortened one.
 QString runGenerated(std::uint64_t seed, int count, const std::set<Kind> &excluded, qint64 shrinkBudgetMs)
 {
-    sessions::SessionGenerator generator(seed, excluded);
+    const Route route = sessions::routeOfSeed(seed);
+    sessions::SessionGenerator generator(seed, excluded, route);
     std::vector<Action> actions;
     int drawn = 0;
-    const Outcome outcome = runActions(&actions, [&](const SessionModel &model) -> std::optional<Action> {
+    const QString stem = QStringLiteral("%1/seed-%2").arg(findingsFolder()).arg(seed);
+    const Outcome outcome = runActions(&actions, route, [&](const SessionModel &model) -> std::optional<Action> {
         if (drawn++ == count)
             return std::nullopt;
         return generator.next(model);
-    });
+    }, stem + QStringLiteral("-whole-evidence"));
     if (!outcome.failed)
         return {};
-    const QString origin = QStringLiteral("seed %1").arg(seed);
-    QString report = describe(outcome, actions, origin);
+    const QString origin = QStringLiteral("seed %1, route %2").arg(seed).arg(QString::fromStdString(sessions::routeName(route)));
+    QString report = describe(outcome, actions, origin) + QStringLiteral("\nevidence: %1-whole-evidence").arg(stem);
     if (!outcome.programFault)
         return report;
     QDir().mkpath(findingsFolder());
     const QString header = QStringLiteral("# %1\n# %2\n").arg(report.section(QLatin1Char('\n'), 0, 0), origin);
     std::vector<Action> failing(actions.begin(), actions.begin() + std::min<std::ptrdiff_t>(outcome.failedAction + 1, std::ptrdiff_t(actions.size())));
-    const QString whole = QStringLiteral("%1/seed-%2-whole.session").arg(findingsFolder()).arg(seed);
-    writeSession(whole, header, failing);
+    const QString whole = stem + QStringLiteral("-whole.session");
+    writeSession(whole, header, route, failing);
     const bool atEnd = outcome.failedAction >= int(actions.size());
-    const std::vector<Action> shortest = shrink(failing, atEnd, shrinkBudgetMs);
+    const std::vector<Action> shortest = shrink(failing, atEnd, route, shrinkBudgetMs);
     std::vector<Action> replayed = shortest;
-    const Outcome again = runActions(&replayed, {});
-    const QString shortened = QStringLiteral("%1/seed-%2.session").arg(findingsFolder()).arg(seed);
+    const Outcome again = runActions(&replayed, route, {}, stem + QStringLiteral("-evidence"));
+    const QString shortened = stem + QStringLiteral(".session");
     const QString shortReport = again.failed ? describe(again, shortest, origin)
                                              : QStringLiteral("the shortened session held when run once more");
     writeSession(shortened, QStringLiteral("# %1\n# shortened from %2 actions, %3\n").arg(shortReport).arg(failing.size()).arg(origin),
-                 shortest);
+                 route, shortest);
     report += QStringLiteral("\nreplay of %1 actions: %2\nshortened to %3 actions: %4\n").arg(failing.size()).arg(whole).arg(shortest.size()).arg(shortened);
+    if (again.failed)
+        report += QStringLiteral("evidence of the shortened session: %1-evidence\n").arg(stem);
+    report += QStringLiteral("  %1\n").arg(QString::fromStdString(sessions::routeLine(route)));
     for (const Action &action : shortest)
         report += QStringLiteral("  %1\n").arg(lineOf(action));
     return report;
+}
+
+// Replays a session file on the route it names; a failure keeps its evidence
+// in the folder and says where.
+QString replaySession(const QString &file, const QString &evidence)
+{
+    QString problem;
+    Route route = Route::X11;
+    std::vector<Action> actions = readSession(file, &route, &problem);
+    if (!problem.isEmpty())
+        return problem;
+    if (!isPlayable(actions, route))
+        return QStringLiteral("%1: the route does not drive, or the model does not take, every action of the session").arg(file);
+    const Outcome outcome = runActions(&actions, route, {}, evidence);
+    if (!outcome.failed)
+        return {};
+    return describe(outcome, actions, QStringLiteral("%1, route %2").arg(file, QString::fromStdString(sessions::routeName(route))))
+           + QStringLiteral("\nevidence: ") + evidence;
 }
 
 QString keptFolder()
@@ -808,32 +1123,34 @@ void tst_e2e_sessions::keptSessionStillHolds_data()
 void tst_e2e_sessions::keptSessionStillHolds()
 {
     QFETCH(QString, file);
-    QString problem;
-    std::vector<Action> actions = readSession(file, &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QVERIFY2(isPlayable(actions), "the model does not take every action of the kept session");
-    const Outcome outcome = runActions(&actions, {});
-    QVERIFY2(!outcome.failed, qPrintable(describe(outcome, actions, file)));
+    const QString evidence = QStringLiteral("%1/%2-evidence").arg(e2e::evidenceFolderOfProgram(), QFileInfo(file).completeBaseName());
+    const QString report = replaySession(file, evidence);
+    QVERIFY2(report.isEmpty(), qPrintable(report));
 }
 
 void tst_e2e_sessions::fixedSeedSession_data()
 {
     QTest::addColumn<quint64>("seed");
-    for (const std::uint64_t seed : kFixedSeeds)
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << quint64{seed};
+    QTest::addColumn<int>("actions");
+    for (const Route route : sessions::kRoutes)
+        QTest::newRow(sessions::routeName(route).c_str())
+            << quint64(sessions::seedOnRoute(kFixedSeed, route)) << kFixedActionsPerRoute;
+    QTest::newRow("longer, among the cell's keys") << quint64{kFixedLongSeed} << kFixedActions;
 }
 
 void tst_e2e_sessions::fixedSeedSession()
 {
     QFETCH(quint64, seed);
-    const QString report = runGenerated(seed, kFixedActions, kOpenFindings, kShrinkBudgetMs);
+    QFETCH(int, actions);
+    const QString report = runGenerated(seed, actions, kOpenFindings, kShrinkBudgetMs);
     QVERIFY2(report.isEmpty(), qPrintable(report));
 }
 
 // One session by hand, for run_sessions.sh: a generated one from
 // KORVAN_SESSIONS_SEED (KORVAN_SESSIONS_ACTIONS long, without the kinds named
-// in KORVAN_SESSIONS_WITHOUT), or the kept one in KORVAN_SESSIONS_REPLAY. A
-// finding's replay goes to KORVAN_SESSIONS_FINDINGS.
+// in KORVAN_SESSIONS_WITHOUT; with KORVAN_SESSIONS_ROUTE, from the first seed
+// on that route), or the kept one in KORVAN_SESSIONS_REPLAY, on the route it
+// names. A finding's replay and evidence go to KORVAN_SESSIONS_FINDINGS.
 class tst_e2e_sessions_byhand : public QObject
 {
     Q_OBJECT
@@ -846,17 +1163,22 @@ void tst_e2e_sessions_byhand::session()
 {
     const QString replay = qEnvironmentVariable("KORVAN_SESSIONS_REPLAY");
     if (!replay.isEmpty()) {
-        QString problem;
-        std::vector<Action> actions = readSession(replay, &problem);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QVERIFY2(isPlayable(actions), "the model does not take every action of the session");
-        const Outcome outcome = runActions(&actions, {});
-        QVERIFY2(!outcome.failed, qPrintable(describe(outcome, actions, replay)));
+        const QString evidence = QStringLiteral("%1/%2-evidence").arg(findingsFolder(), QFileInfo(replay).completeBaseName());
+        const QString report = replaySession(replay, evidence);
+        QVERIFY2(report.isEmpty(), qPrintable(report));
         return;
     }
     bool numbered = false;
-    const std::uint64_t seed = qEnvironmentVariable("KORVAN_SESSIONS_SEED").toULongLong(&numbered);
+    std::uint64_t seed = qEnvironmentVariable("KORVAN_SESSIONS_SEED").toULongLong(&numbered);
     QVERIFY2(numbered, "KORVAN_SESSIONS_SEED is no number");
+    const QString routeName = qEnvironmentVariable("KORVAN_SESSIONS_ROUTE");
+    if (!routeName.isEmpty()) {
+        const auto route = sessions::routeNamed(routeName.toStdString());
+        QVERIFY2(route, "KORVAN_SESSIONS_ROUTE is none of x11, wayland, reader");
+        seed = sessions::seedOnRoute(seed, *route);
+    }
+    qInfo("seed %llu, route %s", static_cast<unsigned long long>(seed),
+          sessions::routeName(sessions::routeOfSeed(seed)).c_str());
     const int count = qEnvironmentVariableIsEmpty("KORVAN_SESSIONS_ACTIONS")
                           ? kFixedActions
                           : qEnvironmentVariableIntValue("KORVAN_SESSIONS_ACTIONS");
@@ -868,7 +1190,10 @@ int main(int argc, char *argv[])
 {
     if (!e2e::runOnPrivateSessionBus(argc, argv))
         return 1;
+    // The reader's route uses the accessibility bus of the private session bus.
+    qunsetenv("AT_SPI_BUS_ADDRESS");
     QCoreApplication app(argc, argv);
+    ReaderBus readerBus;
     QTEST_SET_MAIN_SOURCE_PATH
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
         qputenv("QTEST_FUNCTION_TIMEOUT", kFunctionTimeoutMs);

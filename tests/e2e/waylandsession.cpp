@@ -137,7 +137,7 @@ WaylandSession::WaylandSession()
 WaylandSession::~WaylandSession()
 {
     if (QTest::currentTestFailed())
-        keepEvidence();
+        keepEvidenceIn(evidenceFolder());
 }
 
 bool WaylandSession::start()
@@ -286,7 +286,14 @@ QProcessEnvironment WaylandSession::environment() const
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+    if (!sessionBusAddress.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBusAddress);
     return environment;
+}
+
+void WaylandSession::setSessionBus(const QString &address)
+{
+    sessionBusAddress = address;
 }
 
 QProcess *WaylandSession::launch(const QString &program, const QStringList &arguments, const QString &log)
@@ -359,9 +366,8 @@ QImage WaylandSession::grab(const QRect &area)
     return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
 }
 
-void WaylandSession::keepEvidence()
+void WaylandSession::keepEvidenceIn(const QString &folder)
 {
-    const QString folder = evidenceFolder();
     QDir(folder).removeRecursively();
     if (!QDir().mkpath(folder))
         return;

@@ -52,6 +52,11 @@ public:
     // Why start() or the last tool run failed, and where the evidence goes.
     QString failure() const;
     QString evidenceFolder() const;
+    // Keeps the same evidence in the folder now, whether or not the test has failed.
+    void keepEvidenceIn(const QString &folder);
+    // Programs started from now on reach the session bus at this address;
+    // with an empty one (as at the start), no session bus is named to them.
+    void setSessionBus(const QString &address);
     QString filePath(const QString &name) const;
     // The settings folder (XDG_CONFIG_HOME) of the programs run on the session.
     QString configFolder() const;
@@ -79,7 +84,6 @@ private:
     bool startCompositor();
     QString compositorSocket(const QString &prefix) const;
     QProcessEnvironment environment() const;
-    void keepEvidence();
     QString logText(const QString &name) const;
 
     QTemporaryDir root;
@@ -87,6 +91,7 @@ private:
     QString lastFailure;
     QString waylandSocket;
     QString swaySocket;
+    QString sessionBusAddress;
     QProcess *compositor = nullptr;
     SessionProcesses processes;
 };

@@ -86,7 +86,7 @@ XSession::~XSession()
 {
     releaseWindowManager();
     if (QTest::currentTestFailed())
-        keepEvidence();
+        keepEvidenceIn(evidenceFolder());
 }
 
 bool XSession::start()
@@ -298,9 +298,9 @@ QString XSession::windowManagerState()
     return state;
 }
 
-void XSession::writeEvidence(const QString &name, const QByteArray &text) const
+void XSession::writeEvidence(const QString &folder, const QString &name, const QByteArray &text) const
 {
-    QFile file(QDir(evidenceFolder()).filePath(name));
+    QFile file(QDir(folder).filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         qWarning("e2e: cannot write %s", qPrintable(file.fileName()));
 }
@@ -321,9 +321,8 @@ QByteArray XSession::processStates() const
     return text;
 }
 
-void XSession::keepEvidence()
+void XSession::keepEvidenceIn(const QString &folder)
 {
-    const QString folder = evidenceFolder();
     QDir(folder).removeRecursively();
     if (!QDir().mkpath(folder)) {
         qWarning("e2e: cannot create %s", qPrintable(folder));
@@ -344,15 +343,15 @@ void XSession::keepEvidence()
         if (run(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"),
                                            QStringLiteral("png:-")},
                 &output))
-            writeEvidence(QStringLiteral("screen.png"), output);
+            writeEvidence(folder, QStringLiteral("screen.png"), output);
         else
             state += QStringLiteral("no screenshot: %1\n").arg(lastFailure).toLocal8Bit();
         run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}, &output);
-        writeEvidence(QStringLiteral("windows.txt"), output);
+        writeEvidence(folder, QStringLiteral("windows.txt"), output);
         run(QStringLiteral("xprop"), {QStringLiteral("-root")}, &output);
-        writeEvidence(QStringLiteral("root-properties.txt"), output);
+        writeEvidence(folder, QStringLiteral("root-properties.txt"), output);
     }
-    writeEvidence(QStringLiteral("processes.txt"), state);
+    writeEvidence(folder, QStringLiteral("processes.txt"), state);
     qWarning("e2e: the logs, a screenshot of the display and the state of the processes are in %s",
              qPrintable(folder));
 }

@@ -46,6 +46,8 @@ public:
     // Where the session keeps its evidence when the test fails: a folder of the
     // build tree named after the test function, its row and the display.
     QString evidenceFolder() const;
+    // Keeps the same evidence in the folder now, whether or not the test has failed.
+    void keepEvidenceIn(const QString &folder);
 
     QString display() const;
     // A path in the session's own folder, which is removed with the session.
@@ -103,8 +105,7 @@ private:
     QString announcedManagerWindow();
     QString inputFocus();
     QString logText(const QString &name) const;
-    void keepEvidence();
-    void writeEvidence(const QString &name, const QByteArray &text) const;
+    void writeEvidence(const QString &folder, const QString &name, const QByteArray &text) const;
     QByteArray processStates() const;
 
     QTemporaryDir root;
