@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -74,7 +72,6 @@ frmMain::~frmMain()
 void frmMain::createDesignControls()
 {
     form::designWindow(*this);
-    setAcceptDrops(true);
     // The cells' names say what the row labels and column headers say, and
     // the window's description what the status line says.
     listShownControlsToReaders(this);
@@ -99,6 +96,9 @@ void frmMain::createDesignControls()
     VScroll1->installEventFilter(this);
     // A drag's scroll notifications and the change at its end do the same.
     connect(VScroll1, &QScrollBar::valueChanged, this, &frmMain::VScroll1_Change);
+    // A file dropped anywhere but on the scroll bar is opened.
+    setAcceptDrops(true);
+    new DropTarget(*this, *VScroll1, [this](const QString &path) { Form_OLEDragDrop(path); });
 
     cmdFocus = form::newFocusHolder(this);
     cmdFocus->installEventFilter(this);
@@ -310,12 +310,8 @@ void frmMain::Form_Activate()
         openFile(commandLineText, true, options.lStartOffset);
 }
 
-void frmMain::Form_OLEDragDrop(const QMimeData *data)
+void frmMain::Form_OLEDragDrop(const QString &path)
 {
-    const QString path = droppedFilePath(data);
-    // Data without a file is refused at the drag; nothing is closed for it.
-    if (path.isEmpty())
-        return;
     openFile(path, true);
 }
 
@@ -540,32 +536,4 @@ void frmMain::closeEvent(QCloseEvent *event)
 {
     Form_QueryUnload();
     event->accept();
-}
-
-bool frmMain::acceptsDropAt(const QPoint &position, const QMimeData *data) const
-{
-    // The scroll bar takes no drops.
-    return !droppedFilePath(data).isEmpty() && childAt(position) != VScroll1;
-}
-
-void frmMain::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (acceptsDropAt(event->position().toPoint(), event->mimeData()))
-        event->acceptProposedAction();
-}
-
-void frmMain::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (acceptsDropAt(event->position().toPoint(), event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void frmMain::dropEvent(QDropEvent *event)
-{
-    if (!acceptsDropAt(event->position().toPoint(), event->mimeData()))
-        return;
-    event->acceptProposedAction();
-    Form_OLEDragDrop(event->mimeData());
 }

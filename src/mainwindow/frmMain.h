@@ -23,7 +23,6 @@ class frmAbout;
 class frmInspector;
 class GoToBox;
 class QLabel;
-class QMimeData;
 class QPushButton;
 class QScrollBar;
 class QTimer;
@@ -51,9 +50,6 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
     void createDesignControls();
@@ -80,7 +76,7 @@ private:
     void openFile(const QString &path, bool moveFocus, std::int32_t pageStart = 0);
     void showOpenedFile(bool moveFocus, std::int32_t pageStart);
     void Form_Activate();
-    void Form_OLEDragDrop(const QMimeData *data);
+    void Form_OLEDragDrop(const QString &path);
     void Form_QueryUnload();
     void openScratchFile();
     void focusFirstCellAfterPump();
@@ -110,8 +106,6 @@ private:
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
     void goToOffset();
-
-    bool acceptsDropAt(const QPoint &position, const QMimeData *data) const;
 
     // The window's controls, as the design names them.
     std::vector<CellBox *> txtByte;
