@@ -441,14 +441,7 @@ void frmMain::toggleInspector()
         inspector = new frmInspector(this, file, write);
         inspectorFeed.attach(*inspector);
     }
-    if (inspector->isVisible()) {
-        // Shown inside this window, it may hold the focus: the keys go back to
-        // the selected cell, where hiding it would give them to the next control.
-        if (inspector->isAncestorOf(focusWidget()))
-            moveFocusTo(txtByte[static_cast<std::size_t>(page().selectedCell())]);
-        inspector->putAway();
-    } else
-        inspector->open();
+    inspector->toggle([this] { moveFocusTo(txtByte[static_cast<std::size_t>(page().selectedCell())]); });
 }
 
 void frmMain::goToOffset()
