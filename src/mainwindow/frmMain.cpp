@@ -26,6 +26,7 @@
 #include "mainwindow/pagemath.h"
 #include "mainwindow/rowlabels.h"
 #include "mainwindow/scratchfile.h"
+#include "mainwindow/steeredgotos.h"
 #include "pagereading/pagereading.h"
 #include "placement/mWinState.h"
 #include "support/controls.h"
@@ -57,6 +58,11 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
       steering(static_cast<std::uint64_t>(steadyNowMs()))
 {
     goToBox = std::make_unique<GoToBox>(*this);
+    // A go to from elsewhere is the go-to box's own operation, and the focus arrival in cell 0 that follows it.
+    steeredGoTos = std::make_unique<SteeredGoTos>(steering, *goToBox, [this](std::int32_t pageStart) {
+        showChanges(pageShown->goToAnswer(offsetToHex(pageStart)));
+        focusFirstCellAfterPump();
+    });
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
     Form_Load();
@@ -283,10 +289,9 @@ void frmMain::moveFocusTo(QWidget *control)
 // from elsewhere: the page start must stay while a key is written.
 void frmMain::pumpEvents()
 {
-    ++iPumping;
+    steeredGoTos->pumpStarted();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    --iPumping;
-    takeGoToFromElsewhereLater();
+    steeredGoTos->pumpEnded();
 }
 
 void frmMain::arriveBeforeActivation(CellBox *cell)
@@ -453,7 +458,7 @@ void frmMain::goToOffset()
         showChanges(pageShown->goToAnswer(answer.value_or(QString()).toStdString()));
         focusFirstCellAfterPump();
     });
-    takeGoToFromElsewhereLater();
+    steeredGoTos->takeLater();
 }
 
 // ---- Asked from elsewhere ----
@@ -465,27 +470,7 @@ SteeredState frmMain::steeredState() const
 
 void frmMain::goToFromElsewhere(std::int32_t pageStart)
 {
-    steering.goToAsked(pageStart);
-    takeGoToFromElsewhereLater();
-}
-
-// The go-to box's own operation, and the focus arrival in cell 0 that follows it.
-void frmMain::takeGoToFromElsewhere()
-{
-    const std::optional<std::int32_t> pageStart = steering.takeGoTo(iPumping > 0, goToBox->isGoingTo());
-    if (!pageStart)
-        return;
-    showChanges(pageShown->goToAnswer(offsetToHex(*pageStart)));
-    focusFirstCellAfterPump();
-}
-
-// From the event loop, once the handler that held it back has returned: calls
-// that come until then go to the latest start, and keys, paints and a close
-// are handled between two go tos however fast the calls come.
-void frmMain::takeGoToFromElsewhereLater()
-{
-    if (steering.wantsTake(iPumping > 0))
-        QMetaObject::invokeMethod(this, &frmMain::takeGoToFromElsewhere, Qt::QueuedConnection);
+    steeredGoTos->asked(pageStart);
 }
 
 void frmMain::comeForward()

@@ -29,6 +29,7 @@ class QTimer;
 namespace korvan {
 class PageReading;
 class RowLabels;
+class SteeredGoTos;
 }
 
 class frmMain : public QWidget, public korvan::SteeredWindow {
@@ -84,8 +85,6 @@ private:
     void arriveBeforeActivation(CellBox *cell);
     // Lets the window repaint and the toolkit do its own work; user input waits.
     void pumpEvents();
-    void takeGoToFromElsewhere();
-    void takeGoToFromElsewhereLater();
 
     // Cells.
     void txtByte_GotFocus(std::int16_t index);
@@ -129,8 +128,7 @@ private:
     korvan::StartOptions options;
     bool bActivated = false;
     std::unique_ptr<GoToBox> goToBox;
-    // Pumps under way: a handler is in the middle of its work.
-    int iPumping = 0;
     // What other programs see of the window, and the go tos they ask for.
     korvan::Steering steering;
+    std::unique_ptr<korvan::SteeredGoTos> steeredGoTos; // takes those go tos when the window may
 };
