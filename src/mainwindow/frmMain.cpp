@@ -219,9 +219,9 @@ void frmMain::applyFocusChanges(const PageChanges &changes)
     if (changes.bSelectSelectedCell)
         txtByte[static_cast<std::size_t>(page().selectedCell())]->selectWholeText();
     if (changes.bBounceFocus)
-        moveFocusTo(cmdFocus);
+        CellBox::moveFocus(*this, *cmdFocus);
     if (changes.focusTarget)
-        moveFocusTo(txtByte[static_cast<std::size_t>(*changes.focusTarget)]);
+        CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(*changes.focusTarget)]);
     if (changes.bPumpAfterFocus)
         pumpEvents();
 }
@@ -267,20 +267,9 @@ void frmMain::showOpenedFile(bool moveFocus, std::int32_t pageStart)
 void frmMain::focusFirstCellAfterPump()
 {
     // Cell 0 gets a real focus arrival even when it had the focus before.
-    moveFocusTo(txtByte[1]);
+    CellBox::moveFocus(*this, *txtByte[1]);
     pumpEvents();
-    moveFocusTo(txtByte[0]);
-}
-
-void frmMain::moveFocusTo(QWidget *control)
-{
-    // A move made while the window is inactive: the cell left with the window
-    // is not come back to, and the cell moved to arrives at once.
-    if (auto *cell = qobject_cast<CellBox *>(focusWidget()))
-        cell->forgetLeavingWithWindow();
-    control->setFocus();
-    if (auto *cell = qobject_cast<CellBox *>(control); cell != nullptr && !cell->hasFocus())
-        arriveBeforeActivation(cell);
+    CellBox::moveFocus(*this, *txtByte[0]);
 }
 
 // Keys, clicks and wheel steps made meanwhile wait, in order, for the control
@@ -292,18 +281,6 @@ void frmMain::pumpEvents()
     steeredGoTos->pumpStarted();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     steeredGoTos->pumpEnded();
-}
-
-void frmMain::arriveBeforeActivation(CellBox *cell)
-{
-    // An inactive window gets its focus arrival only at activation, and keys
-    // may come first: on Wayland the compositor sends them as it gives the
-    // window the keyboard, and Qt activates the window a round trip later,
-    // handing the keys meanwhile to the control that is to have the focus.
-    // So the cell arrives now, and the activation brings the window back to
-    // it as it is then: a digit typed before stays.
-    cell->takeActivationAsReturn();
-    txtByte_GotFocus(cell->index());
 }
 
 void frmMain::Form_Activate()
@@ -446,7 +423,8 @@ void frmMain::toggleInspector()
         inspector = new frmInspector(this, file, write);
         inspectorFeed.attach(*inspector);
     }
-    inspector->toggle([this] { moveFocusTo(txtByte[static_cast<std::size_t>(page().selectedCell())]); });
+    inspector->toggle(
+        [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); });
 }
 
 void frmMain::goToOffset()

@@ -81,8 +81,6 @@ private:
     void Form_QueryUnload();
     void openScratchFile();
     void focusFirstCellAfterPump();
-    void moveFocusTo(QWidget *control);
-    void arriveBeforeActivation(CellBox *cell);
     // Lets the window repaint and the toolkit do its own work; user input waits.
     void pumpEvents();
 
