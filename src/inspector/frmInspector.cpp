@@ -222,6 +222,17 @@ void frmInspector::putAway()
     hide();
 }
 
+void frmInspector::toggle(const std::function<void()> &giveFocusBack)
+{
+    if (!isVisible()) {
+        open();
+        return;
+    }
+    if (isAncestorOf(parentWidget()->focusWidget()))
+        giveFocusBack();
+    putAway();
+}
+
 void frmInspector::closeEvent(QCloseEvent *event)
 {
     mWinState::SaveWindowState(*this);

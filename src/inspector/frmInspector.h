@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "inspector/inspection.h"
@@ -31,6 +32,10 @@ public:
     void open();
     // Stores its place and hides it.
     void putAway();
+    // The main window's Ctrl+I: opens it, or puts it away. Inside the main
+    // window it may hold the focus: `giveFocusBack` is called first, so the
+    // keys go back to the page, where hiding it would give them to the next control.
+    void toggle(const std::function<void()> &giveFocusBack);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -93,6 +93,28 @@ void CellBox::focusInEvent(QFocusEvent *event)
         emit focusArrived(cellIndex);
 }
 
+void CellBox::moveFocus(QWidget &window, QWidget &control)
+{
+    // Its arrival when the window comes back is a move.
+    if (auto *left = qobject_cast<CellBox *>(window.focusWidget()))
+        left->leftWithWindow = false;
+    control.setFocus();
+    if (auto *cell = qobject_cast<CellBox *>(&control); cell != nullptr && !cell->hasFocus())
+        cell->arriveBeforeActivation();
+}
+
+void CellBox::arriveBeforeActivation()
+{
+    // An inactive window gets its focus arrival only at activation, and keys
+    // may come first: on Wayland the compositor sends them as it gives the
+    // window the keyboard, and Qt activates the window a round trip later,
+    // handing the keys meanwhile to the control that is to have the focus.
+    // So the cell arrives now, and the activation brings the window back to
+    // it as it is then, no new arrival: a digit typed before stays.
+    leftWithWindow = true;
+    emit focusArrived(cellIndex);
+}
+
 void CellBox::focusOutEvent(QFocusEvent *event)
 {
     // Also a leave with the window: a window of the program's own that comes

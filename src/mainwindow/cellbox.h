@@ -20,12 +20,10 @@ public:
     void showText(const QString &text);
     // The whole text selected, as a focus arrival leaves it.
     void selectWholeText();
-    // The focus was moved while the window was inactive: its arrival when the
-    // window comes back is a move.
-    void forgetLeavingWithWindow() { leftWithWindow = false; }
-    // The cell's arrival was handled while the window was inactive: the focus
-    // it gets when the window becomes active is no new arrival.
-    void takeActivationAsReturn() { leftWithWindow = true; }
+    // Moves the focus of `window` to `control`, a cell or another of its
+    // controls, also while the window is inactive: then the cell left with the
+    // window is not come back to, and a cell moved to arrives at once.
+    static void moveFocus(QWidget &window, QWidget &control);
 
 signals:
     // The window decides what the key does; the cell takes no key by itself.
@@ -46,6 +44,7 @@ protected:
 
 private:
     bool moveCaretToAnEnd(const QKeyEvent *event);
+    void arriveBeforeActivation();
 
     std::int16_t cellIndex;
     bool leftWithWindow = false;

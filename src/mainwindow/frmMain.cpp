@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +26,7 @@
 #include "mainwindow/pagemath.h"
 #include "mainwindow/rowlabels.h"
 #include "mainwindow/scratchfile.h"
+#include "mainwindow/steeredgotos.h"
 #include "pagereading/pagereading.h"
 #include "placement/mWinState.h"
 #include "support/controls.h"
@@ -59,6 +58,11 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
       steering(static_cast<std::uint64_t>(steadyNowMs()))
 {
     goToBox = std::make_unique<GoToBox>(*this);
+    // A go to from elsewhere is the go-to box's own operation, and the focus arrival in cell 0 that follows it.
+    steeredGoTos = std::make_unique<SteeredGoTos>(steering, *goToBox, [this](std::int32_t pageStart) {
+        showChanges(pageShown->goToAnswer(offsetToHex(pageStart)));
+        focusFirstCellAfterPump();
+    });
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
     Form_Load();
@@ -74,7 +78,6 @@ frmMain::~frmMain()
 void frmMain::createDesignControls()
 {
     form::designWindow(*this);
-    setAcceptDrops(true);
     // The cells' names say what the row labels and column headers say, and
     // the window's description what the status line says.
     listShownControlsToReaders(this);
@@ -99,6 +102,9 @@ void frmMain::createDesignControls()
     VScroll1->installEventFilter(this);
     // A drag's scroll notifications and the change at its end do the same.
     connect(VScroll1, &QScrollBar::valueChanged, this, &frmMain::VScroll1_Change);
+    // A file dropped anywhere but on the scroll bar is opened.
+    setAcceptDrops(true);
+    new DropTarget(*this, *VScroll1, [this](const QString &path) { Form_OLEDragDrop(path); });
 
     cmdFocus = form::newFocusHolder(this);
     cmdFocus->installEventFilter(this);
@@ -213,9 +219,9 @@ void frmMain::applyFocusChanges(const PageChanges &changes)
     if (changes.bSelectSelectedCell)
         txtByte[static_cast<std::size_t>(page().selectedCell())]->selectWholeText();
     if (changes.bBounceFocus)
-        moveFocusTo(cmdFocus);
+        CellBox::moveFocus(*this, *cmdFocus);
     if (changes.focusTarget)
-        moveFocusTo(txtByte[static_cast<std::size_t>(*changes.focusTarget)]);
+        CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(*changes.focusTarget)]);
     if (changes.bPumpAfterFocus)
         pumpEvents();
 }
@@ -261,20 +267,9 @@ void frmMain::showOpenedFile(bool moveFocus, std::int32_t pageStart)
 void frmMain::focusFirstCellAfterPump()
 {
     // Cell 0 gets a real focus arrival even when it had the focus before.
-    moveFocusTo(txtByte[1]);
+    CellBox::moveFocus(*this, *txtByte[1]);
     pumpEvents();
-    moveFocusTo(txtByte[0]);
-}
-
-void frmMain::moveFocusTo(QWidget *control)
-{
-    // A move made while the window is inactive: the cell left with the window
-    // is not come back to, and the cell moved to arrives at once.
-    if (auto *cell = qobject_cast<CellBox *>(focusWidget()))
-        cell->forgetLeavingWithWindow();
-    control->setFocus();
-    if (auto *cell = qobject_cast<CellBox *>(control); cell != nullptr && !cell->hasFocus())
-        arriveBeforeActivation(cell);
+    CellBox::moveFocus(*this, *txtByte[0]);
 }
 
 // Keys, clicks and wheel steps made meanwhile wait, in order, for the control
@@ -283,22 +278,9 @@ void frmMain::moveFocusTo(QWidget *control)
 // from elsewhere: the page start must stay while a key is written.
 void frmMain::pumpEvents()
 {
-    ++iPumping;
+    steeredGoTos->pumpStarted();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    --iPumping;
-    takeGoToFromElsewhereLater();
-}
-
-void frmMain::arriveBeforeActivation(CellBox *cell)
-{
-    // An inactive window gets its focus arrival only at activation, and keys
-    // may come first: on Wayland the compositor sends them as it gives the
-    // window the keyboard, and Qt activates the window a round trip later,
-    // handing the keys meanwhile to the control that is to have the focus.
-    // So the cell arrives now, and the activation brings the window back to
-    // it as it is then: a digit typed before stays.
-    cell->takeActivationAsReturn();
-    txtByte_GotFocus(cell->index());
+    steeredGoTos->pumpEnded();
 }
 
 void frmMain::Form_Activate()
@@ -310,12 +292,8 @@ void frmMain::Form_Activate()
         openFile(commandLineText, true, options.lStartOffset);
 }
 
-void frmMain::Form_OLEDragDrop(const QMimeData *data)
+void frmMain::Form_OLEDragDrop(const QString &path)
 {
-    const QString path = droppedFilePath(data);
-    // Data without a file is refused at the drag; nothing is closed for it.
-    if (path.isEmpty())
-        return;
     openFile(path, true);
 }
 
@@ -445,14 +423,8 @@ void frmMain::toggleInspector()
         inspector = new frmInspector(this, file, write);
         inspectorFeed.attach(*inspector);
     }
-    if (inspector->isVisible()) {
-        // Shown inside this window, it may hold the focus: the keys go back to
-        // the selected cell, where hiding it would give them to the next control.
-        if (inspector->isAncestorOf(focusWidget()))
-            moveFocusTo(txtByte[static_cast<std::size_t>(page().selectedCell())]);
-        inspector->putAway();
-    } else
-        inspector->open();
+    inspector->toggle(
+        [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); });
 }
 
 void frmMain::goToOffset()
@@ -464,7 +436,7 @@ void frmMain::goToOffset()
         showChanges(pageShown->goToAnswer(answer.value_or(QString()).toStdString()));
         focusFirstCellAfterPump();
     });
-    takeGoToFromElsewhereLater();
+    steeredGoTos->takeLater();
 }
 
 // ---- Asked from elsewhere ----
@@ -476,27 +448,7 @@ SteeredState frmMain::steeredState() const
 
 void frmMain::goToFromElsewhere(std::int32_t pageStart)
 {
-    steering.goToAsked(pageStart);
-    takeGoToFromElsewhereLater();
-}
-
-// The go-to box's own operation, and the focus arrival in cell 0 that follows it.
-void frmMain::takeGoToFromElsewhere()
-{
-    const std::optional<std::int32_t> pageStart = steering.takeGoTo(iPumping > 0, goToBox->isGoingTo());
-    if (!pageStart)
-        return;
-    showChanges(pageShown->goToAnswer(offsetToHex(*pageStart)));
-    focusFirstCellAfterPump();
-}
-
-// From the event loop, once the handler that held it back has returned: calls
-// that come until then go to the latest start, and keys, paints and a close
-// are handled between two go tos however fast the calls come.
-void frmMain::takeGoToFromElsewhereLater()
-{
-    if (steering.wantsTake(iPumping > 0))
-        QMetaObject::invokeMethod(this, &frmMain::takeGoToFromElsewhere, Qt::QueuedConnection);
+    steeredGoTos->asked(pageStart);
 }
 
 void frmMain::comeForward()
@@ -540,32 +492,4 @@ void frmMain::closeEvent(QCloseEvent *event)
 {
     Form_QueryUnload();
     event->accept();
-}
-
-bool frmMain::acceptsDropAt(const QPoint &position, const QMimeData *data) const
-{
-    // The scroll bar takes no drops.
-    return !droppedFilePath(data).isEmpty() && childAt(position) != VScroll1;
-}
-
-void frmMain::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (acceptsDropAt(event->position().toPoint(), event->mimeData()))
-        event->acceptProposedAction();
-}
-
-void frmMain::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (acceptsDropAt(event->position().toPoint(), event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void frmMain::dropEvent(QDropEvent *event)
-{
-    if (!acceptsDropAt(event->position().toPoint(), event->mimeData()))
-        return;
-    event->acceptProposedAction();
-    Form_OLEDragDrop(event->mimeData());
 }

@@ -23,13 +23,13 @@ class frmAbout;
 class frmInspector;
 class GoToBox;
 class QLabel;
-class QMimeData;
 class QPushButton;
 class QScrollBar;
 class QTimer;
 namespace korvan {
 class PageReading;
 class RowLabels;
+class SteeredGoTos;
 }
 
 class frmMain : public QWidget, public korvan::SteeredWindow {
@@ -51,9 +51,6 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
     void createDesignControls();
@@ -80,16 +77,12 @@ private:
     void openFile(const QString &path, bool moveFocus, std::int32_t pageStart = 0);
     void showOpenedFile(bool moveFocus, std::int32_t pageStart);
     void Form_Activate();
-    void Form_OLEDragDrop(const QMimeData *data);
+    void Form_OLEDragDrop(const QString &path);
     void Form_QueryUnload();
     void openScratchFile();
     void focusFirstCellAfterPump();
-    void moveFocusTo(QWidget *control);
-    void arriveBeforeActivation(CellBox *cell);
     // Lets the window repaint and the toolkit do its own work; user input waits.
     void pumpEvents();
-    void takeGoToFromElsewhere();
-    void takeGoToFromElsewhereLater();
 
     // Cells.
     void txtByte_GotFocus(std::int16_t index);
@@ -110,8 +103,6 @@ private:
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
     void goToOffset();
-
-    bool acceptsDropAt(const QPoint &position, const QMimeData *data) const;
 
     // The window's controls, as the design names them.
     std::vector<CellBox *> txtByte;
@@ -135,8 +126,7 @@ private:
     korvan::StartOptions options;
     bool bActivated = false;
     std::unique_ptr<GoToBox> goToBox;
-    // Pumps under way: a handler is in the middle of its work.
-    int iPumping = 0;
     // What other programs see of the window, and the go tos they ask for.
     korvan::Steering steering;
+    std::unique_ptr<korvan::SteeredGoTos> steeredGoTos; // takes those go tos when the window may
 };

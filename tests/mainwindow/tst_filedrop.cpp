@@ -1,10 +1,14 @@
-// The file a drop on the main window opens.
+// The file a drop on the main window opens, and where the window takes it.
+#include <QDropEvent>
 #include <QMimeData>
+#include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include "bytefile/qtfilename.h"
 #include "mainwindow/filedrop.h"
 
+using korvan::DropTarget;
 using korvan::droppedFilePath;
 
 class TestFileDrop : public QObject
@@ -15,6 +19,8 @@ private slots:
     void pathOfTheFirstLocalFile_data();
     void pathOfTheFirstLocalFile();
     void dataWithoutUrlsNamesNoFile();
+    void targetTakesFilesOnlyWhereItShould_data();
+    void targetTakesFilesOnlyWhereItShould();
 };
 
 void TestFileDrop::pathOfTheFirstLocalFile_data()
@@ -62,5 +68,52 @@ void TestFileDrop::dataWithoutUrlsNamesNoFile()
     QCOMPARE(droppedFilePath(&none), QString());
 }
 
-QTEST_GUILESS_MAIN(TestFileDrop)
+void TestFileDrop::targetTakesFilesOnlyWhereItShould_data()
+{
+    QTest::addColumn<bool>("bOverRefusing");
+    QTest::addColumn<bool>("bNamesFile");
+    QTest::addColumn<bool>("bTaken");
+
+    QTest::newRow("a file on the window") << false << true << true;
+    QTest::newRow("a file on the refusing control") << true << true << false;
+    QTest::newRow("text on the window") << false << false << false;
+    QTest::newRow("text on the refusing control") << true << false << false;
+}
+
+void TestFileDrop::targetTakesFilesOnlyWhereItShould()
+{
+    QFETCH(bool, bOverRefusing);
+    QFETCH(bool, bNamesFile);
+    QFETCH(bool, bTaken);
+
+    QWidget window;
+    window.resize(200, 100);
+    window.setAcceptDrops(true);
+    auto *bar = new QWidget(&window);
+    bar->setGeometry(150, 0, 50, 100);
+    QStringList opened;
+    new DropTarget(window, *bar, [&opened](const QString &path) { opened << path; });
+    window.show();
+
+    QMimeData data;
+    if (bNamesFile)
+        data.setUrls({QUrl(QStringLiteral("file:///tmp/a.bin"))});
+    else
+        data.setText(QStringLiteral("/tmp/a.bin"));
+    const QPoint at = bOverRefusing ? QPoint(170, 50) : QPoint(20, 50);
+
+    // Through the window's handle, as the toolkit delivers a drag.
+    QWindow *handle = window.windowHandle();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &enter);
+    QCOMPARE(enter.isAccepted(), bTaken);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move);
+    QCOMPARE(move.isAccepted(), bTaken);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &drop);
+    QCOMPARE(opened, bTaken ? QStringList{QStringLiteral("/tmp/a.bin")} : QStringList());
+}
+
+QTEST_MAIN(TestFileDrop)
 #include "tst_filedrop.moc"

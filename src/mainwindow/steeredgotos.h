@@ -1,0 +1,41 @@
+#pragma once
+// The go tos other programs ask for, taken from the event loop once the
+// handler that held them back has returned: calls that come until then go to
+// the latest start, and keys, paints and a close are handled between two go
+// tos however fast the calls come. None is taken while a handler of the
+// window pumps (a key must be written at the page where it was typed) nor
+// while the go-to box is open. Steering keeps what was asked and its rules.
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+
+class GoToBox;
+
+namespace korvan {
+
+class Steering;
+
+class SteeredGoTos : public QObject
+{
+public:
+    // `show` shows the page at the start taken and gives cell 0 the focus.
+    SteeredGoTos(Steering &steering, const GoToBox &box, std::function<void(std::int32_t pageStart)> show);
+
+    void asked(std::int32_t pageStart);
+    // Around each pump of the window: the go tos asked meanwhile wait.
+    void pumpStarted();
+    void pumpEnded();
+    // After the go-to box's own go to: one asked meanwhile may go now.
+    void takeLater();
+
+private:
+    void take();
+
+    Steering &steering;
+    const GoToBox &box;
+    std::function<void(std::int32_t pageStart)> show;
+    int iPumping = 0; // pumps under way: a handler is in the middle of its work
+};
+
+}
