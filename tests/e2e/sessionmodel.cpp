@@ -1031,7 +1031,25 @@ void SessionModel::clickCell(int cell)
         arriveAt(cell);
 }
 
+// A wheel step, an arrow, a click in the trough or a key of the focused bar
+// moves its value by one step and the page a row that way; a step onto an
+// end of its range puts the bar back near that end and moves nothing.
 void SessionModel::wheel(bool down)
+{
+    constexpr int kBarMax = 32767;
+    barValue += down ? 1 : -1;
+    if (barValue == 0) {
+        barValue = 2;
+        return;
+    }
+    if (barValue == kBarMax) {
+        barValue = kBarMax - 2;
+        return;
+    }
+    barRowMove(down);
+}
+
+void SessionModel::barRowMove(bool down)
 {
     if (!down && top == 0)
         return;

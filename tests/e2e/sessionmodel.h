@@ -144,6 +144,7 @@ private:
     void tab();
     void clickCell(int cell);
     void wheel(bool down);
+    void barRowMove(bool down);
     void goTo(const Action &action);
     void goToPage(std::int64_t start);
     void enterRow();
@@ -189,6 +190,8 @@ private:
     // The pasted text replaced a byte the user had typed and written.
     bool pasteOverTyped = false;
     bool capsLock = false;
+    // The scroll bar's value: it rests at 2 once a file is open.
+    int barValue = 2;
     std::optional<std::string> clipText;
     // Offsets another program changed since the page last moved: a cell
     // there may still show the byte from before until the next re-read.

@@ -112,6 +112,8 @@ void tst_sessionmodel::afterActions_data()
     QTest::newRow("the 64th byte moves a whole page") << "click 63; digit 1; digit 2" << "3f=12" << 0x40LL << 0x40LL;
     QTest::newRow("a wheel step leaves the cell ready") << "digit 4; wheel down; digit 5" << "0=04 10=05" << 0x10LL << 0x10LL;
     QTest::newRow("a wheel step up on the first page") << "wheel up; digit 5" << "0=05" << 0LL << 0LL;
+    QTest::newRow("a step up onto the bar's top end moves nothing") << "bus-goto 0x100; wheel up; bar up; key Prior; digit 1"
+                                                                    << "" << 0xe0LL << 0xe0LL;
     QTest::newRow("a click selects the cell's text again") << "digit 4; click 0; digit 5; digit 6" << "0=56" << 0LL << 1LL;
     QTest::newRow("typing past the end makes the file longer") << "bus-goto 0x200; digit 1; digit 2" << "200=12" << 0x200LL << 0x201LL;
     // The go-to box and the bus.
