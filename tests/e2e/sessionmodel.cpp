@@ -33,12 +33,12 @@ constexpr KindName kKindNames[] = {
 const char *const kRewriteKeys[] = {"Return", "Escape", "F2", "Insert"};
 const char *const kMoveKeys[] = {"Left", "Right", "Up", "Down", "Prior", "Next"};
 const char *const kBarParts[] = {"up", "down", "trough"};
-// Keys that move a scroll bar that has the focus, each by a row.
+// Keys that step a scroll bar that has the focus, as its arrows do.
 const char *const kBarKeys[] = {"Up", "Down", "Prior", "Next"};
 // Keys of a cell that act the same wherever its caret is.
 const char *const kCaretFreeKeys[] = {"Return", "Escape", "F2", "Insert", "space"};
-// The character that comes with no text when Caps Lock is on: this X server
-// has no capital of it, so the key is one that produces no character.
+// With Caps Lock on, the X server gives this key no text (ß has no capital
+// there): a key that produces no character, an edit key as Enter is.
 constexpr char kNoCapital[] = "\xc3\x9f";
 constexpr int kRowLabels = 4;
 
