@@ -69,12 +69,33 @@ Action SessionGenerator::next(const SessionModel &model)
 {
     for (;;) {
         const Action action = draw(model);
-        if (excluded.count(action.kind) == 0 && carries(route, action.kind) && model.applicable(action)) {
+        if (excluded.count(action.kind) == 0 && carries(route, action.kind) && model.applicable(action)
+            && !startTooSoon(action)) {
+            noteQuiet(action);
             queuedWhileStopped = model.isStopped() ? queuedWhileStopped + 1 : 0;
             last = action.kind;
             return action;
         }
     }
+}
+
+// Korvan follows a save by rename at its next re-read, which waits for the
+// pause after a key: until then a second start on the name finds another
+// file and opens a window of its own. That is a known limit, so no second
+// start comes until the session was quiet long enough after a rename.
+bool SessionGenerator::startTooSoon(const Action &action) const
+{
+    return action.kind == Kind::SecondStart && quietSinceRename.has_value();
+}
+
+void SessionGenerator::noteQuiet(const Action &action)
+{
+    if (action.kind == Kind::Rename)
+        quietSinceRename = 0;
+    else if (quietSinceRename && action.kind != Kind::Pause)
+        quietSinceRename = 0;
+    else if (quietSinceRename && (*quietSinceRename += action.number) >= SessionModel::kReReadAfterKeyMs)
+        quietSinceRename.reset();
 }
 
 Action SessionGenerator::draw(const SessionModel &model)

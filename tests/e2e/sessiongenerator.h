@@ -3,6 +3,7 @@
 // actions, so a session found once is found again.
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -33,12 +34,17 @@ private:
     char hexDigit();
     int below(int count);
     bool chance(int percent);
+    bool startTooSoon(const Action &action) const;
+    void noteQuiet(const Action &action);
 
     std::mt19937_64 random;
     std::set<Kind> excluded;
     Route route;
     int queuedWhileStopped = 0;
     Kind last = Kind::Pause;
+    // How long the session has been quiet since the last save by rename
+    // that the program may not have followed yet.
+    std::optional<std::int64_t> quietSinceRename;
 };
 
 }

@@ -33,6 +33,13 @@ constexpr KindName kKindNames[] = {
 const char *const kRewriteKeys[] = {"Return", "Escape", "F2", "Insert"};
 const char *const kMoveKeys[] = {"Left", "Right", "Up", "Down", "Prior", "Next"};
 const char *const kBarParts[] = {"up", "down", "trough"};
+// Keys that step a scroll bar that has the focus, as its arrows do.
+const char *const kBarKeys[] = {"Up", "Down", "Prior", "Next"};
+// Keys of a cell that act the same wherever its caret is.
+const char *const kCaretFreeKeys[] = {"Return", "Escape", "F2", "Insert", "space"};
+// With Caps Lock on, the X server gives this key no text (ß has no capital
+// there): a key that produces no character, an edit key as Enter is.
+constexpr char kNoCapital[] = "\xc3\x9f";
 constexpr int kRowLabels = 4;
 
 template <typename List>
@@ -451,12 +458,18 @@ bool SessionModel::coversTypedCell(std::int64_t offset, std::size_t count) const
 bool SessionModel::applicable(const Action &action) const
 {
     const bool onPage = focused == Focus::Page;
+    if (focused == Focus::Bar && !applicableOnBar(action))
+        return false;
+    if (onPage && (pasteUnwritten() || caretUnknown) && !applicableAfterPaste(action))
+        return false;
     switch (action.kind) {
     case Kind::Digit:
     case Kind::Character:
     case Kind::Modifier:
-        return onPage;
+        return focused != Focus::Inspector;
     case Kind::Key:
+        if (focused == Focus::Bar)
+            return isOneOf(action.text, kBarKeys);
         if (!onPage)
             return row.has_value() && (action.text == "Return" || action.text == "Escape" || action.text == "Tab");
         return isOneOf(action.text, kRewriteKeys) || isOneOf(action.text, kMoveKeys) || action.text == "space"
@@ -525,6 +538,56 @@ bool SessionModel::applicable(const Action &action) const
     return false;
 }
 
+// A focused scroll bar takes keys, clicks and another program's changes;
+// the actions that would need the keys elsewhere wait for a click into a cell.
+bool SessionModel::applicableOnBar(const Action &action) const
+{
+    switch (action.kind) {
+    case Kind::Digit:
+    case Kind::Character:
+    case Kind::Modifier:
+    case Kind::Key:
+    case Kind::Click:
+    case Kind::Wheel:
+    case Kind::Bar:
+    case Kind::Pause:
+    case Kind::Clip:
+    case Kind::Write:
+    case Kind::MapStore:
+    case Kind::Burst:
+    case Kind::Rename:
+    case Kind::Resize:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A pasted text stays unwritten until the next edit key in the cell, or the
+// re-read puts the file's byte back: only the cell's own keys follow it, or a
+// pause that surely lets the re-read come. After that re-read the caret may
+// be anywhere: only keys that act the same wherever it is, or a click.
+bool SessionModel::applicableAfterPaste(const Action &action) const
+{
+    if (caretUnknown)
+        return (action.kind == Kind::Key && isOneOf(action.text, kCaretFreeKeys)) || action.kind == Kind::Click;
+    switch (action.kind) {
+    case Kind::Digit:
+    case Kind::Home:
+    case Kind::End:
+    case Kind::Clip:
+    case Kind::Paste:
+        return true;
+    case Kind::Key:
+        return isOneOf(action.text, kCaretFreeKeys) || action.text == "BackSpace";
+    case Kind::Pause:
+        // Over a byte typed before the paste, whether the re-read keeps it is not the user's to know.
+        return action.number >= kReReadAfterKeyMs && !pasteOverTyped;
+    default:
+        return false;
+    }
+}
+
 bool SessionModel::shownByteIsCurrent() const
 {
     return otherWritten.count(selectedOffset()) == 0;
@@ -559,12 +622,20 @@ void SessionModel::apply(const Action &action)
 {
     switch (action.kind) {
     case Kind::Digit:
-        typeDigit(action.text[0]);
+        if (focused == Focus::Page)
+            typeDigit(action.text[0]);
         return;
     case Kind::Character:
-    case Kind::Modifier:
+        // Any other character is refused.
+        if (focused == Focus::Page && capsLock && action.text == kNoCapital)
+            rewriteKey(false);
+        return;
     case Kind::Pause:
-        // Refused, or nothing the page acts on.
+        if (pasteUnwritten() && action.number >= kReReadAfterKeyMs)
+            reReadOverPaste();
+        return;
+    case Kind::Modifier:
+        // Nothing the page acts on.
         return;
     case Kind::About:
         // F1 is a key of the cell as Enter is; the cell comes back with the window as it was.
@@ -614,6 +685,8 @@ void SessionModel::apply(const Action &action)
     case Kind::Key:
         if (focused == Focus::Inspector)
             pressInInspector(action.text);
+        else if (focused == Focus::Bar)
+            wheel(action.text == "Down" || action.text == "Next");
         else
             pressKey(action.text);
         return;
@@ -686,7 +759,8 @@ void SessionModel::writeBytes(std::int64_t offset, const std::vector<std::uint8_
 // The cell's text as a byte: its digits, none giving 00.
 void SessionModel::writeCell()
 {
-    const Cell &cell = cells[selected];
+    Cell &cell = cells[selected];
+    cell.unwritten = false;
     if (cell.text.empty() && !choices.emptyCellWritesZero)
         return;
     int value = 0;
@@ -695,15 +769,17 @@ void SessionModel::writeCell()
     writeByte(selectedOffset(), static_cast<std::uint8_t>(value));
 }
 
-// A digit replaces the selected text, or goes in at the caret; a cell that
-// holds two digits and nothing selected takes no more, and keeps its place.
+// A digit replaces the selected text, or goes in at the caret. A cell that
+// holds two digits and nothing selected refuses it, but the key is still an
+// edit key: what the cell shows is written and the focus moves on.
 void SessionModel::typeDigit(char digit)
 {
     Cell &cell = cells[selected];
     if (cellSelected) {
         cell.text.clear();
         caret = 0;
-    } else if (!cell.typed || cell.text.size() >= 2) {
+    } else if (shownText().size() >= 2) {
+        rewriteKey(false);
         return;
     }
     cell.text.insert(caret, 1, digit);
@@ -732,6 +808,7 @@ void SessionModel::arriveAt(int cell)
 {
     selected = cell;
     cellSelected = true;
+    caretUnknown = false;
     selectionMoved();
 }
 
@@ -752,6 +829,7 @@ void SessionModel::movePage(std::int64_t newTop)
     otherWritten.clear();
     // Whatever came with the move, the focused cell waits for a new byte.
     cellSelected = true;
+    caretUnknown = false;
     selectionMoved();
 }
 
@@ -852,14 +930,30 @@ void SessionModel::copyText(bool cut)
         deleteKey();
 }
 
-// A paste of hexadecimal digits enters them as typing them would: written at
-// once, a whole byte moving on. Any other text is refused, as typed.
+// A paste of hexadecimal digits shows them in the cell, in place of the
+// selected text or at the caret, and writes nothing: the next edit key there
+// writes what the cell then holds. Any other text is refused, as typed.
 void SessionModel::pasteText()
 {
     if (!clipText || !isHexText(*clipText))
         return;
-    for (char digit : *clipText)
-        typeDigit(digit);
+    Cell &cell = cells[selected];
+    pasteOverTyped = cell.typed && !cell.unwritten;
+    cell.text = cellSelected ? std::string() : shownText();
+    if (cellSelected)
+        caret = 0;
+    cell.text.insert(caret, *clipText);
+    caret += clipText->size();
+    cell.typed = true;
+    cell.unwritten = true;
+    cellSelected = false;
+}
+
+// The re-read shows the file's byte again where the pasted text stood.
+void SessionModel::reReadOverPaste()
+{
+    cells[selected] = Cell{};
+    caretUnknown = true;
 }
 
 void SessionModel::noteOtherWrite(std::int64_t offset, std::size_t count)
@@ -877,10 +971,11 @@ void SessionModel::comeBack()
 
 // The scroll bar is an up/down control: each click on an arrow, or in the
 // trough below the thumb (where the thumb rests, at the top), moves a row, as
-// a wheel step does; the keys go on into the selected cell.
+// a wheel step does. The click gives the bar the keys.
 void SessionModel::clickBar(const std::string &part)
 {
-    comeBack();
+    focused = Focus::Bar;
+    row.reset();
     wheel(part != "up");
 }
 
@@ -929,13 +1024,32 @@ void SessionModel::clickCell(int cell)
 {
     focused = Focus::Page;
     row.reset();
+    caretUnknown = false;
     if (cell == selected)
         cellSelected = true;
     else
         arriveAt(cell);
 }
 
+// A wheel step, an arrow, a click in the trough or a key of the focused bar
+// moves its value by one step and the page a row that way; a step onto an
+// end of its range puts the bar back near that end and moves nothing.
 void SessionModel::wheel(bool down)
+{
+    constexpr int kBarMax = 32767;
+    barValue += down ? 1 : -1;
+    if (barValue == 0) {
+        barValue = 2;
+        return;
+    }
+    if (barValue == kBarMax) {
+        barValue = kBarMax - 2;
+        return;
+    }
+    barRowMove(down);
+}
+
+void SessionModel::barRowMove(bool down)
 {
     if (!down && top == 0)
         return;

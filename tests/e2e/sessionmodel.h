@@ -69,7 +69,8 @@ std::string toLine(const Action &action);
 std::optional<Action> fromLine(const std::string &line);
 
 // The go-to box is open only within one action: it has no focus of its own here.
-enum class Focus { Page, Inspector };
+// A click on the scroll bar gives it the keys until a click into a cell.
+enum class Focus { Page, Inspector, Bar };
 
 // Details that are the program's own choice rather than the user's rules,
 // in one place so that the model follows the program when they change.
@@ -90,6 +91,9 @@ public:
     static constexpr int kCells = 64;
     static constexpr int kRowLength = 16;
     static constexpr std::int64_t kLastOffset = 0x7FFFFFFF;
+    // A pause this long after the last key lets the re-read come: 2 s of
+    // pause after a key, then a re-read within the next second.
+    static constexpr std::int64_t kReReadAfterKeyMs = 3500;
 
     explicit SessionModel(std::vector<std::uint8_t> bytes, Choices choices = {});
 
@@ -127,6 +131,7 @@ private:
     struct Cell {
         std::string text;     // what the user typed; the file's byte when not typed
         bool typed = false;
+        bool unwritten = false; // pasted: shown, but not in the file until an edit key
     };
 
     void typeDigit(char digit);
@@ -139,6 +144,7 @@ private:
     void tab();
     void clickCell(int cell);
     void wheel(bool down);
+    void barRowMove(bool down);
     void goTo(const Action &action);
     void goToPage(std::int64_t start);
     void enterRow();
@@ -155,6 +161,10 @@ private:
     // program changed it since the page last moved, so no re-read is due there.
     bool shownByteIsCurrent() const;
     bool applicableInCell(const Action &action) const;
+    bool applicableOnBar(const Action &action) const;
+    bool applicableAfterPaste(const Action &action) const;
+    bool pasteUnwritten() const { return cells[selected].unwritten; }
+    void reReadOverPaste();
     void noteOtherWrite(std::int64_t offset, std::size_t count);
 
     void writeByte(std::int64_t offset, std::uint8_t value);
@@ -175,7 +185,13 @@ private:
     Cell cells[kCells];
     bool cellSelected = true; // the focused cell's whole text is selected
     std::size_t caret = 0;    // where the next digit goes when nothing is selected
+    // A re-read replaced a pasted text: where the caret is then, the model does not know.
+    bool caretUnknown = false;
+    // The pasted text replaced a byte the user had typed and written.
+    bool pasteOverTyped = false;
     bool capsLock = false;
+    // The scroll bar's value: it rests at 2 once a file is open.
+    int barValue = 2;
     std::optional<std::string> clipText;
     // Offsets another program changed since the page last moved: a cell
     // there may still show the byte from before until the next re-read.

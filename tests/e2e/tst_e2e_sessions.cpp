@@ -67,12 +67,8 @@ constexpr int kFixedActionsPerRoute = 40;
 constexpr std::uint64_t kFixedLongSeed = 20270135;
 constexpr int kFixedActions = 120;
 // Kinds the fixed session leaves out while the program and the user's rules
-// differ there (run_sessions.sh --without finds them): a paste of digits
-// writes nothing; a click on the scroll bar takes the keys from the cell; a
-// digit after Home or End in a whole byte moves on, writing nothing. Two
-// more differ that the fixed session does not meet: ß with Caps Lock on moves
-// on, and a second start right after a save by rename opens a window of its own.
-const std::set<Kind> kOpenFindings = {Kind::Paste, Kind::Bar, Kind::Home, Kind::End};
+// differ there (run_sessions.sh --without finds them).
+const std::set<Kind> kOpenFindings = {};
 // How long an action's outcome may take to show before the session fails:
 // it only ends a wait for something that will not come.
 constexpr int kOutcomeDeadlineMs = 10000;

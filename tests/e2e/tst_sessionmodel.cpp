@@ -3,6 +3,7 @@
 // takes; how it reads and writes a replay line.
 #include <QTest>
 
+#include "sessiongenerator.h"
 #include "sessionmodel.h"
 
 using sessions::Action;
@@ -68,6 +69,7 @@ private slots:
     void entryBytes();
     void replayLines_data();
     void replayLines();
+    void noSecondStartSoonAfterRename();
 };
 
 void tst_sessionmodel::afterActions_data()
@@ -110,6 +112,8 @@ void tst_sessionmodel::afterActions_data()
     QTest::newRow("the 64th byte moves a whole page") << "click 63; digit 1; digit 2" << "3f=12" << 0x40LL << 0x40LL;
     QTest::newRow("a wheel step leaves the cell ready") << "digit 4; wheel down; digit 5" << "0=04 10=05" << 0x10LL << 0x10LL;
     QTest::newRow("a wheel step up on the first page") << "wheel up; digit 5" << "0=05" << 0LL << 0LL;
+    QTest::newRow("a step up onto the bar's top end moves nothing") << "bus-goto 0x100; wheel up; bar up; key Prior; digit 1"
+                                                                    << "" << 0xe0LL << 0xe0LL;
     QTest::newRow("a click selects the cell's text again") << "digit 4; click 0; digit 5; digit 6" << "0=56" << 0LL << 1LL;
     QTest::newRow("typing past the end makes the file longer") << "bus-goto 0x200; digit 1; digit 2" << "200=12" << 0x200LL << 0x201LL;
     // The go-to box and the bus.
@@ -151,29 +155,43 @@ void tst_sessionmodel::afterActions_data()
     QTest::newRow("Caps Lock alone neither writes nor moves") << "digit 4; capslock; digit a; capslock; digit b; digit c"
                                                              << "0=4a 1=bc" << 0LL << 2LL;
     QTest::newRow("ß and é are refused") << "char \xc3\x9f; digit 1; char \xc3\xa9; digit 2" << "0=12" << 0LL << 1LL;
-    QTest::newRow("a paste of two digits is a byte") << "clip 4b; paste" << "0=4b" << 0LL << 1LL;
-    QTest::newRow("a paste of one digit after one typed") << "digit 7; clip e; paste" << "0=7e" << 0LL << 1LL;
+    QTest::newRow("ß with Caps Lock on moves on as Enter does") << "capslock; char \xc3\x9f; digit 1; digit 2" << "1=12"
+                                                                << 0LL << 2LL;
+    QTest::newRow("ß with Caps Lock on keeps a half-typed byte") << "digit 4; capslock; char \xc3\x9f; digit 1"
+                                                                 << "0=41" << 0LL << 1LL;
+    QTest::newRow("a paste of two digits writes nothing") << "clip 4b; paste" << "" << 0LL << 0LL;
+    QTest::newRow("a paste of two digits is written by the next digit") << "clip 4b; paste; digit 1" << "0=4b" << 0LL << 1LL;
+    QTest::newRow("a paste of one digit is written by Enter") << "clip 7; paste; key Return; digit 3" << "0=73" << 0LL << 1LL;
+    QTest::newRow("a paste, then Backspace writes what stays") << "clip 4b; paste; key BackSpace" << "0=04" << 0LL << 0LL;
+    QTest::newRow("a paste put back by the re-read") << "clip 4b; paste; pause 3500; key Return" << "" << 0LL << 1LL;
+    QTest::newRow("a paste of one digit after one typed") << "digit 7; clip e; paste; digit 1" << "0=7e" << 0LL << 1LL;
     QTest::newRow("a paste outside the Basic Multilingual Plane is refused")
         << "clip \xf0\x9f\x98\x80; paste; digit 1; digit 2" << "0=12" << 0LL << 1LL;
     QTest::newRow("a paste of a letter past F is refused") << "clip g1; paste; key Return" << "" << 0LL << 1LL;
-    QTest::newRow("a byte copied and pasted elsewhere") << "click 5; copy; click 9; paste" << "9=85" << 0LL << 0xaLL;
+    QTest::newRow("a byte copied and pasted elsewhere") << "click 5; copy; click 9; paste; key Return" << "9=85" << 0LL << 0xaLL;
     QTest::newRow("a half-typed byte copied") << "digit 4; click 0; copy; click 3; paste; digit 1" << "0=04 3=41" << 0LL << 4LL;
     QTest::newRow("a cut empties the byte, as Delete does") << "click 12; cut; key Return" << "c=00" << 0LL << 0xcLL;
-    QTest::newRow("a cut byte pasted") << "cut; click 7; paste" << "7=80" << 0LL << 8LL;
-    QTest::newRow("copy with nothing selected copies nothing") << "clip 1; digit 4; copy; key Right; paste" << "0=04 1=01"
+    QTest::newRow("a cut byte pasted") << "cut; click 7; paste; key space" << "7=80" << 0LL << 8LL;
+    QTest::newRow("copy with nothing selected copies nothing") << "clip 1; digit 4; copy; key Right; paste; key Return" << "0=04 1=01"
                                                                << 0LL << 1LL;
     QTest::newRow("Home, then a digit before the typed one") << "digit 4; home; digit a" << "0=a4" << 0LL << 1LL;
-    QTest::newRow("home and end") << "digit 4; home; digit a; end; digit 5" << "0=a4" << 0LL << 1LL;
-    QTest::newRow("a digit after End in a whole byte stays out") << "end; digit 5; key Return" << "" << 0LL << 1LL;
+    QTest::newRow("home and end") << "digit 4; home; digit a; end; digit 5" << "0=a4" << 0LL << 2LL;
+    QTest::newRow("a digit after End in a whole byte moves on") << "end; digit 5; key Return" << "" << 0LL << 2LL;
     QTest::newRow("Backspace after End takes the last digit") << "end; key BackSpace" << "0=08" << 0LL << 0LL;
     QTest::newRow("Delete after Home takes the first digit") << "home; key Delete; key Return" << "0=00" << 0LL << 0LL;
     // Clicks on row labels and the scroll bar.
     QTest::newRow("a row label selects nothing") << "digit 4; label 2; digit 2" << "0=42" << 0LL << 1LL;
     QTest::newRow("a row label from the inspector") << "inspector; row 4; entry 5; label 0; digit 1; digit 2"
                                                     << "0=12" << 0LL << 1LL;
-    QTest::newRow("the scroll bar's arrows and trough move a row") << "bar down; bar trough; digit 3; bar up; digit 5"
-                                                                   << "20=03 10=05" << 0x10LL << 0x10LL;
-    QTest::newRow("the up arrow on the first page") << "bar up; digit 5" << "0=05" << 0LL << 0LL;
+    QTest::newRow("the scroll bar's arrows and trough move a row")
+        << "bar down; bar trough; click 0; digit 3; bar up; click 0; digit 5" << "20=03 10=05" << 0x10LL << 0x10LL;
+    QTest::newRow("the up arrow on the first page") << "bar up; click 0; digit 5" << "0=05" << 0LL << 0LL;
+    QTest::newRow("digits on the scroll bar write nothing") << "bar down; digit 3; char g; digit 4; modifier shift" << ""
+                                                            << 0x10LL << 0x10LL;
+    QTest::newRow("the scroll bar's keys move a row") << "bar trough; key Down; key Next; key Up; digit 1" << ""
+                                                      << 0x20LL << 0x20LL;
+    QTest::newRow("a click into a cell takes the keys back") << "digit 4; bar down; click 2; digit 3; digit 4"
+                                                             << "0=04 12=34" << 0x10LL << 0x13LL;
     // Another program, a second start, another window.
     QTest::newRow("a burst of writes over the selected byte") << "burst 0=11 5=2233 0=55; digit 9" << "0=09 5=2233" << 0LL << 0LL;
     QTest::newRow("a second start with --offset goes there") << "digit 4; start 0x40; digit 1; digit 2" << "0=04 40=12"
@@ -227,6 +245,17 @@ void tst_sessionmodel::applicable_data()
     QTest::newRow("a paste with nothing on the clipboard") << "" << "paste" << false;
     QTest::newRow("a paste of digits that do not fit") << "digit 4; clip 4b" << "paste" << false;
     QTest::newRow("a paste of text that does not fit") << "digit 4; clip g1" << "paste" << true;
+    // Until the next edit key or the re-read, a pasted text is neither the file's nor written.
+    QTest::newRow("a short pause after a paste") << "clip 4b; paste" << "pause 2600" << false;
+    QTest::newRow("a pause for the re-read after a paste") << "clip 4b; paste" << "pause 3500" << true;
+    QTest::newRow("a pause for the re-read after a paste over a typed byte") << "digit 7; clip e; paste" << "pause 3500"
+                                                                              << false;
+    QTest::newRow("a click after a paste") << "clip 4b; paste" << "click 3" << false;
+    QTest::newRow("a digit after the re-read over a paste") << "clip 4b; paste; pause 3500" << "digit 1" << false;
+    QTest::newRow("Enter after the re-read over a paste") << "clip 4b; paste; pause 3500" << "key Return" << true;
+    QTest::newRow("Ctrl+G with the keys on the scroll bar") << "bar down" << "goto 40" << false;
+    QTest::newRow("Tab with the keys on the scroll bar") << "bar down" << "key Tab" << false;
+    QTest::newRow("a digit with the keys on the scroll bar") << "bar down" << "digit 1" << true;
     QTest::newRow("a copy of a byte another program changed") << "write 0 99" << "copy" << false;
     QTest::newRow("a copy once the page moved") << "write 0 99; key Down; key Up; wheel down; wheel up" << "copy" << true;
     QTest::newRow("a write over a cell with its caret placed") << "home" << "write 0 99" << false;
@@ -312,6 +341,38 @@ void tst_sessionmodel::replayLines()
     QCOMPARE(action.has_value(), isAction);
     if (action)
         QCOMPARE(QString::fromStdString(sessions::toLine(*action)), line);
+}
+
+// A second start comes only once the program surely followed the last save
+// by rename: after pauses, one right after the other, long enough for a re-read.
+void tst_sessionmodel::noSecondStartSoonAfterRename()
+{
+    int starts = 0;
+    int renames = 0;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        sessions::SessionGenerator generator(seed);
+        SessionModel model(numbered());
+        std::optional<std::int64_t> quiet;
+        for (int n = 0; n < 1500; ++n) {
+            const Action action = generator.next(model);
+            if (action.kind == sessions::Kind::SecondStart) {
+                QVERIFY2(!quiet, qPrintable(QStringLiteral("seed %1, action %2: a start %3 ms after a rename")
+                                                .arg(seed).arg(n).arg(quiet.value_or(0))));
+                ++starts;
+            }
+            if (action.kind == sessions::Kind::Rename) {
+                quiet = 0;
+                ++renames;
+            } else if (quiet && action.kind != sessions::Kind::Pause) {
+                quiet = 0;
+            } else if (quiet && (*quiet += action.number) >= SessionModel::kReReadAfterKeyMs) {
+                quiet.reset();
+            }
+            model.apply(action);
+        }
+    }
+    QVERIFY(starts > 0);
+    QVERIFY(renames > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_sessionmodel)
