@@ -117,7 +117,11 @@ void tst_sessionroute::routeLeavesOutWhatItCannotDrive_data()
     QTest::newRow("wayland") << Route::Wayland
                              << QStringList{QStringLiteral("click"), QStringLiteral("wheel"), QStringLiteral("inspector"),
                                             QStringLiteral("row"), QStringLiteral("entry"), QStringLiteral("stop"),
-                                            QStringLiteral("cont")};
+                                            QStringLiteral("cont"), QStringLiteral("capslock"), QStringLiteral("clip"),
+                                            QStringLiteral("copy"), QStringLiteral("cut"), QStringLiteral("paste"),
+                                            QStringLiteral("label"), QStringLiteral("bar"), QStringLiteral("burst"),
+                                            QStringLiteral("start"), QStringLiteral("home"), QStringLiteral("end"),
+                                            QStringLiteral("away")};
     QTest::newRow("reader") << Route::Reader << QStringList{};
 }
 
@@ -127,11 +131,13 @@ void tst_sessionroute::routeLeavesOutWhatItCannotDrive()
 {
     QFETCH(Route, route);
     QFETCH(QStringList, leftOut);
-    const std::set<Kind> drawn = kindsDrawn(7, route, 3000);
+    const std::set<Kind> drawn = kindsDrawn(7, route, 10000);
     for (const Kind kind : {Kind::Digit, Kind::Character, Kind::Key, Kind::Modifier, Kind::Click, Kind::Wheel, Kind::GoTo,
                             Kind::GoToCancel, Kind::GoToBusy, Kind::Inspector, Kind::Row, Kind::Entry, Kind::Write,
                             Kind::MapStore, Kind::Pause, Kind::BusGoTo, Kind::Stop, Kind::Continue, Kind::About,
-                            Kind::Activate, Kind::Rename, Kind::Resize}) {
+                            Kind::Activate, Kind::Rename, Kind::Resize, Kind::CapsLock, Kind::Clip, Kind::Copy,
+                            Kind::Cut, Kind::Paste, Kind::Label, Kind::Bar, Kind::Burst, Kind::SecondStart, Kind::Home,
+                            Kind::End, Kind::Away}) {
         const QString name = QString::fromStdString(sessions::toLine(Action(kind))).section(QLatin1Char(' '), 0, 0);
         const bool carried = !leftOut.contains(name);
         QVERIFY2(sessions::carries(route, kind) == carried, qPrintable(name));
