@@ -1,0 +1,49 @@
+#pragma once
+// The order of the user's input while a screen reader's keystroke listener
+// holds keys: the toolkit hands each key to the listener and delivers a copy
+// of it once the listener answered, or never if the listener kept the key.
+// Clicks and wheel steps that came after a held key wait for its copy.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+namespace korvan {
+
+class InputOrder
+{
+public:
+    // Names one piece of waiting input for whoever delivers it.
+    using Ticket = std::uint64_t;
+    using Millis = std::int64_t;
+
+    // A key went to the listener at `now`; its copy comes later, or never.
+    void keyHeld(Millis now);
+    // True while input must wait: a key is held, or input is still to be
+    // delivered before what arrives now.
+    bool mustWait() const;
+    // Input that is no key's copy waits in its place, after all there is.
+    void inputWaits(Ticket input);
+    // A held key's copy takes the place of the oldest key still held; with
+    // none held it waits after all there is.
+    void copyWaits(Ticket copy);
+    // The input whose turn has come, taken out; none while the first in line
+    // is a key still held.
+    std::optional<Ticket> takeNext();
+    // Keys held at `since` or before are taken as kept by the listener: the
+    // input behind them goes on.
+    void keysKeptSince(Millis since);
+    // When the oldest key still held was held; none if no key is held.
+    std::optional<Millis> oldestHeld() const;
+
+private:
+    struct Place
+    {
+        bool held;
+        Millis heldAt;
+        Ticket input;
+    };
+    std::deque<Place> m_line;
+};
+
+}
