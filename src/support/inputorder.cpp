@@ -4,9 +4,9 @@
 
 namespace korvan {
 
-void InputOrder::keyHeld(Millis now)
+void InputOrder::keyHeld(Millis now, Key key)
 {
-    m_line.push_back(Place{true, now, 0});
+    m_line.push_back(Place{true, now, key, 0});
 }
 
 bool InputOrder::mustWait() const
@@ -16,18 +16,20 @@ bool InputOrder::mustWait() const
 
 void InputOrder::inputWaits(Ticket input)
 {
-    m_line.push_back(Place{false, 0, input});
+    m_line.push_back(Place{false, 0, 0, input});
 }
 
-void InputOrder::copyWaits(Ticket copy)
+void InputOrder::copyWaits(Ticket copy, Key key)
 {
-    const auto held = std::find_if(m_line.begin(), m_line.end(), [](const Place &place) { return place.held; });
-    if (held == m_line.end()) {
+    const auto own = std::find_if(m_line.begin(), m_line.end(),
+                                  [key](const Place &place) { return place.held && place.key == key; });
+    if (own == m_line.end()) {
         inputWaits(copy);
         return;
     }
-    held->held = false;
-    held->input = copy;
+    own->held = false;
+    own->input = copy;
+    m_line.erase(std::remove_if(m_line.begin(), own, [](const Place &place) { return place.held; }), own);
 }
 
 std::optional<InputOrder::Ticket> InputOrder::takeNext()

@@ -16,17 +16,20 @@ public:
     // Names one piece of waiting input for whoever delivers it.
     using Ticket = std::uint64_t;
     using Millis = std::int64_t;
+    // Tells a key's press or release from others; its copy has the same.
+    using Key = std::uint64_t;
 
     // A key went to the listener at `now`; its copy comes later, or never.
-    void keyHeld(Millis now);
+    void keyHeld(Millis now, Key key);
     // True while input must wait: a key is held, or input is still to be
     // delivered before what arrives now.
     bool mustWait() const;
     // Input that is no key's copy waits in its place, after all there is.
     void inputWaits(Ticket input);
-    // A held key's copy takes the place of the oldest key still held; with
-    // none held it waits after all there is.
-    void copyWaits(Ticket copy);
+    // A held key's copy takes the place of the oldest such key still held.
+    // The listener answers in turn, so keys held before it were kept. With
+    // no such key held, the copy waits after all there is.
+    void copyWaits(Ticket copy, Key key);
     // The input whose turn has come, taken out; none while the first in line
     // is a key still held.
     std::optional<Ticket> takeNext();
@@ -41,6 +44,7 @@ private:
     {
         bool held;
         Millis heldAt;
+        Key key;
         Ticket input;
     };
     std::deque<Place> m_line;

@@ -1,6 +1,7 @@
 #include "support/orderedinput.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,14 @@ InputOrder::Millis now()
 bool isKey(const QEvent &event)
 {
     return event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease;
+}
+
+// The bridge's copy keeps the key's codes.
+InputOrder::Key keyOf(const QEvent &event)
+{
+    const auto &key = static_cast<const QKeyEvent &>(event);
+    const InputOrder::Key press = event.type() == QEvent::KeyPress ? 1 : 0;
+    return (InputOrder::Key{key.nativeScanCode()} << 33) | (InputOrder::Key{key.nativeVirtualKey()} << 1) | press;
 }
 
 // What the bridge lets through while it holds a key.
@@ -82,7 +91,7 @@ bool OrderedInputApplication::notifyKeyFromWindowSystem(QObject *window, QEvent 
     m_awaitedKey = outerKey;
     m_keyArrived = outerArrived;
     if (held) {
-        m_order.keyHeld(now());
+        m_order.keyHeld(now(), keyOf(*key));
         watchHeldKeys();
     }
     return result;
@@ -100,7 +109,7 @@ void OrderedInputApplication::wait(QObject *receiver, const QEvent &event, bool 
     const InputOrder::Ticket ticket = m_nextTicket++;
     m_waiting.emplace(ticket, Waiting{receiver, std::unique_ptr<QEvent>(event.clone())});
     if (isCopy) {
-        m_order.copyWaits(ticket);
+        m_order.copyWaits(ticket, keyOf(event));
         watchHeldKeys();
     } else {
         m_order.inputWaits(ticket);

@@ -17,8 +17,8 @@ private slots:
 
 namespace {
 
-// Steps, separated by spaces: kT a key held at time T, iN input N arriving
-// (it goes at once when nothing waits), cN the copy N of a held key, xT keys
+// Steps, separated by spaces: kT/K key K (a letter) held at time T, iN input N
+// arriving (it goes at once when nothing waits), cN/K copy N of key K, xT keys
 // held at T or before taken as kept, n all input whose turn has come taken.
 QStringList run(InputOrder &order, const QString &steps)
 {
@@ -28,10 +28,12 @@ QStringList run(InputOrder &order, const QString &steps)
             delivered << QString::number(*ticket);
     };
     for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const qint64 number = step.mid(1).toLongLong();
+        const QStringList parts = step.mid(1).split(QLatin1Char('/'));
+        const qint64 number = parts.first().toLongLong();
+        const InputOrder::Key key = parts.size() > 1 ? parts.at(1).at(0).unicode() : 0;
         switch (step.at(0).toLatin1()) {
         case 'k':
-            order.keyHeld(number);
+            order.keyHeld(number, key);
             break;
         case 'i':
             if (order.mustWait())
@@ -40,7 +42,7 @@ QStringList run(InputOrder &order, const QString &steps)
                 delivered << QString::number(number);
             break;
         case 'c':
-            order.copyWaits(static_cast<InputOrder::Ticket>(number));
+            order.copyWaits(static_cast<InputOrder::Ticket>(number), key);
             break;
         case 'x':
             order.keysKeptSince(number);
@@ -65,23 +67,30 @@ void TestInputOrder::inputKeepsItsOrder_data()
     QTest::addColumn<qint64>("oldestHeld"); // -1: no key held
 
     QTest::newRow("no key held: input goes at once") << "i1 i2" << "1 2" << false << qint64(-1);
-    QTest::newRow("input after a held key waits") << "k0 i1 n" << "" << true << qint64(0);
-    QTest::newRow("the copy goes first, the input after it") << "k0 i1 c2 n" << "2 1" << false << qint64(-1);
-    QTest::newRow("input before the key is not held") << "i1 k3 i2 c4 n" << "1 4 2" << false << qint64(-1);
+    QTest::newRow("input after a held key waits") << "k0/a i1 n" << "" << true << qint64(0);
+    QTest::newRow("the copy goes first, the input after it") << "k0/a i1 c2/a n" << "2 1" << false << qint64(-1);
+    QTest::newRow("input before the key is not held") << "i1 k3/a i2 c4/a n" << "1 4 2" << false << qint64(-1);
     QTest::newRow("a copy lets through only the input up to the next held key")
-        << "k0 i1 k5 i2 c3 n" << "3 1" << true << qint64(5);
-    QTest::newRow("two held keys, each copy in its place") << "k0 i1 k5 i2 c3 c4 n" << "3 1 4 2" << false << qint64(-1);
+        << "k0/a i1 k5/b i2 c3/a n" << "3 1" << true << qint64(5);
+    QTest::newRow("two held keys, each copy in its place")
+        << "k0/a i1 k5/b i2 c3/a c4/b n" << "3 1 4 2" << false << qint64(-1);
+    QTest::newRow("the same key twice, each copy in its place")
+        << "k0/a i1 k5/a i2 c3/a c4/a n" << "3 1 4 2" << false << qint64(-1);
     QTest::newRow("copies before the input is taken keep their places")
-        << "k0 k1 i2 c3 c4 n" << "3 4 2" << false << qint64(-1);
-    QTest::newRow("a copy takes the oldest held key's place") << "k0 k1 i5 c2 n" << "2" << true << qint64(1);
-    QTest::newRow("a copy with no key held waits behind input") << "k0 i1 c2 c3 n" << "2 1 3" << false << qint64(-1);
+        << "k0/a k1/b i2 c3/a c4/b n" << "3 4 2" << false << qint64(-1);
+    QTest::newRow("a key kept by the listener is known by the next key's copy")
+        << "k0/a i1 k2/b i2 c3/b n" << "1 3 2" << false << qint64(-1);
+    QTest::newRow("keys kept before a copy, not after it")
+        << "k0/a i1 k2/b i2 k4/c i3 c5/b n" << "1 5 2" << true << qint64(4);
+    QTest::newRow("a copy of no held key waits behind input") << "k0/a i1 c2/a c3/b n" << "2 1 3" << false << qint64(-1);
+    QTest::newRow("a copy of no held key keeps held keys held") << "k0/a i1 c2/b n" << "" << true << qint64(0);
     QTest::newRow("input already due waits no longer, but still waits its turn")
-        << "k0 i1 c2" << "" << true << qint64(-1);
-    QTest::newRow("a key kept by the listener lets the input go") << "k7 i1 x7 n" << "1" << false << qint64(-1);
-    QTest::newRow("a key held after the time stays held") << "k7 i1 x6 n" << "" << true << qint64(7);
-    QTest::newRow("only the keys held by then are kept") << "k0 i1 k10 i2 x5 n" << "1" << true << qint64(10);
+        << "k0/a i1 c2/a" << "" << true << qint64(-1);
+    QTest::newRow("a key kept by the listener lets the input go") << "k7/a i1 x7 n" << "1" << false << qint64(-1);
+    QTest::newRow("a key held after the time stays held") << "k7/a i1 x6 n" << "" << true << qint64(7);
+    QTest::newRow("only the keys held by then are kept") << "k0/a i1 k10/b i2 x5 n" << "1" << true << qint64(10);
     QTest::newRow("a late copy of a kept key comes after what went on")
-        << "k0 i1 x0 n i2 c3 n" << "1 2 3" << false << qint64(-1);
+        << "k0/a i1 x0 n i2 c3/a n" << "1 2 3" << false << qint64(-1);
     QTest::newRow("keeping nothing held changes nothing") << "x100 i1" << "1" << false << qint64(-1);
 }
 
