@@ -179,6 +179,9 @@ private:
     // The session on the private bus with page.bin holding `pages` numbered
     // pages; its path, or empty when either could not be had.
     QString startWithPageFile(XSession &session, int pages);
+    // gdbus monitor on Korvan's name, once it watches; the file it writes to,
+    // or empty when it did not start watching.
+    QString startMonitor(XSession &session, KorvanWindow &korvan);
     const QString bus = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
 };
 
@@ -194,6 +197,16 @@ QString tst_e2e_remote::startWithPageFile(XSession &session, int pages)
         return {};
     const QString path = session.filePath(QStringLiteral("page.bin"));
     return writeFile(path, e2e::numberedPages(pages)) ? path : QString();
+}
+
+QString tst_e2e_remote::startMonitor(XSession &session, KorvanWindow &korvan)
+{
+    session.launch(QStringLiteral("gdbus"), {QStringLiteral("monitor"), QStringLiteral("--session"),
+                                             QStringLiteral("--dest"), busName(korvan)},
+                   QStringLiteral("monitor"));
+    const QString monitorLog = session.filePath(QStringLiteral("monitor.out"));
+    const bool watching = QTest::qWaitFor([&] { return fileText(monitorLog).contains("is owned by"); }, e2e::kWaitDeadlineMs);
+    return watching ? monitorLog : QString();
 }
 
 void tst_e2e_remote::startOnHeldFileIsHandedToRunningKorvan_data()
@@ -448,11 +461,8 @@ void tst_e2e_remote::propertyChangesAreSignalled()
     QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
     KorvanWindow korvan(session);
     QVERIFY2(startShown(korvan, {path}), qPrintable(korvan.diagnostics()));
-    session.launch(QStringLiteral("gdbus"), {QStringLiteral("monitor"), QStringLiteral("--session"),
-                                             QStringLiteral("--dest"), busName(korvan)},
-                   QStringLiteral("monitor"));
-    const QString monitorLog = session.filePath(QStringLiteral("monitor.out"));
-    QTRY_VERIFY_WITH_TIMEOUT(fileText(monitorLog).contains("is owned by"), e2e::kWaitDeadlineMs);
+    const QString monitorLog = startMonitor(session, korvan);
+    QVERIFY2(!monitorLog.isEmpty(), "gdbus monitor did not start watching Korvan's name");
 
     const QImage before = korvan.grab();
     const ToolRun run = goTo(korvan, QStringLiteral("0x100"));
@@ -481,11 +491,8 @@ void tst_e2e_remote::burstOfMovesIsSignalledSparselyToItsEnd()
     QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
     KorvanWindow korvan(session);
     QVERIFY2(startShown(korvan, {path}), qPrintable(korvan.diagnostics()));
-    session.launch(QStringLiteral("gdbus"), {QStringLiteral("monitor"), QStringLiteral("--session"),
-                                             QStringLiteral("--dest"), busName(korvan)},
-                   QStringLiteral("monitor"));
-    const QString monitorLog = session.filePath(QStringLiteral("monitor.out"));
-    QTRY_VERIFY_WITH_TIMEOUT(fileText(monitorLog).contains("is owned by"), e2e::kWaitDeadlineMs);
+    const QString monitorLog = startMonitor(session, korvan);
+    QVERIFY2(!monitorLog.isEmpty(), "gdbus monitor did not start watching Korvan's name");
     const qsizetype before = fileText(monitorLog).size();
 
     const auto pid = static_cast<pid_t>(korvan.processId());
