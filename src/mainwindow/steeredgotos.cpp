@@ -11,6 +11,9 @@ SteeredGoTos::SteeredGoTos(Steering &steering, const GoToBox &box,
                            std::function<void(std::int32_t pageStart)> show)
     : steering(steering), box(box), show(std::move(show))
 {
+    takeTimer.setSingleShot(true);
+    takeTimer.setInterval(0);
+    connect(&takeTimer, &QTimer::timeout, this, &SteeredGoTos::take);
 }
 
 void SteeredGoTos::asked(std::int32_t pageStart)
@@ -33,7 +36,7 @@ void SteeredGoTos::pumpEnded()
 void SteeredGoTos::takeLater()
 {
     if (steering.wantsTake(iPumping > 0))
-        QMetaObject::invokeMethod(this, &SteeredGoTos::take, Qt::QueuedConnection);
+        takeTimer.start();
 }
 
 void SteeredGoTos::take()

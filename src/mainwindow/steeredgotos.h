@@ -7,6 +7,7 @@
 // while the go-to box is open. Steering keeps what was asked and its rules.
 
 #include <QObject>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 
@@ -36,6 +37,9 @@ private:
     const GoToBox &box;
     std::function<void(std::int32_t pageStart)> show;
     int iPumping = 0; // pumps under way: a handler is in the middle of its work
+    // A zero-time timer: with a queued call instead, a flood of bus calls
+    // under load could keep the page from ever showing the latest start.
+    QTimer takeTimer;
 };
 
 }
