@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -188,6 +187,12 @@ void frmMain::tellSelectionShown()
     steering.pageShown(page().topOffset(), page().selectedCell());
 }
 
+void frmMain::showHeldFile()
+{
+    setWindowTitle(captionOf(file));
+    tellHeldFile();
+}
+
 void frmMain::tellHeldFile()
 {
     const io2::Identity held = file.heldIdentity();
@@ -254,8 +259,7 @@ void frmMain::openFile(const QString &path, bool moveFocus, std::int32_t pageSta
 void frmMain::showOpenedFile(bool moveFocus, std::int32_t pageStart)
 {
     const PageChanges opened = pageShown->openFile(pageStart);
-    setWindowTitle(captionOf(file));
-    tellHeldFile();
+    showHeldFile();
     picInfo->hide();
     showChanges(opened);
     if (moveFocus)
@@ -381,8 +385,7 @@ void frmMain::timerReReadFile_Timer(bool bMayBeRenamed)
 
 void frmMain::heldFileReplaced()
 {
-    setWindowTitle(captionOf(file));
-    tellHeldFile();
+    showHeldFile();
     reading->fileReplaced(file.heldDescriptor());
 }
 

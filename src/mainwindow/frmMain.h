@@ -67,6 +67,8 @@ private:
     // The inspector and other programs are told what the page shows.
     void tellSelectionShown();
     void tellHeldFile();
+    // The caption, and other programs told, after the held file was opened or followed.
+    void showHeldFile();
 
     // Row moves and the scroll bar.
     void cmdPrev_Click();
