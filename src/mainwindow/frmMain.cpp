@@ -283,7 +283,9 @@ void frmMain::focusFirstCellAfterPump()
 void frmMain::pumpEvents()
 {
     steeredGoTos->pumpStarted();
+    keyCopiesHold.pumpStarted();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    keyCopiesHold.pumpEnded();
     steeredGoTos->pumpEnded();
 }
 

@@ -17,6 +17,7 @@
 #include "mainwindow/startoptions.h"
 #include "mainwindow/steeredwindow.h"
 #include "mainwindow/steering.h"
+#include "support/keycopieshold.h"
 
 class CellBox;
 class frmAbout;
@@ -131,4 +132,5 @@ private:
     // What other programs see of the window, and the go tos they ask for.
     korvan::Steering steering;
     std::unique_ptr<korvan::SteeredGoTos> steeredGoTos; // takes those go tos when the window may
+    korvan::KeyCopiesHold keyCopiesHold; // a reader's copies of keys wait while a pump runs
 };
