@@ -17,6 +17,7 @@
 #include "remote/sessionbus.h"
 #include "remote/steeringrules.h"
 #include "support/endsignals.h"
+#include "support/orderedinput.h"
 #include "support/processend.h"
 
 namespace {
@@ -259,7 +260,7 @@ int main(int argc, char *argv[])
     const CommandLine commandLine = commandLineFrom(argc, argv);
     int qtArgc = wordsForQt(argc, argv);
     requireDisplay(qtArgc, argv);
-    QApplication app(qtArgc, argv);
+    korvan::OrderedInputApplication app(qtArgc, argv);
     QApplication::setOrganizationName(QStringLiteral("Korvan"));
     QApplication::setApplicationName(QStringLiteral("Korvan"));
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION));

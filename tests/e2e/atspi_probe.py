@@ -8,6 +8,8 @@ listen      one JSON line for each event a reader follows, from any program,
 keys        a reader's keystroke listener, as Orca's: every key of every
             program is handed to it first and goes on to the program after;
             one line "ready" once it listens, then one JSON line a key.
+keys KEPT   the same, but the listener keeps the key named KEPT (as a reader
+            keeps its own commands): the program never gets it.
 """
 import json
 import sys
@@ -76,11 +78,11 @@ def listen():
     pyatspi.Registry.start()
 
 
-def keys():
+def keys(kept=None):
     def seen(event):
         print(json.dumps({"type": event.type, "name": event.event_string, "modifiers": event.modifiers}),
               flush=True)
-        return False  # not consumed: the program gets the key
+        return event.event_string == kept  # consumed: the program never gets it
 
     # Qt hands keys to at-spi only while some event is listened for, as a
     # reader always listens for the focus.
@@ -99,5 +101,7 @@ if __name__ == "__main__":
         listen()
     elif sys.argv[1:] == ["keys"]:
         keys()
+    elif len(sys.argv) == 3 and sys.argv[1] == "keys":
+        keys(sys.argv[2])
     else:
         sys.exit(__doc__)

@@ -104,10 +104,10 @@ QString ReaderEvents::errors()
     return QString::fromUtf8(listener.readAllStandardError());
 }
 
-bool ReaderEvents::startProbe(const QString &mode)
+bool ReaderEvents::startProbe(const QStringList &mode)
 {
     listener.setProcessEnvironment(readerProbeEnvironment());
-    listener.start(kReaderPython, {QStringLiteral(KORVAN_ATSPI_PROBE), mode});
+    listener.start(kReaderPython, QStringList{QStringLiteral(KORVAN_ATSPI_PROBE)} + mode);
     return QTest::qWaitFor([this] { return read() && ready; }, kWaitDeadlineMs);
 }
 

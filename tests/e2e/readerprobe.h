@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -40,9 +41,11 @@ class ReaderEvents
 public:
     ~ReaderEvents();
 
-    bool listen() { return startProbe(QStringLiteral("listen")); }
+    bool listen() { return startProbe({QStringLiteral("listen")}); }
     // As a reader's keystroke listener: each key, heard first, goes on to the program.
-    bool listenToKeys() { return startProbe(QStringLiteral("keys")); }
+    bool listenToKeys() { return startProbe({QStringLiteral("keys")}); }
+    // The same, but the reader keeps the key named `kept` for itself.
+    bool listenToKeysKeeping(const QString &kept) { return startProbe({QStringLiteral("keys"), kept}); }
 
     // The events from the mark on, once one passes the test; empty at the deadline.
     QList<QJsonObject> until(qsizetype mark, const std::function<bool(const QJsonObject &)> &test);
@@ -52,7 +55,7 @@ public:
     QString errors();
 
 private:
-    bool startProbe(const QString &mode);
+    bool startProbe(const QStringList &mode);
     bool read();
 
     QProcess listener;

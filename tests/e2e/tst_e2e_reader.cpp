@@ -248,6 +248,7 @@ private slots:
     void anotherProgramsWriteIsToldNotShown();
     void inspectorRowIsToldOnlyWhenItsValueChanges();
     void modifierKeysThroughAReaderMoveNothing();
+    void inputBehindAKeyTheReaderKeepsGoesOn();
 
 private:
     bool startSession(XSession &session);
@@ -529,6 +530,39 @@ void tst_e2e_reader::modifierKeysThroughAReaderMoveNothing()
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.waitForFocusedCell(3), qPrintable(korvan.diagnostics()));
     QCOMPARE(KorvanWindow::fileBytes(path), expected);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// A key the reader keeps for itself (Insert, a reader's own modifier) never comes back to
+// the program; the wheel step behind it still goes on, and before the digit
+// typed after it.
+void tst_e2e_reader::inputBehindAKeyTheReaderKeepsGoesOn()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    const QByteArray bytes = e2e::numberedPages(2);
+    ReaderEvents keys;
+    QVERIFY2(keys.listenToKeysKeeping(QStringLiteral("Insert")), qPrintable(keys.errors()));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, bytes), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(korvan.pressKeys({QStringLiteral("Insert")}), qPrintable(korvan.diagnostics()));
+    // Over the scroll bar, right of the grid: one row down.
+    QVERIFY2(session.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), korvan.mainWindow(),
+                                                     QStringLiteral("415"), QStringLiteral("50"), QStringLiteral("click"),
+                                                     QStringLiteral("5")}),
+             qPrintable(session.failure()));
+    QVERIFY2(korvan.typeText(QStringLiteral("d")), qPrintable(korvan.diagnostics()));
+
+    const auto heard = [](const QString &name) {
+        return [name](const QJsonObject &key) { return key[QLatin1String("name")].toString() == name; };
+    };
+    QVERIFY2(!keys.until(0, heard(QStringLiteral("Insert"))).isEmpty(), qPrintable(keys.errors()));
+    QVERIFY2(!keys.until(0, heard(QStringLiteral("d"))).isEmpty(), qPrintable(keys.errors()));
+    QByteArray expected = bytes;
+    expected[0x10] = '\x0D';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
