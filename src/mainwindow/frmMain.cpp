@@ -283,9 +283,9 @@ void frmMain::focusFirstCellAfterPump()
 void frmMain::pumpEvents()
 {
     steeredGoTos->pumpStarted();
-    keyCopiesHold.pumpStarted();
+    pumpInputHold.pumpStarted();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    keyCopiesHold.pumpEnded();
+    pumpInputHold.pumpEnded();
     steeredGoTos->pumpEnded();
 }
 

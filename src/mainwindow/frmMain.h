@@ -17,7 +17,7 @@
 #include "mainwindow/startoptions.h"
 #include "mainwindow/steeredwindow.h"
 #include "mainwindow/steering.h"
-#include "support/keycopieshold.h"
+#include "support/pumpinputhold.h"
 
 class CellBox;
 class frmAbout;
@@ -132,5 +132,5 @@ private:
     // What other programs see of the window, and the go tos they ask for.
     korvan::Steering steering;
     std::unique_ptr<korvan::SteeredGoTos> steeredGoTos; // takes those go tos when the window may
-    korvan::KeyCopiesHold keyCopiesHold; // a reader's copies of keys wait while a pump runs
+    korvan::PumpInputHold pumpInputHold; // input that comes around the pumps waits for their end
 };

@@ -1,6 +1,7 @@
-// Keys posted to a window while a pump runs, as a screen reader's bridge posts
-// its copies of the window system's keys, wait for the pump's end and then
-// come in the order they were posted.
+// Input that reaches a window while a pump runs (a screen reader's bridge
+// posts its copies of keys; the application object delivers the clicks and
+// wheel steps that waited for them) waits for the pump's end and then comes
+// in its order, as it came.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,10 +10,10 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "support/keycopieshold.h"
+#include "support/pumpinputhold.h"
 #include "support/testkit.h"
 
-using korvan::KeyCopiesHold;
+using korvan::PumpInputHold;
 
 namespace {
 
@@ -24,7 +25,7 @@ void postKeyCopy(QWindow *window, Qt::Key key, const QString &text)
 
 }
 
-class tst_KeyCopiesHold : public QObject
+class tst_PumpInputHold : public QObject
 {
     Q_OBJECT
 
@@ -44,7 +45,7 @@ private slots:
 
     void copiesWaitForThePumpsEndInOrder()
     {
-        KeyCopiesHold hold;
+        PumpInputHold hold;
         hold.pumpStarted();
         postKeyCopy(window->windowHandle(), Qt::Key_A, QStringLiteral("a"));
         postKeyCopy(window->windowHandle(), Qt::Key_B, QStringLiteral("b"));
@@ -58,7 +59,7 @@ private slots:
 
     void nestedPumpsHoldUntilTheOutermostEnds()
     {
-        KeyCopiesHold hold;
+        PumpInputHold hold;
         hold.pumpStarted();
         hold.pumpStarted();
         postKeyCopy(window->windowHandle(), Qt::Key_A, QStringLiteral("a"));
@@ -71,22 +72,56 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("a"));
     }
 
-    // Keys a control hands on to another are sent to that control, and the
-    // window system's own keys are Qt's to hold: neither waits here.
-    void keysToAControlAndFromTheWindowSystemPass()
+    // Keys a control hands on to another are sent to that control: they go on.
+    void keysToAControlPass()
     {
-        KeyCopiesHold hold;
+        PumpInputHold hold;
         hold.pumpStarted();
         QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QTest::keyClick(window->windowHandle(), Qt::Key_Y, Qt::NoModifier);
-        QCOMPARE(edit->text(), QStringLiteral("xy"));
+        QCOMPARE(edit->text(), QStringLiteral("x"));
         hold.pumpEnded();
+    }
+
+    // A click delivered during the pump is not lost: it gives the focus once
+    // the pump is over.
+    void aClickDeliveredDuringThePumpWaitsThenGivesTheFocus()
+    {
+        auto *other = new QLineEdit(window.get());
+        window->layout()->addWidget(other);
+        QCoreApplication::processEvents();
+        PumpInputHold hold;
+        hold.pumpStarted();
+        const QPoint inOther = other->mapTo(window.get(), other->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, inOther);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QVERIFY(edit->hasFocus());
+        hold.pumpEnded();
+        QCoreApplication::processEvents();
+        QVERIFY(other->hasFocus());
+    }
+
+    // Held again by a pump that runs it, in its place before what came later.
+    void inputDeliveredInALaterPumpWaitsForThatPumpsEnd()
+    {
+        PumpInputHold hold;
+        hold.pumpStarted();
+        postKeyCopy(window->windowHandle(), Qt::Key_A, QStringLiteral("a"));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        hold.pumpEnded();
+        hold.pumpStarted();
+        postKeyCopy(window->windowHandle(), Qt::Key_B, QStringLiteral("b"));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCOMPARE(edit->text(), QString());
+        hold.pumpEnded();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->text(), QStringLiteral("ab"));
     }
 
     void aCopyForAWindowGoneMeanwhileIsDropped()
     {
-        KeyCopiesHold hold;
+        PumpInputHold hold;
         auto other = std::make_unique<QWidget>();
         other->show();
         hold.pumpStarted();
@@ -103,5 +138,5 @@ private:
     QLineEdit *edit = nullptr;
 };
 
-QTEST_MAIN(tst_KeyCopiesHold)
-#include "tst_keycopieshold.moc"
+QTEST_MAIN(tst_PumpInputHold)
+#include "tst_pumpinputhold.moc"
