@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -246,6 +247,12 @@ void frmMain::cmdNext_Click()
 void frmMain::VScroll1_Change()
 {
     showChanges(pageShown->VScroll1_Change(VScroll1->value()));
+}
+
+void frmMain::wheelEvent(QWheelEvent *event)
+{
+    showChanges(pageShown->wheelTurned(event->angleDelta().y()));
+    event->accept();
 }
 
 // ---- Opening and closing ----

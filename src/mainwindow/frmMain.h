@@ -51,6 +51,8 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The wheel over the page; the scroll bar takes its own.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void createDesignControls();

@@ -269,7 +269,14 @@ PageChanges Page::VScroll1_Change(int value)
         changes.scrollValue = decision.restValue;
         return takeChanges();
     }
-    moveRow(decision.rowMove);
+    // A step up at page 0 has no row to move: the page and a half-typed byte stay.
+    moveRow(rowStepAt(decision.rowMove, lTopOffset));
+    return takeChanges();
+}
+
+PageChanges Page::wheelTurned(int angle)
+{
+    moveRow(rowStepAt(wheelRows.turned(angle), lTopOffset));
     return takeChanges();
 }
 

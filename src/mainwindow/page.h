@@ -12,6 +12,7 @@
 
 #include "bytefile/bytesource.h"
 #include "mainwindow/keyrules.h"
+#include "mainwindow/wheelrows.h"
 
 namespace korvan {
 
@@ -104,6 +105,8 @@ public:
     PageChanges cmdNext_Click();
     // The scroll bar's value changed, by the user or by the program.
     PageChanges VScroll1_Change(int value);
+    // The mouse wheel over the page turned by this vertical angle (WheelRows).
+    PageChanges wheelTurned(int angle);
     // After an open: the bar goes through its top end to its rest.
     PageChanges setupScroll();
 
@@ -174,6 +177,7 @@ private:
     std::optional<std::int32_t> lastKeyWrite;
     // The last value the scroll bar's change handler saw.
     int lVScroll1Tag;
+    WheelRows wheelRows;
     bool bFileShown = false;
     bool bKeyBusy = false;
     bool bReReading = false;

@@ -1167,12 +1167,16 @@ void TestPage::pageMoveSelectsTheSelectedCell_data()
     QTest::addColumn<bool>("select");
 
     QTest::newRow("the scroll bar a row on") << "scroll 3" << true;
-    QTest::newRow("the scroll bar a row back at 0") << "scroll 1" << true;
+    // No row above page 0: a half-typed byte stays as it is.
+    QTest::newRow("the scroll bar a row back at 0") << "scroll 1" << false;
     QTest::newRow("the bar's end, put back to its rest") << "scroll 0" << false;
     QTest::newRow("the same value again") << "scroll 2" << false;
     QTest::newRow("a row on") << "next" << true;
     QTest::newRow("a row back") << "prev" << true;
     QTest::newRow("a go to") << "go to" << true;
+    QTest::newRow("the wheel a notch on") << "wheel -120" << true;
+    QTest::newRow("the wheel a notch back at 0") << "wheel 120" << false;
+    QTest::newRow("the wheel part of a notch on") << "wheel -60" << false;
 }
 
 void TestPage::pageMoveSelectsTheSelectedCell()
@@ -1188,6 +1192,8 @@ void TestPage::pageMoveSelectsTheSelectedCell()
     PageChanges changes;
     if (move.startsWith(QLatin1String("scroll ")))
         changes = opened.page.VScroll1_Change(move.mid(7).toInt());
+    else if (move.startsWith(QLatin1String("wheel ")))
+        changes = opened.page.wheelTurned(move.mid(6).toInt());
     else if (move == QLatin1String("next"))
         changes = opened.page.cmdNext_Click();
     else if (move == QLatin1String("prev"))
