@@ -1,6 +1,8 @@
 #include "mainwindow/frmMain.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +42,20 @@ namespace {
 QString toQString(const std::string &text)
 {
     return QString::fromStdString(text);
+}
+
+hexclip::Hold pasteHoldOf(io2::Hold hold)
+{
+    switch (hold) {
+    case io2::Hold::ReadWrite:
+        return hexclip::Hold::ReadWrite;
+    case io2::Hold::ReadOnly:
+        return hexclip::Hold::ReadOnly;
+    case io2::Hold::NeverOpened:
+    case io2::Hold::NotOpen:
+        break;
+    }
+    return hexclip::Hold::None;
 }
 
 std::int64_t steadyNowMs()
@@ -114,6 +130,11 @@ void frmMain::createDesignControls()
     connect(reading, &PageReading::fadeNow, this, &frmMain::fadeRed);
     auto *inspectorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     connect(inspectorKey, &QShortcut::activated, this, &frmMain::toggleInspector);
+    // A cell's own Ctrl+C and Ctrl+V stay the text box's.
+    auto *copyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+    connect(copyKey, &QShortcut::activated, this, &frmMain::copyPageAsHex);
+    auto *pasteKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
+    connect(pasteKey, &QShortcut::activated, this, &frmMain::pasteHex);
 }
 
 CellBox *frmMain::newCell(std::int16_t index)
@@ -435,6 +456,18 @@ void frmMain::toggleInspector()
     }
     inspector->toggle(
         [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); });
+}
+
+void frmMain::copyPageAsHex()
+{
+    QGuiApplication::clipboard()->setText(toQString(pageShown->pageAsHex()));
+}
+
+void frmMain::pasteHex()
+{
+    // The clipboard is read first: the page's write and what it shows are one step.
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    showChanges(pageShown->pasteHex(text, pasteHoldOf(file.hold())));
 }
 
 void frmMain::goToOffset()

@@ -106,6 +106,9 @@ private:
     void showAbout();
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
+    // Ctrl+Shift+C and Ctrl+Shift+V: the page as hex text, and hex text written at the selected offset.
+    void copyPageAsHex();
+    void pasteHex();
     void goToOffset();
 
     // The window's controls, as the design names them.
