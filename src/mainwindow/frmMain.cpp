@@ -2,8 +2,8 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -42,20 +42,6 @@ namespace {
 QString toQString(const std::string &text)
 {
     return QString::fromStdString(text);
-}
-
-hexclip::Hold pasteHoldOf(io2::Hold hold)
-{
-    switch (hold) {
-    case io2::Hold::ReadWrite:
-        return hexclip::Hold::ReadWrite;
-    case io2::Hold::ReadOnly:
-        return hexclip::Hold::ReadOnly;
-    case io2::Hold::NeverOpened:
-    case io2::Hold::NotOpen:
-        break;
-    }
-    return hexclip::Hold::None;
 }
 
 std::int64_t steadyNowMs()
@@ -467,7 +453,7 @@ void frmMain::pasteHex()
 {
     // The clipboard is read first: the page's write and what it shows are one step.
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
-    showChanges(pageShown->pasteHex(text, pasteHoldOf(file.hold())));
+    showChanges(pageShown->pasteHex(text, file.hold() == io2::Hold::ReadOnly));
 }
 
 void frmMain::goToOffset()

@@ -435,9 +435,11 @@ std::string Page::pageAsHex()
     return hexclip::pageText(rows);
 }
 
-PageChanges Page::pasteHex(const std::string &text, hexclip::Hold hold)
+PageChanges Page::pasteHex(const std::string &text, bool bReadOnly)
 {
     followReplacedFile();
+    const hexclip::Hold hold =
+        !bFileShown ? hexclip::Hold::None : (bReadOnly ? hexclip::Hold::ReadOnly : hexclip::Hold::ReadWrite);
     const hexclip::Paste paste = hexclip::planPaste(text, cellOffset(lTopOffset, iSelected), hold);
     hexclip::Refusal refusal = paste.refusal;
     if (refusal == hexclip::Refusal::None

@@ -114,7 +114,8 @@ public:
     std::string pageAsHex();
     // Ctrl+Shift+V: the text's bytes written at the selected offset in one
     // write and shown blue; or nothing written, and the status line says why.
-    PageChanges pasteHex(const std::string &text, hexclip::Hold hold);
+    // bReadOnly: the file is held read-only.
+    PageChanges pasteHex(const std::string &text, bool bReadOnly);
     // After an open: the bar goes through its top end to its rest.
     PageChanges setupScroll();
 

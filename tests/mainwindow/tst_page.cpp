@@ -275,6 +275,7 @@ private slots:
     void pasteHex_data();
     void pasteHex();
     void pasteOverAHalfTypedCellEndsIt();
+    void pasteWithNoFileWritesNothing();
     void refusedPasteIsSaidUntilTheNextKey();
     void pageAsHexIsWhatTheCellsShow();
     void writeFromElsewhereGoesToTheReplacingFile();
@@ -1299,13 +1300,13 @@ void TestPage::pasteHex_data()
     QTest::addColumn<QString>("pageStart");
     QTest::addColumn<int>("selected");
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("hold");
+    QTest::addColumn<bool>("readOnly");
     QTest::addColumn<Writes>("writes");
     QTest::addColumn<PageChanges>("changes");
     QTest::addColumn<QString>("status"); // empty: the usual status line
 
-    const int readWrite = static_cast<int>(hexclip::Hold::ReadWrite);
-    const int readOnly = static_cast<int>(hexclip::Hold::ReadOnly);
+    constexpr bool readWrite = false;
+    constexpr bool readOnly = true;
     QTest::newRow("at the selected cell, blue") << "0" << 5 << QByteArray("e8 03") << readWrite
                                                 << Writes{{5, 0xE8}, {6, 0x03}} << PageChanges(expect().cells({5, 6}).status().select())
                                                 << "";
@@ -1330,7 +1331,7 @@ void TestPage::pasteHex()
     QFETCH(QString, pageStart);
     QFETCH(int, selected);
     QFETCH(QByteArray, text);
-    QFETCH(int, hold);
+    QFETCH(bool, readOnly);
     QFETCH(Writes, writes);
     QFETCH(PageChanges, changes);
     QFETCH(QString, status);
@@ -1339,7 +1340,7 @@ void TestPage::pasteHex()
     opened.goTo(pageStart);
     opened.page.txtByte_GotFocus(static_cast<std::int16_t>(selected));
     const std::size_t callsBefore = opened.file.writeCalls();
-    const PageChanges pasted = opened.page.pasteHex(text.toStdString(), static_cast<hexclip::Hold>(hold));
+    const PageChanges pasted = opened.page.pasteHex(text.toStdString(), readOnly);
     QCOMPARE(opened.file.writes(), writes);
     QCOMPARE(opened.file.writeCalls() - callsBefore, std::size_t(writes.empty() ? 0 : 1));
     QCOMPARE(pasted, changes);
@@ -1361,7 +1362,7 @@ void TestPage::pasteOverAHalfTypedCellEndsIt()
     Opened opened(twentyBytes());
     opened.page.txtByte_GotFocus(6);
     opened.type(6, 'b', "b");
-    const PageChanges pasted = opened.page.pasteHex("e8 03", hexclip::Hold::ReadWrite);
+    const PageChanges pasted = opened.page.pasteHex("e8 03", false);
     QCOMPARE(pasted, PageChanges(expect().cells({6, 7}).status().select()));
     QCOMPARE(opened.page.cell(6).text, std::string("E8"));
     QVERIFY(!opened.page.cell(6).bTypedInto);
@@ -1371,10 +1372,19 @@ void TestPage::pasteOverAHalfTypedCellEndsIt()
     QCOMPARE(opened.file.READ_IO_BYTE(6), std::uint8_t(0xE8));
 }
 
+void TestPage::pasteWithNoFileWritesNothing()
+{
+    MemoryBytes file(twentyBytes());
+    Page page(file, kCells, kRows);
+    page.pasteHex("41", false);
+    QCOMPARE(file.writes(), Writes{});
+    QCOMPARE(page.statusText(), std::string("nothing pasted: no file is open"));
+}
+
 void TestPage::refusedPasteIsSaidUntilTheNextKey()
 {
     Opened opened(twentyBytes());
-    opened.page.pasteHex("zz", hexclip::Hold::ReadWrite);
+    opened.page.pasteHex("zz", false);
     QCOMPARE(opened.page.statusText(), std::string("nothing pasted: the clipboard holds no hex bytes"));
     QCOMPARE(opened.page.readerSummary(), opened.page.statusText());
     // The paste key's release leaves it.
@@ -1383,8 +1393,8 @@ void TestPage::refusedPasteIsSaidUntilTheNextKey()
     opened.type(0, '4', "4");
     QCOMPARE(opened.page.statusText(), std::string("selected: 0000    file size: 20 bytes"));
     // A paste that writes takes a note away too.
-    opened.page.pasteHex("zz", hexclip::Hold::ReadOnly);
-    opened.page.pasteHex("41", hexclip::Hold::ReadWrite);
+    opened.page.pasteHex("zz", true);
+    opened.page.pasteHex("41", false);
     QCOMPARE(opened.page.statusText(), std::string("selected: 0000    file size: 20 bytes"));
 }
 
