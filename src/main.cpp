@@ -60,6 +60,13 @@ const char kKeys[] =
     "                      refused and the box stays; while it is open, a go to from\n"
     "                      another program waits, dropped when you answer the box\n"
     "  Ctrl+I              show the inspector of the selected bytes, or put it away\n"
+    "  Ctrl+Shift+C        copy the page as hex text, a line a row: 0000  41 42 ...\n"
+    "  Ctrl+Shift+V        write the clipboard's hex bytes (blanks, line breaks, 0x and\n"
+    "                      commas left out) at the selected cell, in one write; text\n"
+    "                      that is not hex, past 7FFFFFFF, over 65536 bytes or a file\n"
+    "                      held read-only writes nothing, and the status line says why\n"
+    "  the mouse wheel     over the page or the scroll bar: a row a notch; up on the\n"
+    "                      first page it changes nothing\n"
     "  F1                  About Korvan\n";
 
 void describeOptions(QCommandLineParser &parser)

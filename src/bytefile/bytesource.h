@@ -8,6 +8,9 @@
 
 namespace korvan {
 
+// The most bytes one write takes: a value, or a paste.
+constexpr std::size_t kMostBytesInOneWrite = 65536;
+
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
@@ -16,8 +19,8 @@ public:
     virtual std::uint8_t READ_IO_BYTE(std::int32_t offset) = 0;
     // Whether the byte reached the file.
     virtual bool WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value) = 0;
-    // Writes 1 to 4 bytes from the offset as one access to the file, so that
-    // another program never sees half a value; refused as a byte is (no file,
+    // Writes 1 to kMostBytesInOneWrite bytes from the offset as one access to
+    // the file, so that another program never sees half a value or a paste; refused as a byte is (no file,
     // held read-only, an offset below 0, a byte without a record). Whether
     // all of them reached the file.
     virtual bool WRITE_IO_BYTES(std::int32_t offset, const std::uint8_t *bytes, std::size_t count) = 0;

@@ -1,12 +1,15 @@
 #include "mainwindow/frmMain.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -113,6 +116,11 @@ void frmMain::createDesignControls()
     connect(reading, &PageReading::fadeNow, this, &frmMain::fadeRed);
     auto *inspectorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     connect(inspectorKey, &QShortcut::activated, this, &frmMain::toggleInspector);
+    // A cell's own Ctrl+C and Ctrl+V stay the text box's.
+    auto *copyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+    connect(copyKey, &QShortcut::activated, this, &frmMain::copyPageAsHex);
+    auto *pasteKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
+    connect(pasteKey, &QShortcut::activated, this, &frmMain::pasteHex);
 }
 
 CellBox *frmMain::newCell(std::int16_t index)
@@ -246,6 +254,12 @@ void frmMain::cmdNext_Click()
 void frmMain::VScroll1_Change()
 {
     showChanges(pageShown->VScroll1_Change(VScroll1->value()));
+}
+
+void frmMain::wheelEvent(QWheelEvent *event)
+{
+    showChanges(pageShown->wheelTurned(event->angleDelta().y()));
+    event->accept();
 }
 
 // ---- Opening and closing ----
@@ -430,6 +444,18 @@ void frmMain::toggleInspector()
     }
     inspector->toggle(
         [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); });
+}
+
+void frmMain::copyPageAsHex()
+{
+    QGuiApplication::clipboard()->setText(toQString(pageShown->pageAsHex()));
+}
+
+void frmMain::pasteHex()
+{
+    // The clipboard is read first: the page's write and what it shows are one step.
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    showChanges(pageShown->pasteHex(text, file.hold() == io2::Hold::ReadOnly));
 }
 
 void frmMain::goToOffset()

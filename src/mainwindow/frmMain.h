@@ -52,6 +52,8 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The wheel over the page; the scroll bar takes its own.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void createDesignControls();
@@ -105,6 +107,9 @@ private:
     void showAbout();
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
+    // Ctrl+Shift+C and Ctrl+Shift+V: the page as hex text, and hex text written at the selected offset.
+    void copyPageAsHex();
+    void pasteHex();
     void goToOffset();
 
     // The window's controls, as the design names them.

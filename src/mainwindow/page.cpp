@@ -101,6 +101,7 @@ void Page::showCell(std::int16_t index, const std::string &text, CellColour colo
 void Page::moveTopTo(std::int32_t pageStart)
 {
     lTopOffset = pageStart;
+    dropNote();
     // The names follow the page start, so they are made here and not at each
     // re-read: a cell that shows the same byte in the same colour at another
     // offset is a change too.
@@ -208,7 +209,8 @@ void Page::showStatus()
     const auto offset = cellOffset(lTopOffset, iSelected);
     replaceFirst(status, "[off]", offset ? offsetToHex(*offset) : std::string(kPastTheEdge));
     replaceFirst(status, "[size]", std::to_string(file.get_IO_file_size()));
-    sStatus = status;
+    // The line is too short for both.
+    sStatus = sNote.empty() ? status : sNote;
     changes.bStatus = true;
 }
 
@@ -269,7 +271,14 @@ PageChanges Page::VScroll1_Change(int value)
         changes.scrollValue = decision.restValue;
         return takeChanges();
     }
-    moveRow(decision.rowMove);
+    // A step up at page 0 has no row to move: the page and a half-typed byte stay.
+    moveRow(rowStepAt(decision.rowMove, lTopOffset));
+    return takeChanges();
+}
+
+PageChanges Page::wheelTurned(int angle)
+{
+    moveRow(rowStepAt(wheelRows.turned(angle), lTopOffset));
     return takeChanges();
 }
 
@@ -285,6 +294,7 @@ PageChanges Page::setupScroll()
 PageChanges Page::txtByte_GotFocus(std::int16_t index)
 {
     iSelected = index;
+    dropNote();
     showStatus();
     return takeChanges();
 }
@@ -301,6 +311,7 @@ bool Page::startKey()
     if (bKeyBusy)
         return false;
     bKeyBusy = true;
+    dropNote();
     keyFocusCell.reset();
     lastKeyWrite.reset();
     return true;
@@ -401,6 +412,68 @@ ElsewhereWrite Page::writeFromElsewhere(std::int32_t offset, const std::uint8_t 
         showStatus();
     }
     return {written, takeChanges()};
+}
+
+std::string Page::pageAsHex()
+{
+    const std::int64_t size = file.get_IO_file_size();
+    std::vector<hexclip::ShownRow> rows;
+    for (std::size_t row = 0; row < rowLabels.size(); ++row) {
+        hexclip::ShownRow shown{rowLabels[row], {}};
+        for (std::size_t column = 0; column < static_cast<std::size_t>(kRowLength); ++column) {
+            const std::size_t index = row * static_cast<std::size_t>(kRowLength) + column;
+            const auto cellIndex = static_cast<std::int16_t>(index);
+            const auto offset = cellOffset(lTopOffset, cellIndex);
+            if (index >= cells.size() || !offset || !isInsideFile(*offset, size))
+                continue;
+            // A half-typed digit is the byte it wrote; an emptied cell still stands for the file's byte.
+            const std::string &text = cells[index].text;
+            shown.bytes.push_back(text.empty() ? byteShownBy(cellIndex) : parseCellByte(text).value_or(0));
+        }
+        rows.push_back(std::move(shown));
+    }
+    return hexclip::pageText(rows);
+}
+
+PageChanges Page::pasteHex(const std::string &text, bool bReadOnly)
+{
+    followReplacedFile();
+    const hexclip::Hold hold =
+        !bFileShown ? hexclip::Hold::None : (bReadOnly ? hexclip::Hold::ReadOnly : hexclip::Hold::ReadWrite);
+    const hexclip::Paste paste = hexclip::planPaste(text, cellOffset(lTopOffset, iSelected), hold);
+    hexclip::Refusal refusal = paste.refusal;
+    if (refusal == hexclip::Refusal::None
+        && !file.WRITE_IO_BYTES(paste.offset, paste.bytes.data(), paste.bytes.size()))
+        refusal = hexclip::Refusal::NotWritten;
+    if (refusal == hexclip::Refusal::None)
+        showPasted(paste.offset, paste.bytes);
+    sNote = hexclip::refusalText(refusal);
+    showStatus();
+    return takeChanges();
+}
+
+// The written bytes as written, blue: a half-typed byte among them is over,
+// and the selected cell is ready for a new byte.
+void Page::showPasted(std::int32_t offset, const std::vector<std::uint8_t> &bytes)
+{
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        const std::int64_t index = std::int64_t{offset} + static_cast<std::int64_t>(n) - lTopOffset;
+        if (index < 0 || index >= static_cast<std::int64_t>(cells.size()))
+            continue;
+        const auto cell = static_cast<std::int16_t>(index);
+        cells[static_cast<std::size_t>(cell)].bTypedInto = false;
+        showCell(cell, byteToHex(bytes[n]), CellColour::Blue);
+        if (cell == iSelected)
+            changes.bSelectSelectedCell = true;
+    }
+}
+
+void Page::dropNote()
+{
+    if (sNote.empty())
+        return;
+    sNote.clear();
+    showStatus();
 }
 
 PageChanges Page::txtByte_KeyUp(std::int16_t)

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "bytefile/bytesource.h"
+#include "hexclip/hexclip.h"
 #include "mainwindow/keyrules.h"
+#include "mainwindow/wheelrows.h"
 
 namespace korvan {
 
@@ -104,6 +106,16 @@ public:
     PageChanges cmdNext_Click();
     // The scroll bar's value changed, by the user or by the program.
     PageChanges VScroll1_Change(int value);
+    // The mouse wheel over the page turned by this vertical angle (WheelRows).
+    PageChanges wheelTurned(int angle);
+
+    // Ctrl+Shift+C: the page as hex text, a line a row, the bytes as the
+    // cells show them, none past the end of the file.
+    std::string pageAsHex();
+    // Ctrl+Shift+V: the text's bytes written at the selected offset in one
+    // write and shown blue; or nothing written, and the status line says why.
+    // bReadOnly: the file is held read-only.
+    PageChanges pasteHex(const std::string &text, bool bReadOnly);
     // After an open: the bar goes through its top end to its rest.
     PageChanges setupScroll();
 
@@ -143,6 +155,9 @@ private:
     CellColour plainColour(std::int16_t index, std::int64_t fileSize) const;
     void showStatus();
     void showCell(std::int16_t index, const std::string &text, CellColour colour);
+    void showPasted(std::int32_t offset, const std::vector<std::uint8_t> &bytes);
+    // The note, if any, goes and the status line is filled again.
+    void dropNote();
     void noteChangedElsewhere(int count);
     // Whether a re-read found the byte changed since the cell last showed it.
     bool showFileByte(std::int16_t index);
@@ -164,6 +179,9 @@ private:
     std::vector<CellView> cells;
     std::vector<std::string> rowLabels;
     std::string sStatus = kStatusTemplate;
+    // Why the last paste wrote nothing; it stands in the status line until
+    // the next key, focus arrival or page move.
+    std::string sNote;
     int iChangedElsewhere = 0;
     PageChanges changes;
 
@@ -174,6 +192,7 @@ private:
     std::optional<std::int32_t> lastKeyWrite;
     // The last value the scroll bar's change handler saw.
     int lVScroll1Tag;
+    WheelRows wheelRows;
     bool bFileShown = false;
     bool bKeyBusy = false;
     bool bReReading = false;

@@ -202,6 +202,8 @@ Action SessionGenerator::drawWhileStopped()
     if (roll < 8) {
         Action wheel(Kind::Wheel);
         wheel.number = chance(60) ? 1 : -1;
+        if (chance(50))
+            wheel.text = "page";
         return wheel;
     }
     Action key(Kind::Key);
@@ -293,6 +295,8 @@ Action SessionGenerator::drawOnPage(const SessionModel &model)
     if (roll < 82) {
         Action wheel(Kind::Wheel);
         wheel.number = chance(60) ? 1 : -1;
+        if (chance(50))
+            wheel.text = "page";
         return wheel;
     }
     if (roll < 88)

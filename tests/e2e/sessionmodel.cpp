@@ -196,7 +196,7 @@ std::string toLine(const Action &action)
             name += ' ' + hexText(write.first) + '=' + bytesText(write.second);
         return name;
     case Kind::Wheel:
-        return name + (action.number > 0 ? " down" : " up");
+        return name + (action.number > 0 ? " down" : " up") + (action.text.empty() ? std::string() : ' ' + action.text);
     case Kind::Resize:
         return name + ' ' + hexText(action.number);
     case Kind::GoTo:
@@ -291,9 +291,11 @@ std::optional<Action> fromLine(const std::string &line)
         return action;
     }
     case Kind::Wheel:
-        if (count != 2 || (w[1] != "down" && w[1] != "up"))
+        if ((count != 2 && !(count == 3 && w[2] == "page")) || (w[1] != "down" && w[1] != "up"))
             return std::nullopt;
         action.number = w[1] == "down" ? 1 : -1;
+        if (count == 3)
+            action.text = w[2];
         return action;
     case Kind::GoTo:
         if (count != 2 && !(count == 4 && w[2] == "then"))
@@ -694,7 +696,10 @@ void SessionModel::apply(const Action &action)
         clickCell(static_cast<int>(action.number));
         return;
     case Kind::Wheel:
-        wheel(action.number > 0);
+        if (action.text == "page")
+            barRowMove(action.number > 0);
+        else
+            wheel(action.number > 0);
         return;
     case Kind::GoTo:
     case Kind::GoToCancel:
@@ -1049,6 +1054,8 @@ void SessionModel::wheel(bool down)
     barRowMove(down);
 }
 
+// A notch over the page moves a row as one over the bar does, and leaves the
+// bar's value alone; a notch up on the first page moves nothing.
 void SessionModel::barRowMove(bool down)
 {
     if (!down && top == 0)

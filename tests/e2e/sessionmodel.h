@@ -20,7 +20,7 @@ enum class Kind {
     Key,         // "key Return": a key by its X name
     Modifier,    // "modifier ctrl": Shift, Ctrl or Alt pressed and let go alone
     Click,       // "click 17": a click into a cell of the page
-    Wheel,       // "wheel down": one wheel step over the scroll bar
+    Wheel,       // "wheel down": one wheel step over the scroll bar; "wheel down page": over the page
     GoTo,        // "goto 1a0" or "goto 1a0 then 4b": Ctrl+G, the answer, Enter, keys right after
     GoToCancel,  // "goto-cancel 1a0": Ctrl+G, the answer, Escape
     GoToBusy,    // "goto-busy 1a0 40 answer|cancel": a bus GoTo(0x40) while the box is open

@@ -5,6 +5,7 @@
 // python3) walks what it shows and hears the events it sends, of the page
 // and of the inspector's rows.
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -249,6 +250,7 @@ private slots:
     void inspectorRowIsToldOnlyWhenItsValueChanges();
     void modifierKeysThroughAReaderMoveNothing();
     void inputBehindAKeyTheReaderKeepsGoesOn();
+    void hexPasteThroughAReaderComesAfterTheDigitBeforeIt();
 
 private:
     bool startSession(XSession &session);
@@ -563,6 +565,44 @@ void tst_e2e_reader::inputBehindAKeyTheReaderKeepsGoesOn()
     QByteArray expected = bytes;
     expected[0x10] = '\x0D';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+
+// Ctrl+Shift+V is a shortcut of the window, which the toolkit may take before
+// a reader has handed on the digit typed just before it: the digit must still
+// come first, so the paste is written over the half-typed byte and Enter then
+// writes nothing.
+void tst_e2e_reader::hexPasteThroughAReaderComesAfterTheDigitBeforeIt()
+{
+    XSession session;
+    QVERIFY2(startSession(session), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    const QByteArray bytes = e2e::numberedPage();
+    ReaderEvents keys;
+    QVERIFY2(keys.listenToKeys(), qPrintable(keys.errors()));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.startOnFile(path, bytes), qPrintable(korvan.diagnostics()));
+    const QString clip = session.filePath(QStringLiteral("clip.txt"));
+    QFile out(clip);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write("c1 c2") == 5);
+    out.close();
+    const QStringList clipboard{QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    QVERIFY2(session.run(QStringLiteral("xclip"), clipboard + QStringList{QStringLiteral("-i"), clip}),
+             qPrintable(session.failure()));
+
+    // One run of xdotool: the keys come one right after the other.
+    QVERIFY2(session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("ctrl+shift+v"),
+                                                    QStringLiteral("Return")}),
+             qPrintable(session.failure()));
+
+    // The keys went the reader's way.
+    const auto heardReturn = [](const QJsonObject &key) {
+        return key[QLatin1String("name")].toString() == QLatin1String("Return");
+    };
+    QVERIFY2(!keys.until(0, heardReturn).isEmpty(), qPrintable(keys.errors()));
+    QByteArray expected = bytes;
+    expected.replace(0, 2, QByteArray("\xC1\xC2", 2));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QTest::qWait(1000);
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 

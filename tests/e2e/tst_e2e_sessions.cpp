@@ -812,11 +812,14 @@ bool SessionRun::drive(const Action &action)
     case Kind::Click:
         return session.clickAt(korvan.mainWindow(), KorvanWindow::cellRect(static_cast<int>(action.number)).center())
                && (model.isStopped() || waitForActive(korvan.mainWindow()));
-    case Kind::Wheel:
-        // Over the scroll bar, right of the grid.
+    case Kind::Wheel: {
+        // Over the scroll bar, right of the grid, or over a cell of the page.
+        const QPoint over = action.text == "page" ? KorvanWindow::cellRect(37).center() : QPoint(415, 50);
         return session.run(QStringLiteral("xdotool"),
-                           {QStringLiteral("mousemove"), QStringLiteral("--window"), korvan.mainWindow(), QStringLiteral("415"),
-                            QStringLiteral("50"), QStringLiteral("click"), action.number > 0 ? QStringLiteral("5") : QStringLiteral("4")});
+                           {QStringLiteral("mousemove"), QStringLiteral("--window"), korvan.mainWindow(),
+                            QString::number(over.x()), QString::number(over.y()), QStringLiteral("click"),
+                            action.number > 0 ? QStringLiteral("5") : QStringLiteral("4")});
+    }
     case Kind::GoTo:
     case Kind::GoToCancel:
     case Kind::GoToBusy:

@@ -112,6 +112,13 @@ void tst_sessionmodel::afterActions_data()
     QTest::newRow("the 64th byte moves a whole page") << "click 63; digit 1; digit 2" << "3f=12" << 0x40LL << 0x40LL;
     QTest::newRow("a wheel step leaves the cell ready") << "digit 4; wheel down; digit 5" << "0=04 10=05" << 0x10LL << 0x10LL;
     QTest::newRow("a wheel step up on the first page") << "wheel up; digit 5" << "0=05" << 0LL << 0LL;
+    QTest::newRow("a notch up on the first page keeps a half-typed byte") << "digit b; wheel up; digit 8" << "0=b8" << 0LL << 1LL;
+    QTest::newRow("a notch over the page leaves the cell ready") << "digit 4; wheel down page; digit 5"
+                                                                 << "0=04 10=05" << 0x10LL << 0x10LL;
+    QTest::newRow("a notch up over the first page keeps a half-typed byte") << "digit b; wheel up page; digit 8"
+                                                                            << "0=b8" << 0LL << 1LL;
+    QTest::newRow("notches over the page leave the bar's value")
+        << "bus-goto 0x100; wheel up page; wheel up page; wheel up; wheel up; digit 1" << "d0=01" << 0xd0LL << 0xd0LL;
     QTest::newRow("a step up onto the bar's top end moves nothing") << "bus-goto 0x100; wheel up; bar up; key Prior; digit 1"
                                                                     << "" << 0xe0LL << 0xe0LL;
     QTest::newRow("a click selects the cell's text again") << "digit 4; click 0; digit 5; digit 6" << "0=56" << 0LL << 1LL;
@@ -317,7 +324,7 @@ void tst_sessionmodel::replayLines_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("isAction");
 
-    for (const char *line : {"digit a", "char \xc3\xa9", "key BackSpace", "modifier alt", "click 63", "wheel up",
+    for (const char *line : {"digit a", "char \xc3\xa9", "key BackSpace", "modifier alt", "click 63", "wheel up", "wheel down page",
                              "goto 1a0", "goto 1a0 then 4b", "goto-cancel 40", "goto-busy 100 40 cancel", "inspector",
                              "row 10", "entry -2", "write 1f aabb", "map 0 ff", "pause 2600", "bus-goto 0x40", "stop", "cont",
                              "about", "activate", "rename 10 00ff", "resize 1c0", "capslock", "clip \xf0\x9f\x98\x80",
@@ -327,6 +334,7 @@ void tst_sessionmodel::replayLines_data()
     QTest::newRow("a comment") << "# seed 5" << false;
     QTest::newRow("a digit that is none") << "digit g" << false;
     QTest::newRow("odd bytes") << "write 1 abc" << false;
+    QTest::newRow("a wheel over no place") << "wheel up there" << false;
     QTest::newRow("a burst without writes") << "burst" << false;
     QTest::newRow("no such part of the bar") << "bar middle" << false;
     QTest::newRow("no such action") << "dance 3" << false;

@@ -939,13 +939,15 @@ private:
     {
         const ReferenceScroll expected = referenceScroll(value, scrollSeen);
         scrollSeen = expected.seen;
+        // Page 0 has no row above it: that step is no move at all.
+        const RowMove move = expected.move == RowMove::Back && referenceTop == 0 ? RowMove::None : expected.move;
         const PageChanges changes = page.VScroll1_Change(value);
-        checkSelectAfterMove(changes, expected.move != RowMove::None, "VScroll1_Change");
+        checkSelectAfterMove(changes, move != RowMove::None, "VScroll1_Change");
         if (changes.scrollValue && !(page.VScroll1_Change(*changes.scrollValue) == PageChanges{}))
             mismatch("VScroll1_Change", "the program's own value was taken for a move");
-        if (expected.move == RowMove::None)
+        if (move == RowMove::None)
             return Render::None;
-        referenceTop = expected.move == RowMove::Back ? referenceRowBack(referenceTop) : referenceRowOn(referenceTop);
+        referenceTop = move == RowMove::Back ? referenceRowBack(referenceTop) : referenceRowOn(referenceTop);
         return Render::Reset;
     }
 

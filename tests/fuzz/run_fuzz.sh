@@ -55,6 +55,8 @@ build_fuzzer()
         "$src/mainwindow/gotoanswer.cpp" \
         "$src/mainwindow/pathtext.cpp" \
         "$src/mainwindow/scrollrule.cpp" \
+        "$src/mainwindow/wheelrows.cpp" \
+        "$src/hexclip/hexclip.cpp" \
         "$src/support/fixes1.cpp" \
         "$src/support/hexnumbers.cpp" \
         -o "$fuzzer"

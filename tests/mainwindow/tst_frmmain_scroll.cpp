@@ -1,4 +1,5 @@
 // Row moves of the page and the scroll bar as an endless up/down control.
+#include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -6,6 +7,7 @@
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "mainwindow/cellbox.h"
 #include "mainwindow/frmMain.h"
@@ -99,6 +101,9 @@ private slots:
     void initTestCase();
     void rowBack_data();
     void rowBack();
+    void rowBackAtZeroChangesNothing();
+    void wheelOverTheGrid_data();
+    void wheelOverTheGrid();
     void rowOn_data();
     void rowOn();
     void rowOnPastTheEndOfATenByteFile();
@@ -151,7 +156,6 @@ void TestFrmMainScroll::rowBack_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<QString>("row0");
     QTest::addColumn<int>("firstGreyCell");
-    QTest::newRow("at 0 stays 0") << "0" << 0 << 0 << "0000" << 40;
     QTest::newRow("at 5 lands on 0") << "5" << 5 << 0 << "0000" << 40;
     QTest::newRow("at 16") << "10" << 16 << 0 << "0000" << 40;
     QTest::newRow("at 21 gives 5") << "15" << 21 << 5 << "0005" << 35;
@@ -185,6 +189,64 @@ void TestFrmMainScroll::rowBack()
     QCOMPARE(txtByte(window)[0]->text(), QStringLiteral("EE"));
     QCOMPARE(lblOFFSET(window)[0]->text(), row0);
     QCOMPARE(cellColours(window), blackThenGrey(firstGreyCell));
+}
+
+// Page 0 has no row above it: the step is no move, the page is not read
+// again and the marks stay.
+void TestFrmMainScroll::rowBackAtZeroChangesNothing()
+{
+    const QString path = fixture(offsetBytes(40));
+    frmMain window(path, withoutReRead());
+    QVERIFY(showActive(window));
+    QVERIFY(storeThroughSharedMap(path, 0, "\xEE"));
+    clickCell(window, 9);
+    typeMark(window);
+    const QStringList texts = cellTexts(window);
+    QCOMPARE(textColorOf(txtByte(window)[9]), kBlue);
+
+    VScroll1(window)->triggerAction(QAbstractSlider::SliderSingleStepSub);
+
+    QCOMPARE(window.page().topOffset(), 0);
+    QCOMPARE(cellTexts(window), texts);
+    QCOMPARE(textColorOf(txtByte(window)[9]), kBlue);
+}
+
+void TestFrmMainScroll::wheelOverTheGrid_data()
+{
+    QTest::addColumn<QList<int>>("angles"); // one wheel event each, over cell 21
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("barValue");
+
+    QTest::newRow("a notch down") << QList<int>{-120} << 0x30 << 2;
+    QTest::newRow("notches down and up") << QList<int>{-120, -120, 120} << 0x30 << 2;
+    QTest::newRow("a touchpad's parts of a notch") << QList<int>{-40, -40, -30} << 0x20 << 2;
+    QTest::newRow("their sum") << QList<int>{-40, -40, -40} << 0x30 << 2;
+    QTest::newRow("a big event moves one row") << QList<int>{-720} << 0x30 << 2;
+    QTest::newRow("up on page 0 changes nothing") << QList<int>{120, 120, 120} << 0x00 << 2;
+}
+
+// The page at 0x20, cell 0 marked blue: the wheel over a cell moves the page
+// as the bar does, and leaves the bar's value alone.
+void TestFrmMainScroll::wheelOverTheGrid()
+{
+    QFETCH(QList<int>, angles);
+    QFETCH(int, offset);
+    QFETCH(int, barValue);
+    frmMain window(fixture(offsetBytes(256)), startingAt(offset == 0 ? 0 : 0x20));
+    QVERIFY(openWithBarAt(window, 2));
+    const bool moves = window.page().topOffset() != offset;
+    // A made-up wheel event goes to no parent (the desktop's do: the end-to-end
+    // test turns the wheel over a cell), so it is sent to the window at the cell.
+    const QPoint over = txtByte(window)[21]->geometry().center();
+    for (const int angle : angles) {
+        QWheelEvent wheel(over, window.mapToGlobal(over), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&window, &wheel);
+    }
+    QCOMPARE(window.page().topOffset(), offset);
+    QCOMPARE(VScroll1(window)->value(), barValue);
+    // A row move resets the colours; no move keeps the mark.
+    QCOMPARE(textColorOf(txtByte(window)[0]), moves ? kBlack : kBlue);
 }
 
 void TestFrmMainScroll::rowOn_data()
@@ -245,7 +307,8 @@ void TestFrmMainScroll::barAction_data()
     QTest::newRow("lower trough at 2") << 32 << 2 << 32 << int(A::SliderPageStepAdd) << 3 << 48 << "30" << kBlack;
     QTest::newRow("up arrow at 2") << 32 << 2 << 32 << int(A::SliderSingleStepSub) << 1 << 16 << "10" << kBlack;
     QTest::newRow("upper trough at 2") << 32 << 2 << 32 << int(A::SliderPageStepSub) << 1 << 16 << "10" << kBlack;
-    QTest::newRow("up arrow at 2 with the page at 0") << 0 << 2 << 0 << int(A::SliderSingleStepSub) << 1 << 0 << "42" << kBlack;
+    // No row to move: the mark stays.
+    QTest::newRow("up arrow at 2 with the page at 0") << 0 << 2 << 0 << int(A::SliderSingleStepSub) << 1 << 0 << "42" << kBlue;
     QTest::newRow("up arrow at 1 reaches the top end") << 48 << 1 << 32 << int(A::SliderSingleStepSub) << 2 << 32 << "42" << kBlue;
     QTest::newRow("upper trough at 1 reaches the top end") << 48 << 1 << 32 << int(A::SliderPageStepSub) << 2 << 32 << "42" << kBlue;
     QTest::newRow("down arrow at 1") << 48 << 1 << 32 << int(A::SliderSingleStepAdd) << 2 << 48 << "30" << kBlack;
@@ -417,7 +480,6 @@ void TestFrmMainScroll::barMovesThePageBeforeAnyFile_data()
     QTest::addColumn<int>("offset");
     // The bar starts at its rest, 2, as the value seen last.
     QTest::newRow("down arrow") << int(QAbstractSlider::SliderSingleStepAdd) << 3 << 16;
-    QTest::newRow("up arrow") << int(QAbstractSlider::SliderSingleStepSub) << 1 << 0;
 }
 
 void TestFrmMainScroll::barMovesThePageBeforeAnyFile()

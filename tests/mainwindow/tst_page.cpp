@@ -272,6 +272,12 @@ private slots:
     void writeFromElsewhere_data();
     void writeFromElsewhere();
     void writeFromElsewhereLeavesAHalfTypedCell();
+    void pasteHex_data();
+    void pasteHex();
+    void pasteOverAHalfTypedCellEndsIt();
+    void pasteWithNoFileWritesNothing();
+    void refusedPasteIsSaidUntilTheNextKey();
+    void pageAsHexIsWhatTheCellsShow();
     void writeFromElsewhereGoesToTheReplacingFile();
     void colourReset_data();
     void colourReset();
@@ -1167,12 +1173,16 @@ void TestPage::pageMoveSelectsTheSelectedCell_data()
     QTest::addColumn<bool>("select");
 
     QTest::newRow("the scroll bar a row on") << "scroll 3" << true;
-    QTest::newRow("the scroll bar a row back at 0") << "scroll 1" << true;
+    // No row above page 0: a half-typed byte stays as it is.
+    QTest::newRow("the scroll bar a row back at 0") << "scroll 1" << false;
     QTest::newRow("the bar's end, put back to its rest") << "scroll 0" << false;
     QTest::newRow("the same value again") << "scroll 2" << false;
     QTest::newRow("a row on") << "next" << true;
     QTest::newRow("a row back") << "prev" << true;
     QTest::newRow("a go to") << "go to" << true;
+    QTest::newRow("the wheel a notch on") << "wheel -120" << true;
+    QTest::newRow("the wheel a notch back at 0") << "wheel 120" << false;
+    QTest::newRow("the wheel part of a notch on") << "wheel -60" << false;
 }
 
 void TestPage::pageMoveSelectsTheSelectedCell()
@@ -1188,6 +1198,8 @@ void TestPage::pageMoveSelectsTheSelectedCell()
     PageChanges changes;
     if (move.startsWith(QLatin1String("scroll ")))
         changes = opened.page.VScroll1_Change(move.mid(7).toInt());
+    else if (move.startsWith(QLatin1String("wheel ")))
+        changes = opened.page.wheelTurned(move.mid(6).toInt());
     else if (move == QLatin1String("next"))
         changes = opened.page.cmdNext_Click();
     else if (move == QLatin1String("prev"))
@@ -1279,6 +1291,129 @@ void TestPage::writeFromElsewhere()
     opened.page.timerReReadFile_Timer();
     for (std::int16_t index = 0; index < kCells; ++index)
         QVERIFY2(opened.page.cell(index).colour != CellColour::Red, std::to_string(index).c_str());
+}
+
+// ---- Hex pasted and copied ----
+
+void TestPage::pasteHex_data()
+{
+    QTest::addColumn<QString>("pageStart");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<Writes>("writes");
+    QTest::addColumn<PageChanges>("changes");
+    QTest::addColumn<QString>("status"); // empty: the usual status line
+
+    constexpr bool readWrite = false;
+    constexpr bool readOnly = true;
+    QTest::newRow("at the selected cell, blue") << "0" << 5 << QByteArray("e8 03") << readWrite
+                                                << Writes{{5, 0xE8}, {6, 0x03}} << PageChanges(expect().cells({5, 6}).status().select())
+                                                << "";
+    QTest::newRow("across the page's end and the file's")
+        << "0" << 62 << QByteArray("01 02 03") << readWrite << Writes{{62, 1}, {63, 2}, {64, 3}}
+        << PageChanges(expect().cells({62, 63}).status().select()) << "";
+    QTest::newRow("not hex") << "0" << 5 << QByteArray("e8 0g") << readWrite << Writes{} << PageChanges(expect().status())
+                             << "nothing pasted: the clipboard holds no hex bytes";
+    QTest::newRow("read-only") << "0" << 5 << QByteArray("e8") << readOnly << Writes{} << PageChanges(expect().status())
+                               << "nothing pasted: the file is held read-only";
+    QTest::newRow("reaching 7FFFFFFF") << "7FFFFFF0" << 14 << QByteArray("e8 03") << readWrite << Writes{}
+                                       << PageChanges(expect().status()) << "nothing pasted: the bytes would reach 7FFFFFFF";
+    QTest::newRow("up to 7FFFFFFE") << "7FFFFFF0" << 13 << QByteArray("e8 03") << readWrite
+                                    << Writes{{0x7FFFFFFD, 0xE8}, {0x7FFFFFFE, 0x03}}
+                                    << PageChanges(expect().cells({13, 14}).status().select()) << "";
+}
+
+// One write of the whole text, each written cell shown blue as written, and
+// the selected cell's new byte selected whole, as a digit starts a new byte.
+void TestPage::pasteHex()
+{
+    QFETCH(QString, pageStart);
+    QFETCH(int, selected);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, readOnly);
+    QFETCH(Writes, writes);
+    QFETCH(PageChanges, changes);
+    QFETCH(QString, status);
+
+    Opened opened(twentyBytes());
+    opened.goTo(pageStart);
+    opened.page.txtByte_GotFocus(static_cast<std::int16_t>(selected));
+    const std::size_t callsBefore = opened.file.writeCalls();
+    const PageChanges pasted = opened.page.pasteHex(text.toStdString(), readOnly);
+    QCOMPARE(opened.file.writes(), writes);
+    QCOMPARE(opened.file.writeCalls() - callsBefore, std::size_t(writes.empty() ? 0 : 1));
+    QCOMPARE(pasted, changes);
+    for (const std::int16_t index : changes.cells) {
+        QCOMPARE(opened.page.cell(index).colour, CellColour::Blue);
+        QCOMPARE(opened.page.cell(index).text,
+                 byteToHex(opened.file.READ_IO_BYTE(static_cast<std::int32_t>(opened.page.topOffset() + index))));
+    }
+    if (status.isEmpty())
+        QVERIFY(opened.page.statusText().rfind("selected: ", 0) == 0);
+    else
+        QCOMPARE(QString::fromStdString(opened.page.statusText()), status);
+}
+
+// The paste wins over the digit typed half: the cell shows the pasted byte,
+// selected, and holds nothing the user typed that a rewrite key would write.
+void TestPage::pasteOverAHalfTypedCellEndsIt()
+{
+    Opened opened(twentyBytes());
+    opened.page.txtByte_GotFocus(6);
+    opened.type(6, 'b', "b");
+    const PageChanges pasted = opened.page.pasteHex("e8 03", false);
+    QCOMPARE(pasted, PageChanges(expect().cells({6, 7}).status().select()));
+    QCOMPARE(opened.page.cell(6).text, std::string("E8"));
+    QVERIFY(!opened.page.cell(6).bTypedInto);
+    const std::size_t mark = opened.file.writes().size();
+    opened.press(6, vk::Enter, 0, 0);
+    QCOMPARE(writesSince(opened.file, mark), Writes{});
+    QCOMPARE(opened.file.READ_IO_BYTE(6), std::uint8_t(0xE8));
+}
+
+void TestPage::pasteWithNoFileWritesNothing()
+{
+    MemoryBytes file(twentyBytes());
+    Page page(file, kCells, kRows);
+    page.pasteHex("41", false);
+    QCOMPARE(file.writes(), Writes{});
+    QCOMPARE(page.statusText(), std::string("nothing pasted: no file is open"));
+}
+
+void TestPage::refusedPasteIsSaidUntilTheNextKey()
+{
+    Opened opened(twentyBytes());
+    opened.page.pasteHex("zz", false);
+    QCOMPARE(opened.page.statusText(), std::string("nothing pasted: the clipboard holds no hex bytes"));
+    QCOMPARE(opened.page.readerSummary(), opened.page.statusText());
+    // The paste key's release leaves it.
+    opened.page.txtByte_KeyUp(0);
+    QCOMPARE(opened.page.statusText(), std::string("nothing pasted: the clipboard holds no hex bytes"));
+    opened.type(0, '4', "4");
+    QCOMPARE(opened.page.statusText(), std::string("selected: 0000    file size: 20 bytes"));
+    // A paste that writes takes a note away too.
+    opened.page.pasteHex("zz", true);
+    opened.page.pasteHex("41", false);
+    QCOMPARE(opened.page.statusText(), std::string("selected: 0000    file size: 20 bytes"));
+}
+
+// A half-typed digit is the byte it wrote; cells past the end are left out.
+void TestPage::pageAsHexIsWhatTheCellsShow()
+{
+    Opened opened(twentyBytes());
+    opened.page.txtByte_GotFocus(1);
+    opened.type(1, 'b', "b");
+    std::string expected = "0000  " + byteToHex(opened.file.READ_IO_BYTE(0)) + " 0B";
+    for (std::int32_t offset = 2; offset < 16; ++offset)
+        expected += ' ' + byteToHex(opened.file.READ_IO_BYTE(offset));
+    expected += "\n0010 ";
+    for (std::int32_t offset = 16; offset < 20; ++offset)
+        expected += ' ' + byteToHex(opened.file.READ_IO_BYTE(offset));
+    expected += '\n';
+    QCOMPARE(opened.page.pageAsHex(), expected);
+    opened.goTo(QStringLiteral("100"));
+    QCOMPARE(opened.page.pageAsHex(), std::string());
 }
 
 void TestPage::writeFromElsewhereLeavesAHalfTypedCell()

@@ -7,6 +7,8 @@
 #   pagereading/;
 # - pagereading/ (every clock that decides when the page is read) includes
 #   only from filewatch/ and support/ besides itself: the main window wires it;
+# - hexclip/ (the page as hex text, a pasted text's bytes) includes only from
+#   support/ besides itself: the page wires it;
 # - inspector/ (the value inspector) includes only from bytefile/, placement/
 #   and support/ besides itself: the main window wires it;
 # - remote/ (the session bus) stands above the window and is wired by
@@ -65,7 +67,12 @@ logic=$(sed -n '/^add_library(korvan_logic/,/^)/p' CMakeLists.txt | sed -n 's/^ 
 while read -r from to; do
     case "$from" in
         bytefile/* | filewatch/* | placement/* | support/*)
-            case "$to" in mainwindow/* | about/* | inspector/* | pagereading/* | remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
+            case "$to" in mainwindow/* | about/* | inspector/* | pagereading/* | remote/* | hexclip/*) fail "$from includes $to, a layer above it" ;; esac ;;
+        hexclip/*)
+            case "$to" in
+                hexclip/* | support/*) ;;
+                *) fail "$from includes $to: the hex text of the clipboard stands on support/ only" ;;
+            esac ;;
         inspector/*)
             case "$to" in
                 inspector/* | bytefile/* | placement/* | support/*) ;;
