@@ -29,6 +29,8 @@ public:
                  std::int64_t nowMs);
     void clear();
     std::size_t size() const { return rows.size(); }
+    // Grows with each run found: what is shown is shown again only when it moved.
+    std::uint64_t latest() const { return nextOrder - 1; }
     // At most `count` rows, the one changed last first.
     std::vector<ChangeRow> newestFirst(std::size_t count) const;
 

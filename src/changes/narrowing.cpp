@@ -36,6 +36,7 @@ void Narrowing::mark(std::int32_t windowStart, const std::vector<std::uint8_t> &
     if (bytes.size() % 64 != 0)
         bits.back() = (std::uint64_t{1} << (bytes.size() % 64)) - 1;
     candidates = bytes.size();
+    stepsTaken = 0;
 }
 
 bool Narrowing::passes(Keep rule, Row type, const std::uint8_t *now, const std::uint8_t *before,
@@ -95,6 +96,7 @@ void Narrowing::keep(Keep rule, Row type, const std::vector<std::uint8_t> &bytes
         candidates += static_cast<std::uint64_t>(__builtin_popcountll(kept));
     }
     std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length), stepBytes.begin());
+    ++stepsTaken;
 }
 
 std::vector<std::int32_t> Narrowing::first(std::size_t most) const
@@ -117,6 +119,7 @@ void Narrowing::clear()
     bits.clear();
     bits.shrink_to_fit();
     candidates = 0;
+    stepsTaken = 0;
 }
 
 }

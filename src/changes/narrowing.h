@@ -29,6 +29,8 @@ public:
     void keep(Keep rule, inspector::Row type, const std::vector<std::uint8_t> &bytes,
               const inspector::Entry &equalTo = {});
     std::uint64_t count() const { return candidates; }
+    // How many Keep steps since the mark.
+    std::uint32_t steps() const { return stepsTaken; }
     // The first `most` candidates by offset.
     std::vector<std::int32_t> first(std::size_t most) const;
     void clear();
@@ -43,6 +45,7 @@ private:
     std::vector<std::uint8_t> stepBytes;
     std::vector<std::uint64_t> bits; // one for each offset of the copy
     std::uint64_t candidates = 0;
+    std::uint32_t stepsTaken = 0;
 };
 
 }

@@ -20,6 +20,7 @@
 
 class CellBox;
 class frmAbout;
+class frmChanges;
 class frmInspector;
 class GoToBox;
 class QLabel;
@@ -104,6 +105,8 @@ private:
     void showAbout();
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
+    // Ctrl+J: the changes window comes up, and goes again.
+    void toggleChanges();
     void goToOffset();
 
     // The window's controls, as the design names them.
@@ -121,6 +124,7 @@ private:
     QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
     frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
     korvan::inspector::InspectorFeed inspectorFeed;
+    frmChanges *changes = nullptr; // made at the first Ctrl+J; its close box hides it
 
     io2 file;
     std::unique_ptr<korvan::Page> pageShown; // made once the grid is built

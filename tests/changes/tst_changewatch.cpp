@@ -318,6 +318,9 @@ void tst_changewatch::narrowingFindsACountDown()
     }
     QCOMPARE(candidatesOf(watch), QList<int>{static_cast<int>(counter)});
     QCOMPARE(watch.narrowing().count(), std::uint64_t{1});
+    QCOMPARE(watch.narrowing().steps(), std::uint32_t{6});
+    watch.mark(9);
+    QCOMPARE(watch.narrowing().steps(), std::uint32_t{0});
 }
 
 void tst_changewatch::narrowingTypesAreTheIntegerRows()
