@@ -59,6 +59,8 @@ const char kKeys[] =
     "                      refused and the box stays; while it is open, a go to from\n"
     "                      another program waits, dropped when you answer the box\n"
     "  Ctrl+I              show the inspector of the selected bytes, or put it away\n"
+    "  Ctrl+J              show what another program changed anywhere in the file\n"
+    "                      (and narrow it down to where a value lives), or put it away\n"
     "  F1                  About Korvan\n";
 
 void describeOptions(QCommandLineParser &parser)
