@@ -1,10 +1,13 @@
 // The real program under Xvfb and openbox with its changes window (Ctrl+J):
-// another program's writes anywhere in a 16 MiB file are listed, exactly
+// it comes up beside the page without the keys, its place is kept; another program's writes anywhere in a 16 MiB file are listed, exactly
 // them, and Enter on a row goes there as a go to does; the narrowing finds
 // the one offset a writer counts down; Korvan's own typed bytes are not
 // listed; and typing while the window is open writes exactly what was typed.
 #include <QFile>
+#include <QSettings>
 #include <QTest>
+
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -81,6 +84,18 @@ QString waitForChangesTitled(XSession &session, KorvanWindow &korvan, const QStr
         qWarning("no changes window titled \"%s\"; seen \"%s\" among %s", qPrintable(title), qPrintable(seen),
                  qPrintable(korvan.visibleWindows().join(QLatin1Char(' '))));
     return shown ? window : QString();
+}
+
+QString storedEntry(const XSession &session, const QString &key)
+{
+    QSettings store(session.filePath(QStringLiteral("config/Korvan/Korvan.conf")), QSettings::IniFormat);
+    return store.value(QStringLiteral("WinStates/") + key).toString();
+}
+
+bool isNear(const QPoint &seen, const QPoint &expected)
+{
+    constexpr int kTolerancePx = 2;
+    return std::abs(seen.x() - expected.x()) <= kTolerancePx && std::abs(seen.y() - expected.y()) <= kTolerancePx;
 }
 
 bool goToWithBox(XSession &session, KorvanWindow &korvan, const QString &answer)
@@ -174,11 +189,63 @@ class tst_e2e_changes : public QObject
     Q_OBJECT
 
 private slots:
+    void comesUpBesideThePageWithoutTheKeys();
+    void placeSurvivesRestart();
     void anotherProgramsWritesAreListedExactly();
     void narrowingFindsTheCountDown();
     void ownTypedBytesAreNotListed();
     void typingWithTheWindowOpenWritesWhatWasTyped();
 };
+
+void tst_e2e_changes::comesUpBesideThePageWithoutTheKeys()
+{
+    WatchedProgram program;
+    QVERIFY2(program.start(QByteArray(kFileBytes, 0)), qPrintable(program.failure()));
+    const QRect page = program.session.frameGeometry(program.korvan.mainWindow());
+    const QRect changes = program.session.frameGeometry(program.changes);
+    QVERIFY2(!page.intersects(changes),
+             qPrintable(QStringLiteral("the changes window at %1,%2 %3x%4 covers the main window at %5,%6 %7x%8")
+                            .arg(changes.x()).arg(changes.y()).arg(changes.width()).arg(changes.height())
+                            .arg(page.x()).arg(page.y()).arg(page.width()).arg(page.height())));
+    QCOMPARE(program.session.activeWindow(), program.korvan.mainWindow());
+    QVERIFY2(program.korvan.pressKeys({QStringLiteral("ctrl+j")}), qPrintable(program.session.failure()));
+    QVERIFY2(QTest::qWaitFor([&] { return shownChanges(program.session, program.korvan).isEmpty(); }, e2e::kWaitDeadlineMs),
+             "Ctrl+J left the changes window shown");
+    QVERIFY2(program.korvan.pressKeys({QStringLiteral("ctrl+j")}), qPrintable(program.session.failure()));
+    QVERIFY(!waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: 0")).isEmpty());
+    QVERIFY2(program.korvan.typeText(QStringLiteral("7")), qPrintable(program.session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(program.path).left(1), QByteArray("\x07"), e2e::kWaitDeadlineMs);
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
+}
+
+void tst_e2e_changes::placeSurvivesRestart()
+{
+    WatchedProgram program;
+    QVERIFY2(program.start(QByteArray(kFileBytes, 0)), qPrintable(program.failure()));
+    const QPoint movedTo(200, 500);
+    QCOMPARE(storedEntry(program.session, QStringLiteral("frmChanges_LEFT")), QString());
+    QVERIFY2(program.session.moveWindow(program.changes, movedTo), qPrintable(program.session.failure()));
+    QVERIFY(QTest::qWaitFor([&] { return isNear(program.session.frameGeometry(program.changes).topLeft(), movedTo); },
+                            e2e::kWaitDeadlineMs));
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
+    QCOMPARE(storedEntry(program.session, QStringLiteral("frmChanges_LEFT")), QStringLiteral("3000"));
+    QCOMPARE(storedEntry(program.session, QStringLiteral("frmChanges_TOP")), QStringLiteral("7500"));
+
+    KorvanWindow second(program.session);
+    QVERIFY2(second.startOnFile(program.path, QByteArray(16, 0)) && second.pressKeys({QStringLiteral("ctrl+j")}),
+             qPrintable(second.diagnostics()));
+    const QString again = waitForChangesTitled(program.session, second, QStringLiteral("Changes: 0"));
+    QVERIFY(!again.isEmpty());
+    QPoint seen;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     seen = program.session.frameGeometry(again).topLeft();
+                     return isNear(seen, movedTo);
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("changes window at (%1, %2)").arg(seen.x()).arg(seen.y())));
+    QVERIFY2(second.closesCleanly(), qPrintable(second.diagnostics()));
+}
 
 void tst_e2e_changes::anotherProgramsWritesAreListedExactly()
 {
