@@ -246,6 +246,7 @@ void frmChanges::ask()
     fileWatch->listen(false);
     const std::int64_t nowUs = clock.nsecsElapsed() / 1000;
     const std::int64_t waitUs = pacing.nextStartUs(nowUs) - nowUs;
+    // A timer takes an int of milliseconds; a comparison costing seconds waits at most a minute.
     paceTimer->start(static_cast<int>(std::min<std::int64_t>((waitUs + 999) / 1000, 60'000)));
 }
 
