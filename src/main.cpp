@@ -67,6 +67,8 @@ const char kKeys[] =
     "                      held read-only writes nothing, and the status line says why\n"
     "  the mouse wheel     over the page or the scroll bar: a row a notch; up on the\n"
     "                      first page it changes nothing\n"
+    "  Ctrl+J              show what another program changed anywhere in the file\n"
+    "                      (and narrow it down to where a value lives), or put it away\n"
     "  F1                  About Korvan\n";
 
 void describeOptions(QCommandLineParser &parser)

@@ -266,6 +266,15 @@ std::string rowText(Row row, const Bytes &bytes, std::size_t available)
     return type.bSigned ? std::to_string(signedValue(type, value)) : std::to_string(value);
 }
 
+std::optional<std::int64_t> integerValue(Row row, const Bytes &bytes)
+{
+    const RowType &type = typeOf(row);
+    if (row == Row::Binary || row == Row::Character || type.bFloat)
+        return std::nullopt;
+    const std::uint32_t value = unsignedValue(type, bytes);
+    return type.bSigned ? signedValue(type, value) : std::int64_t{value};
+}
+
 Entry parseEntry(Row row, const std::string &text, std::int32_t offset)
 {
     const RowType &type = typeOf(row);

@@ -52,6 +52,10 @@ std::size_t bytesAvailable(std::int32_t offset, std::int64_t fileSize);
 // are the file's.
 std::string rowText(Row row, const Bytes &bytes, std::size_t available);
 
+// The value of an integer row (8, 16 or 32 bits, either byte order, signed
+// or not) for its bytes; none for the binary, character and float rows.
+std::optional<std::int64_t> integerValue(Row row, const Bytes &bytes);
+
 // A typed entry: the bytes to write in file order, or why none are.
 struct Entry {
     Bytes bytes{};

@@ -16,6 +16,7 @@
 
 #include "about/frmAbout.h"
 #include "bytefile/qtfilename.h"
+#include "changes/frmChanges.h"
 #include "inspector/frmInspector.h"
 #include "mainwindow/caption.h"
 #include "mainwindow/cellbox.h"
@@ -121,6 +122,8 @@ void frmMain::createDesignControls()
     connect(copyKey, &QShortcut::activated, this, &frmMain::copyPageAsHex);
     auto *pasteKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
     connect(pasteKey, &QShortcut::activated, this, &frmMain::pasteHex);
+    auto *changesKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
+    connect(changesKey, &QShortcut::activated, this, &frmMain::toggleChanges);
 }
 
 CellBox *frmMain::newCell(std::int16_t index)
@@ -193,12 +196,16 @@ void frmMain::tellSelectionShown()
 {
     inspectorFeed.selectionShown(cellOffset(page().topOffset(), page().selectedCell()));
     steering.pageShown(page().topOffset(), page().selectedCell());
+    if (changes != nullptr)
+        changes->pageAt(page().topOffset());
 }
 
 void frmMain::showHeldFile()
 {
     setWindowTitle(captionOf(file));
     tellHeldFile();
+    if (changes != nullptr)
+        changes->fileHeld(file.heldDescriptor(), page().topOffset());
 }
 
 void frmMain::tellHeldFile()
@@ -322,6 +329,8 @@ void frmMain::Form_QueryUnload()
     // Put away first: inside this window it would be stored in its size.
     if (inspector != nullptr && inspector->isVisible())
         inspector->putAway();
+    if (changes != nullptr && changes->isVisible())
+        changes->close();
     mWinState::SaveWindowState(*this);
     file.close_IO_FILE();
     tellHeldFile();
@@ -354,6 +363,8 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
         return;
     }
     reading->keyStarted();
+    if (changes != nullptr)
+        changes->keyStarted();
     // A read-only Korvan makes no file, not even a scratch file.
     if (file.get_IO_file_number() == 0 && !options.bReadOnly)
         openScratchFile();
@@ -369,6 +380,8 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     // page tells whether a re-read must wait.
     showChanges(pageShown->endKey());
     inspectorFeed.keyHandled(page().byteWrittenByLastKey());
+    if (changes != nullptr)
+        changes->keyHandled(page().byteWrittenByLastKey());
     reading->keyDone();
 }
 
@@ -436,6 +449,8 @@ void frmMain::toggleInspector()
         // Its values are written as the page's typed bytes are, and shown on the page at once.
         const auto write = [this](std::int32_t offset, const std::uint8_t *bytes, std::size_t count) {
             const ElsewhereWrite written = pageShown->writeFromElsewhere(offset, bytes, count);
+            if (changes != nullptr)
+                changes->ownBytesWritten(offset, count);
             showChanges(written.changes);
             return written.bWritten;
         };
@@ -456,6 +471,21 @@ void frmMain::pasteHex()
     // The clipboard is read first: the page's write and what it shows are one step.
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
     showChanges(pageShown->pasteHex(text, file.hold() == io2::Hold::ReadOnly));
+}
+
+void frmMain::toggleChanges()
+{
+    if (changes == nullptr) {
+        changes = new frmChanges(this, options.reReadIntervalMs);
+        // A row's offset is gone to as an answer of the go-to box is.
+        connect(changes, &frmChanges::goToAsked, this, [this](std::int32_t offset) {
+            activateWindow();
+            showChanges(pageShown->goToAnswer(offsetToHex(offset)));
+            focusFirstCellAfterPump();
+        });
+        changes->fileHeld(file.heldDescriptor(), page().topOffset());
+    }
+    changes->toggle([this] { activateWindow(); });
 }
 
 void frmMain::goToOffset()

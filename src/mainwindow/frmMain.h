@@ -21,6 +21,7 @@
 
 class CellBox;
 class frmAbout;
+class frmChanges;
 class frmInspector;
 class GoToBox;
 class QLabel;
@@ -110,6 +111,8 @@ private:
     // Ctrl+Shift+C and Ctrl+Shift+V: the page as hex text, and hex text written at the selected offset.
     void copyPageAsHex();
     void pasteHex();
+    // Ctrl+J: the changes window comes up, and goes again.
+    void toggleChanges();
     void goToOffset();
 
     // The window's controls, as the design names them.
@@ -127,6 +130,7 @@ private:
     QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
     frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
     korvan::inspector::InspectorFeed inspectorFeed;
+    frmChanges *changes = nullptr; // made at the first Ctrl+J; its close box hides it
 
     io2 file;
     std::unique_ptr<korvan::Page> pageShown; // made once the grid is built

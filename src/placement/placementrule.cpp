@@ -44,4 +44,32 @@ float clampToScreen(float coordinate, float screenExtent)
     return coordinate;
 }
 
+namespace {
+
+bool fitsInside(const Frame &frame, const Frame &area)
+{
+    return frame.left >= area.left && frame.top >= area.top
+           && static_cast<long long>(frame.left) + frame.width <= static_cast<long long>(area.left) + area.width
+           && static_cast<long long>(frame.top) + frame.height <= static_cast<long long>(area.top) + area.height;
+}
+
+}
+
+Frame besideWithoutCovering(const Frame &owner, int width, int height, const Frame &area)
+{
+    constexpr int gap = 8;
+    const int top = keepInside(owner.top, height, area.top, area.height);
+    const int left = keepInside(owner.left, width, area.left, area.width);
+    const Frame places[] = {
+        {owner.left + owner.width + gap, top, width, height},
+        {owner.left - gap - width, top, width, height},
+        {left, owner.top + owner.height + gap, width, height},
+        {left, owner.top - gap - height, width, height},
+    };
+    for (const Frame &place : places)
+        if (fitsInside(place, area))
+            return place;
+    return {keepInside(places[0].left, width, area.left, area.width), top, width, height};
+}
+
 }

@@ -36,4 +36,18 @@ float clampToScreen(float coordinate, float screenExtent);
 // needed, and to the area's start when it is longer than the area.
 int keepInside(int start, int length, int areaStart, int areaLength);
 
+// A window's frame on the screen, in pixels.
+struct Frame {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where a tool window's frame of `width` by `height` goes beside the main
+// window's frame so that it covers none of it, inside the screen's area: to
+// the right, else to the left, else below, else above; where none fits, to
+// the right, kept inside the area. Its top left corner.
+Frame besideWithoutCovering(const Frame &owner, int width, int height, const Frame &area);
+
 }

@@ -565,6 +565,8 @@ void tst_e2e_reader::inputBehindAKeyTheReaderKeepsGoesOn()
     QByteArray expected = bytes;
     expected[0x10] = '\x0D';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
 
 // Ctrl+Shift+V is a shortcut of the window, which the toolkit may take before
 // a reader has handed on the digit typed just before it: the digit must still

@@ -35,6 +35,8 @@ private slots:
     void rows();
     void rowText_data();
     void rowText();
+    void integerValue_data();
+    void integerValue();
     void bytesAvailable_data();
     void bytesAvailable();
     void parseEntry_data();
@@ -242,6 +244,37 @@ void TestValueRules::parseEntry()
     QCOMPARE(hexOf(entry.bytes, entry.count), bytes);
     if (!bytes.isEmpty())
         QCOMPARE(entry.count, widthOf(row));
+}
+
+void TestValueRules::integerValue_data()
+{
+    QTest::addColumn<Row>("row");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("hasValue");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("u8") << Row::Unsigned8 << QByteArray("ff") << true << 255LL;
+    QTest::newRow("s8") << Row::Signed8 << QByteArray("ff") << true << -1LL;
+    QTest::newRow("u16 le") << Row::Unsigned16LE << QByteArray("2c01") << true << 300LL;
+    QTest::newRow("u16 be") << Row::Unsigned16BE << QByteArray("012c") << true << 300LL;
+    QTest::newRow("s16 be") << Row::Signed16BE << QByteArray("8000") << true << -32768LL;
+    QTest::newRow("u32 le") << Row::Unsigned32LE << QByteArray("ffffffff") << true << 4294967295LL;
+    QTest::newRow("s32 le") << Row::Signed32LE << QByteArray("feffffff") << true << -2LL;
+    QTest::newRow("s32 be") << Row::Signed32BE << QByteArray("7fffffff") << true << 2147483647LL;
+    QTest::newRow("binary has none") << Row::Binary << QByteArray("01") << false << 0LL;
+    QTest::newRow("character has none") << Row::Character << QByteArray("41") << false << 0LL;
+    QTest::newRow("float has none") << Row::Float32LE << QByteArray("0000803f") << false << 0LL;
+}
+
+void TestValueRules::integerValue()
+{
+    QFETCH(Row, row);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, hasValue);
+    QFETCH(qint64, value);
+    const std::optional<std::int64_t> read = korvan::inspector::integerValue(row, bytesFrom(bytes));
+    QCOMPARE(read.has_value(), hasValue);
+    if (hasValue)
+        QCOMPARE(qint64{*read}, value);
 }
 
 QTEST_APPLESS_MAIN(TestValueRules)

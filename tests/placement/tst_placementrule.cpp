@@ -23,6 +23,8 @@ private slots:
     void keepInside();
     void placementToStore_data();
     void placementToStore();
+    void besideWithoutCovering_data();
+    void besideWithoutCovering();
 };
 
 void TestPlacementRule::clampToScreen_data()
@@ -172,6 +174,29 @@ void TestPlacementRule::placementToStore()
     QFETCH(bool, platformReportsPosition);
     QFETCH(korvan::StoredPlacement, expected);
     QCOMPARE(korvan::placementToStore(shownByWindowSystem, inNormalState, platformReportsPosition), expected);
+}
+
+void TestPlacementRule::besideWithoutCovering_data()
+{
+    // The main window's frame 430 x 140; the tool window 566 x 450; the screen 1024 x 768.
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QPoint>("placed");
+    QTest::newRow("room on the right") << QRect(10, 20, 430, 140) << QPoint(448, 20);
+    QTest::newRow("room on the left only") << QRect(590, 20, 430, 140) << QPoint(16, 20);
+    QTest::newRow("in the middle: below") << QRect(297, 100, 430, 140) << QPoint(297, 248);
+    QTest::newRow("in the middle, low: above") << QRect(297, 600, 430, 140) << QPoint(297, 142);
+    QTest::newRow("top kept on the screen") << QRect(10, 700, 430, 60) << QPoint(448, 318);
+    QTest::newRow("no room anywhere: right, kept inside") << QRect(297, 314, 430, 140) << QPoint(458, 314);
+}
+
+void TestPlacementRule::besideWithoutCovering()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QPoint, placed);
+    const korvan::Frame place = korvan::besideWithoutCovering({owner.x(), owner.y(), owner.width(), owner.height()}, 566,
+                                                              450, {0, 0, 1024, 768});
+    QCOMPARE(QPoint(place.left, place.top), placed);
+    QCOMPARE(place.width, 566);
 }
 
 QTEST_APPLESS_MAIN(TestPlacementRule)

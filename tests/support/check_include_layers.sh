@@ -11,6 +11,9 @@
 #   support/ besides itself: the page wires it;
 # - inspector/ (the value inspector) includes only from bytefile/, placement/
 #   and support/ besides itself: the main window wires it;
+# - changes/ (another program's changes beyond the page) includes only from
+#   inspector/ (its value rules), bytefile/, filewatch/, placement/ and
+#   support/ besides itself: the main window wires it;
 # - remote/ (the session bus) stands above the window and is wired by
 #   main.cpp: nothing else includes it, and it includes from mainwindow/ only
 #   what needs no toolkit (the rules and the interface that frmMain implements);
@@ -67,11 +70,16 @@ logic=$(sed -n '/^add_library(korvan_logic/,/^)/p' CMakeLists.txt | sed -n 's/^ 
 while read -r from to; do
     case "$from" in
         bytefile/* | filewatch/* | placement/* | support/*)
-            case "$to" in mainwindow/* | about/* | inspector/* | pagereading/* | remote/* | hexclip/*) fail "$from includes $to, a layer above it" ;; esac ;;
+            case "$to" in mainwindow/* | about/* | inspector/* | pagereading/* | remote/* | hexclip/* | changes/*) fail "$from includes $to, a layer above it" ;; esac ;;
         hexclip/*)
             case "$to" in
                 hexclip/* | support/*) ;;
                 *) fail "$from includes $to: the hex text of the clipboard stands on support/ only" ;;
+            esac ;;
+        changes/*)
+            case "$to" in
+                changes/* | inspector/* | bytefile/* | filewatch/* | placement/* | support/*) ;;
+                *) fail "$from includes $to: the changes stand on inspector/, bytefile/, filewatch/, placement/ and support/ only" ;;
             esac ;;
         inspector/*)
             case "$to" in
@@ -84,7 +92,7 @@ while read -r from to; do
                 *) fail "$from includes $to: the page's reading stands on filewatch/ and support/ only" ;;
             esac ;;
         about/*)
-            case "$to" in mainwindow/* | pagereading/* | remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
+            case "$to" in mainwindow/* | pagereading/* | remote/* | changes/*) fail "$from includes $to, a layer above it" ;; esac ;;
         mainwindow/*)
             case "$to" in remote/*) fail "$from includes $to, a layer above it" ;; esac ;;
         remote/*)
