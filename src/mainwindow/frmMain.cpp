@@ -1,7 +1,6 @@
 #include "mainwindow/frmMain.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "inspector/frmInspector.h"
 #include "mainwindow/caption.h"
 #include "mainwindow/cellbox.h"
+#include "mainwindow/eventpump.h"
 #include "mainwindow/filedrop.h"
 #include "mainwindow/formdesign.h"
 #include "mainwindow/gotobox.h"
@@ -62,6 +62,7 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
         showChanges(pageShown->goToAnswer(offsetToHex(pageStart)));
         focusFirstCellAfterPump();
     });
+    eventPump = std::make_unique<EventPump>(*this, *steeredGoTos);
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
     Form_Load();
@@ -228,7 +229,7 @@ void frmMain::applyFocusChanges(const PageChanges &changes)
     if (changes.focusTarget)
         CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(*changes.focusTarget)]);
     if (changes.bPumpAfterFocus)
-        pumpEvents();
+        eventPump->pump();
 }
 
 // ---- Row moves and the scroll bar ----
@@ -272,19 +273,8 @@ void frmMain::focusFirstCellAfterPump()
 {
     // Cell 0 gets a real focus arrival even when it had the focus before.
     CellBox::moveFocus(*this, *txtByte[1]);
-    pumpEvents();
+    eventPump->pump();
     CellBox::moveFocus(*this, *txtByte[0]);
-}
-
-// Keys, clicks and wheel steps made meanwhile wait, in order, for the control
-// that has the focus once the handler is done: a pump never runs them against
-// a page and a focus that are about to change. Nor does it run a go to asked
-// from elsewhere: the page start must stay while a key is written.
-void frmMain::pumpEvents()
-{
-    steeredGoTos->pumpStarted();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    steeredGoTos->pumpEnded();
 }
 
 void frmMain::Form_Activate()
@@ -326,7 +316,7 @@ void frmMain::txtByte_GotFocus(std::int16_t index)
 {
     CellBox *cell = txtByte[static_cast<std::size_t>(index)];
     cell->setCursorPosition(0);
-    pumpEvents();
+    eventPump->pump();
     cell->setSelection(0, static_cast<int>(cell->text().size()));
     showChanges(pageShown->txtByte_GotFocus(index));
 }
@@ -345,7 +335,7 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     const CellAction action = cellActionOf(key.keyCode);
     if (action == CellAction::ApplyBeforeWrite)
         cell->applyKey(event);
-    pumpEvents();
+    eventPump->pump();
     showChanges(pageShown->txtByte_KeyDown(cell->index(), key, cell->text().toStdString()));
     if (action == CellAction::ApplyAfterHandler)
         cell->applyKey(event);

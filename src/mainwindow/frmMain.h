@@ -27,6 +27,7 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 namespace korvan {
+class EventPump;
 class PageReading;
 class RowLabels;
 class SteeredGoTos;
@@ -83,8 +84,6 @@ private:
     void Form_QueryUnload();
     void openScratchFile();
     void focusFirstCellAfterPump();
-    // Lets the window repaint and the toolkit do its own work; user input waits.
-    void pumpEvents();
 
     // Cells.
     void txtByte_GotFocus(std::int16_t index);
@@ -131,4 +130,5 @@ private:
     // What other programs see of the window, and the go tos they ask for.
     korvan::Steering steering;
     std::unique_ptr<korvan::SteeredGoTos> steeredGoTos; // takes those go tos when the window may
+    std::unique_ptr<korvan::EventPump> eventPump; // the pump inside the handlers
 };
