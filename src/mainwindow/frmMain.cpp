@@ -25,6 +25,7 @@
 #include "mainwindow/pagemath.h"
 #include "mainwindow/rowlabels.h"
 #include "mainwindow/scratchfile.h"
+#include "mainwindow/statusline.h"
 #include "mainwindow/steeredgotos.h"
 #include "pagereading/pagereading.h"
 #include "placement/mWinState.h"

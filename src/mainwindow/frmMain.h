@@ -26,6 +26,7 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QTimer;
+class StatusLine;
 namespace korvan {
 class EventPump;
 class PageReading;
@@ -108,7 +109,7 @@ private:
     // The window's controls, as the design names them.
     std::vector<CellBox *> txtByte;
     std::unique_ptr<korvan::RowLabels> rowLabels; // lblOFFSET and lblOFFSET_UP
-    QLabel *lblStatus1 = nullptr;
+    StatusLine *lblStatus1 = nullptr;
     QWidget *picInfo = nullptr;
     QLabel *Image1 = nullptr;
     QLabel *lblInfo = nullptr;
