@@ -8,10 +8,8 @@
 #include <QShortcut>
 
 #include <algorithm>
-#include <chrono>
 
 #include "about/frmAbout.h"
-#include "bytefile/qtfilename.h"
 #include "inspector/frmInspector.h"
 #include "mainwindow/caption.h"
 #include "mainwindow/cellbox.h"
@@ -42,12 +40,6 @@ QString toQString(const std::string &text)
     return QString::fromStdString(text);
 }
 
-std::int64_t steadyNowMs()
-{
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-}
-
 }
 
 frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidget *parent)
@@ -55,7 +47,7 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
       file(options.bReadOnly ? io2::Access::ReadOnly : io2::Access::ReadWrite),
       commandLineText(commandLine),
       options(options),
-      steering(static_cast<std::uint64_t>(steadyNowMs()))
+      steering(SteeredGoTos::nowMs())
 {
     goToBox = std::make_unique<GoToBox>(*this);
     // A go to from elsewhere is the go-to box's own operation, and the focus arrival in cell 0 that follows it.
@@ -192,14 +184,7 @@ void frmMain::tellSelectionShown()
 void frmMain::showHeldFile()
 {
     setWindowTitle(captionOf(file));
-    tellHeldFile();
-}
-
-void frmMain::tellHeldFile()
-{
-    const io2::Identity held = file.heldIdentity();
-    steering.fileHeld(shownFileName(file.heldPath()).toStdString(), {held.device, held.inode},
-                      file.hold() == io2::Hold::ReadOnly);
+    steeredGoTos->fileHeld(file);
 }
 
 void frmMain::showCell(std::int16_t index, bool bChangedElsewhere)
@@ -299,7 +284,7 @@ void frmMain::Form_QueryUnload()
         inspector->putAway();
     mWinState::SaveWindowState(*this);
     file.close_IO_FILE();
-    tellHeldFile();
+    steeredGoTos->fileHeld(file);
     reading->fileClosed();
 }
 
@@ -390,19 +375,10 @@ void frmMain::fadeRed(const std::vector<std::int16_t> &cells)
 void frmMain::Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState)
 {
     if (keyCode == vk::F1) {
-        showAbout();
+        frmAbout::showOver(this);
     } else if (keyCode == vk::G && goToBox->opensOnRelease(shiftState)) {
         goToOffset();
     }
-}
-
-void frmMain::showAbout()
-{
-    if (aboutWindow.isNull())
-        aboutWindow = new frmAbout(this);
-    aboutWindow->show();
-    aboutWindow->raise();
-    aboutWindow->activateWindow();
 }
 
 void frmMain::toggleInspector()
@@ -461,7 +437,7 @@ bool frmMain::event(QEvent *event)
     if (event->type() == QEvent::Show && !bActivated)
         QMetaObject::invokeMethod(this, &frmMain::Form_Activate, Qt::QueuedConnection);
     if (event->type() == QEvent::WindowActivate) {
-        steering.activated(static_cast<std::uint64_t>(steadyNowMs()));
+        steeredGoTos->activated();
         Form_Activate();
     }
     return QWidget::event(event);

@@ -4,7 +4,6 @@
 // (or at the interval the command line chose).
 
 #include <QKeyEvent>
-#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -19,7 +18,6 @@
 #include "mainwindow/steering.h"
 
 class CellBox;
-class frmAbout;
 class frmInspector;
 class GoToBox;
 class QLabel;
@@ -68,7 +66,6 @@ private:
     void applyFocusChanges(const korvan::PageChanges &changes);
     // The inspector and other programs are told what the page shows.
     void tellSelectionShown();
-    void tellHeldFile();
     // The caption, and other programs told, after the held file was opened or followed.
     void showHeldFile();
 
@@ -101,7 +98,6 @@ private:
 
     // Window keys: F1 and Ctrl+G.
     void Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState);
-    void showAbout();
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
     void goToOffset();
@@ -118,7 +114,6 @@ private:
     QPushButton *cmdNext = nullptr;
     QPushButton *cmdFocus = nullptr;
     korvan::PageReading *reading = nullptr;
-    QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
     frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
     korvan::inspector::InspectorFeed inspectorFeed;
 
