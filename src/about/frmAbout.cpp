@@ -49,6 +49,17 @@ frmAbout::frmAbout(QWidget *owner)
     centreOverOwner(owner);
 }
 
+frmAbout *frmAbout::showOver(QWidget *owner)
+{
+    auto *about = owner->findChild<frmAbout *>(QString(), Qt::FindDirectChildrenOnly);
+    if (about == nullptr)
+        about = new frmAbout(owner);
+    about->show();
+    about->raise();
+    about->activateWindow();
+    return about;
+}
+
 void frmAbout::createDesignControls()
 {
     // Created first, so it lies below the controls it frames.

@@ -14,6 +14,10 @@ class frmAbout : public QWidget {
 public:
     explicit frmAbout(QWidget *owner);
 
+    // Shows the owner's About window, made at the first call and again after
+    // its close box destroyed it.
+    static frmAbout *showOver(QWidget *owner);
+
     // The window's controls, as the design names them.
     QFrame *Shape1 = nullptr;
     QLabel *Label1 = nullptr;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "mainwindow/scrollrule.h"
+#include "mainwindow/statusline.h"
 #include "support/controls.h"
 #include "support/designfonts.h"
 #include "support/readerview.h"
@@ -133,14 +134,14 @@ AutoSizeLabel *newColumnHeader(QWidget *parent, int column)
     return header;
 }
 
-QLabel *newStatusLine(QWidget *parent)
+StatusLine *newStatusLine(QWidget *parent)
 {
-    auto *status = new QLabel(QString::fromLatin1(kStatusTemplate), parent);
+    auto *status = new StatusLine(parent);
     status->setObjectName(QStringLiteral("lblStatus1"));
     status->setFont(fixedsysFont());
     setTextColor(status, kLabelGrey);
     status->setGeometry(lblStatus1);
-    status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status->setText(QString::fromLatin1(kStatusTemplate));
     keepFromReaders(status);
     return status;
 }

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QWidget;
+class StatusLine;
 namespace korvan {
 class AutoSizeLabel;
 }
@@ -40,7 +41,7 @@ void designCell(QLineEdit &cell, std::size_t index);
 // Hidden, at the first row label's place.
 AutoSizeLabel *newRowLabel(QWidget *parent, std::size_t index);
 AutoSizeLabel *newColumnHeader(QWidget *parent, int column);
-QLabel *newStatusLine(QWidget *parent);
+StatusLine *newStatusLine(QWidget *parent);
 // The row buttons, hidden as in the design.
 QPushButton *newPrevButton(QWidget *parent);
 QPushButton *newNextButton(QWidget *parent);

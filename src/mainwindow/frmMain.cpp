@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,14 +11,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <chrono>
 
 #include "about/frmAbout.h"
-#include "bytefile/qtfilename.h"
 #include "changes/frmChanges.h"
 #include "inspector/frmInspector.h"
 #include "mainwindow/caption.h"
 #include "mainwindow/cellbox.h"
+#include "mainwindow/eventpump.h"
 #include "mainwindow/filedrop.h"
 #include "mainwindow/formdesign.h"
 #include "mainwindow/gotobox.h"
@@ -29,6 +27,7 @@
 #include "mainwindow/pagemath.h"
 #include "mainwindow/rowlabels.h"
 #include "mainwindow/scratchfile.h"
+#include "mainwindow/statusline.h"
 #include "mainwindow/steeredgotos.h"
 #include "pagereading/pagereading.h"
 #include "placement/mWinState.h"
@@ -45,12 +44,6 @@ QString toQString(const std::string &text)
     return QString::fromStdString(text);
 }
 
-std::int64_t steadyNowMs()
-{
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-}
-
 }
 
 frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidget *parent)
@@ -58,7 +51,7 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
       file(options.bReadOnly ? io2::Access::ReadOnly : io2::Access::ReadWrite),
       commandLineText(commandLine),
       options(options),
-      steering(static_cast<std::uint64_t>(steadyNowMs()))
+      steering(SteeredGoTos::nowMs())
 {
     goToBox = std::make_unique<GoToBox>(*this);
     // A go to from elsewhere is the go-to box's own operation, and the focus arrival in cell 0 that follows it.
@@ -66,6 +59,7 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
         showChanges(pageShown->goToAnswer(offsetToHex(pageStart)));
         focusFirstCellAfterPump();
     });
+    eventPump = std::make_unique<EventPump>(*this, *steeredGoTos);
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
     Form_Load();
@@ -203,16 +197,9 @@ void frmMain::tellSelectionShown()
 void frmMain::showHeldFile()
 {
     setWindowTitle(captionOf(file));
-    tellHeldFile();
+    steeredGoTos->fileHeld(file);
     if (changes != nullptr)
         changes->fileHeld(file.heldDescriptor(), page().topOffset());
-}
-
-void frmMain::tellHeldFile()
-{
-    const io2::Identity held = file.heldIdentity();
-    steering.fileHeld(shownFileName(file.heldPath()).toStdString(), {held.device, held.inode},
-                      file.hold() == io2::Hold::ReadOnly);
 }
 
 void frmMain::showCell(std::int16_t index, bool bChangedElsewhere)
@@ -243,7 +230,7 @@ void frmMain::applyFocusChanges(const PageChanges &changes)
     if (changes.focusTarget)
         CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(*changes.focusTarget)]);
     if (changes.bPumpAfterFocus)
-        pumpEvents();
+        eventPump->pump();
 }
 
 // ---- Row moves and the scroll bar ----
@@ -293,21 +280,8 @@ void frmMain::focusFirstCellAfterPump()
 {
     // Cell 0 gets a real focus arrival even when it had the focus before.
     CellBox::moveFocus(*this, *txtByte[1]);
-    pumpEvents();
+    eventPump->pump();
     CellBox::moveFocus(*this, *txtByte[0]);
-}
-
-// Keys, clicks and wheel steps made meanwhile wait, in order, for the control
-// that has the focus once the handler is done: a pump never runs them against
-// a page and a focus that are about to change. Nor does it run a go to asked
-// from elsewhere: the page start must stay while a key is written.
-void frmMain::pumpEvents()
-{
-    steeredGoTos->pumpStarted();
-    pumpInputHold.pumpStarted();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    pumpInputHold.pumpEnded();
-    steeredGoTos->pumpEnded();
 }
 
 void frmMain::Form_Activate()
@@ -333,7 +307,7 @@ void frmMain::Form_QueryUnload()
         changes->close();
     mWinState::SaveWindowState(*this);
     file.close_IO_FILE();
-    tellHeldFile();
+    steeredGoTos->fileHeld(file);
     reading->fileClosed();
 }
 
@@ -351,7 +325,7 @@ void frmMain::txtByte_GotFocus(std::int16_t index)
 {
     CellBox *cell = txtByte[static_cast<std::size_t>(index)];
     cell->setCursorPosition(0);
-    pumpEvents();
+    eventPump->pump();
     cell->setSelection(0, static_cast<int>(cell->text().size()));
     showChanges(pageShown->txtByte_GotFocus(index));
 }
@@ -372,7 +346,7 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     const CellAction action = cellActionOf(key.keyCode);
     if (action == CellAction::ApplyBeforeWrite)
         cell->applyKey(event);
-    pumpEvents();
+    eventPump->pump();
     showChanges(pageShown->txtByte_KeyDown(cell->index(), key, cell->text().toStdString()));
     if (action == CellAction::ApplyAfterHandler)
         cell->applyKey(event);
@@ -428,19 +402,10 @@ void frmMain::fadeRed(const std::vector<std::int16_t> &cells)
 void frmMain::Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState)
 {
     if (keyCode == vk::F1) {
-        showAbout();
+        frmAbout::showOver(this);
     } else if (keyCode == vk::G && goToBox->opensOnRelease(shiftState)) {
         goToOffset();
     }
-}
-
-void frmMain::showAbout()
-{
-    if (aboutWindow.isNull())
-        aboutWindow = new frmAbout(this);
-    aboutWindow->show();
-    aboutWindow->raise();
-    aboutWindow->activateWindow();
 }
 
 void frmMain::toggleInspector()
@@ -528,7 +493,7 @@ bool frmMain::event(QEvent *event)
     if (event->type() == QEvent::Show && !bActivated)
         QMetaObject::invokeMethod(this, &frmMain::Form_Activate, Qt::QueuedConnection);
     if (event->type() == QEvent::WindowActivate) {
-        steering.activated(static_cast<std::uint64_t>(steadyNowMs()));
+        steeredGoTos->activated();
         Form_Activate();
     }
     return QWidget::event(event);

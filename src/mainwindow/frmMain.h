@@ -4,7 +4,6 @@
 // (or at the interval the command line chose).
 
 #include <QKeyEvent>
-#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -17,10 +16,8 @@
 #include "mainwindow/startoptions.h"
 #include "mainwindow/steeredwindow.h"
 #include "mainwindow/steering.h"
-#include "support/pumpinputhold.h"
 
 class CellBox;
-class frmAbout;
 class frmChanges;
 class frmInspector;
 class GoToBox;
@@ -28,7 +25,9 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QTimer;
+class StatusLine;
 namespace korvan {
+class EventPump;
 class PageReading;
 class RowLabels;
 class SteeredGoTos;
@@ -70,7 +69,6 @@ private:
     void applyFocusChanges(const korvan::PageChanges &changes);
     // The inspector and other programs are told what the page shows.
     void tellSelectionShown();
-    void tellHeldFile();
     // The caption, and other programs told, after the held file was opened or followed.
     void showHeldFile();
 
@@ -87,8 +85,6 @@ private:
     void Form_QueryUnload();
     void openScratchFile();
     void focusFirstCellAfterPump();
-    // Lets the window repaint and the toolkit do its own work; user input waits.
-    void pumpEvents();
 
     // Cells.
     void txtByte_GotFocus(std::int16_t index);
@@ -105,7 +101,6 @@ private:
 
     // Window keys: F1 and Ctrl+G.
     void Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState);
-    void showAbout();
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
     // Ctrl+Shift+C and Ctrl+Shift+V: the page as hex text, and hex text written at the selected offset.
@@ -118,7 +113,7 @@ private:
     // The window's controls, as the design names them.
     std::vector<CellBox *> txtByte;
     std::unique_ptr<korvan::RowLabels> rowLabels; // lblOFFSET and lblOFFSET_UP
-    QLabel *lblStatus1 = nullptr;
+    StatusLine *lblStatus1 = nullptr;
     QWidget *picInfo = nullptr;
     QLabel *Image1 = nullptr;
     QLabel *lblInfo = nullptr;
@@ -127,7 +122,6 @@ private:
     QPushButton *cmdNext = nullptr;
     QPushButton *cmdFocus = nullptr;
     korvan::PageReading *reading = nullptr;
-    QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
     frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
     korvan::inspector::InspectorFeed inspectorFeed;
     frmChanges *changes = nullptr; // made at the first Ctrl+J; its close box hides it
@@ -141,5 +135,5 @@ private:
     // What other programs see of the window, and the go tos they ask for.
     korvan::Steering steering;
     std::unique_ptr<korvan::SteeredGoTos> steeredGoTos; // takes those go tos when the window may
-    korvan::PumpInputHold pumpInputHold; // input that comes around the pumps waits for their end
+    std::unique_ptr<korvan::EventPump> eventPump; // the pump inside the handlers
 };

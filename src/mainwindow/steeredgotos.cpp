@@ -1,7 +1,10 @@
 #include "mainwindow/steeredgotos.h"
 
+#include <chrono>
 #include <utility>
 
+#include "bytefile/io2.h"
+#include "bytefile/qtfilename.h"
 #include "mainwindow/gotobox.h"
 #include "mainwindow/steering.h"
 
@@ -37,6 +40,24 @@ void SteeredGoTos::takeLater()
 {
     if (steering.wantsTake(iPumping > 0))
         takeTimer.start();
+}
+
+std::uint64_t SteeredGoTos::nowMs()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void SteeredGoTos::activated()
+{
+    steering.activated(nowMs());
+}
+
+void SteeredGoTos::fileHeld(const io2 &file)
+{
+    const io2::Identity held = file.heldIdentity();
+    steering.fileHeld(shownFileName(file.heldPath()).toStdString(), {held.device, held.inode},
+                      file.hold() == io2::Hold::ReadOnly);
 }
 
 void SteeredGoTos::take()

@@ -12,6 +12,7 @@
 #include <functional>
 
 class GoToBox;
+class io2;
 
 namespace korvan {
 
@@ -29,6 +30,12 @@ public:
     void pumpEnded();
     // After the go-to box's own go to: one asked meanwhile may go now.
     void takeLater();
+
+    // What other programs read of the window, told on its Qt side: the
+    // steady clock of its times, and the file held as io2 holds it.
+    static std::uint64_t nowMs();
+    void activated();
+    void fileHeld(const io2 &file);
 
 private:
     void take();

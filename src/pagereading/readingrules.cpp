@@ -62,6 +62,11 @@ ReadingRules::Orders ReadingRules::cellChanged()
 ReadingRules::Orders ReadingRules::keyDone()
 {
     bKeyBusy = false;
+    // Nothing reported may show before the pause is over, and its end wakes
+    // the schedule: a wake-up at every key typed would only look at the
+    // kernel's reports of the key's own write.
+    if (bPaused)
+        return {};
     Orders orders;
     orders.wakeInMs = kSoonMs;
     return orders;

@@ -79,7 +79,7 @@ public:
     void keyStarted();
     // The key that changed the focused cell: the pause starts (anew).
     Orders cellChanged();
-    // The key is handled.
+    // The key is handled; while the pause runs, nothing more happens until it is over.
     Orders keyDone();
     // The pause after a key is over.
     Orders pauseOver();

@@ -97,6 +97,7 @@ private slots:
     void typedTextSurvivesHideAndShow();
     void centredOnceAndPlaceKept();
     void closeBoxDestroysAndNextOneIsFresh();
+    void shownOverItsOwnerOnceUntilItsClose();
     void comingBackFromOwnerSelectsAgain();
 };
 
@@ -337,6 +338,32 @@ void TestFrmAbout::closeBoxDestroysAndNextOneIsFresh()
     about = new frmAbout(&owner);
     QVERIFY(showActive(*about));
     QVERIFY(addressSelectedAndFocused(*about, kAddress));
+}
+
+void TestFrmAbout::shownOverItsOwnerOnceUntilItsClose()
+{
+    QWidget owner;
+    placeOwner(owner);
+    QVERIFY(showActive(owner));
+    QPointer<frmAbout> first = frmAbout::showOver(&owner);
+    QVERIFY(first);
+    QVERIFY(QTest::qWaitForWindowActive(first));
+    QCOMPARE(first->parentWidget(), &owner);
+    QTest::keyClicks(first->txtURL, QStringLiteral("kept"));
+    // Put away with ok, it is shown again as it was.
+    first->cmdHide_Click();
+    QVERIFY(!first->isVisible());
+    QCOMPARE(frmAbout::showOver(&owner), first.data());
+    QVERIFY(first->isVisible());
+    QVERIFY(first->txtURL->text().contains(QStringLiteral("kept")));
+
+    QVERIFY(first->close());
+    runDeferredDeletes();
+    QVERIFY(first.isNull());
+    frmAbout *second = frmAbout::showOver(&owner);
+    QVERIFY(second != nullptr);
+    QCOMPARE(second->txtURL->text(), kAddress);
+    QCOMPARE(owner.findChildren<frmAbout *>().size(), 1);
 }
 
 void TestFrmAbout::comingBackFromOwnerSelectsAgain()

@@ -124,7 +124,11 @@ void TestReadingRules::ordersAfterWhatHappened_data()
     // The pause after a key that changed the focused cell.
     QTest::newRow("a key that changed the cell: the tick stops, the pause starts")
         << "o k p" << clocks(Clock::Stop, Clock::Start);
-    QTest::newRow("the key done: the schedule woken at once") << "o k p d" << watch(std::nullopt, 0);
+    QTest::newRow("the key done in the pause: nothing woken") << "o k p d" << Orders{};
+    QTest::newRow("a key done that changed nothing: the schedule woken at once")
+        << "o k d" << watch(std::nullopt, 0);
+    QTest::newRow("a key done in a pause that an earlier key started: nothing woken")
+        << "o k p d k d" << Orders{};
     QTest::newRow("the pause over: the tick starts, the schedule woken at once")
         << "o k p d e" << clocks(Clock::Start, Clock::Stop, 0);
     QTest::newRow("a key that changed the cell again: the pause starts anew")

@@ -183,9 +183,9 @@ std::vector<QLabel *> lblOFFSET_UP(const frmMain &window)
     return elements<QLabel>(window, "lblOFFSET_UP", 16);
 }
 
-QLabel *lblStatus1(const frmMain &window)
+StatusLine *lblStatus1(const frmMain &window)
 {
-    return control<QLabel>(window, QStringLiteral("lblStatus1"));
+    return control<StatusLine>(window, QStringLiteral("lblStatus1"));
 }
 
 QWidget *picInfo(const frmMain &window)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "mainwindow/statusline.h"
 #include "support/controls.h"
 
 class CellBox;
@@ -44,7 +45,7 @@ inline const QColor kBlue = korvan::toQColor(korvan::textcolour::kBlue);
 std::vector<CellBox *> txtByte(const frmMain &window);
 std::vector<QLabel *> lblOFFSET(const frmMain &window);
 std::vector<QLabel *> lblOFFSET_UP(const frmMain &window);
-QLabel *lblStatus1(const frmMain &window);
+StatusLine *lblStatus1(const frmMain &window);
 QWidget *picInfo(const frmMain &window);
 QLabel *Image1(const frmMain &window);
 QLabel *lblInfo(const frmMain &window);
