@@ -59,6 +59,10 @@ const char kKeys[] =
     "                      refused and the box stays; while it is open, a go to from\n"
     "                      another program waits, dropped when you answer the box\n"
     "  Ctrl+I              show the inspector of the selected bytes, or put it away\n"
+    "  Ctrl+F              find hexadecimal bytes (DE AD, ?? for any byte) or a text\n"
+    "                      (Alt+T, Alt+C for case) in the file, 0 to 7FFFFFFF; Enter\n"
+    "                      finds from the selected offset on, Escape stops a search\n"
+    "  F3, Shift+F3        find the next / previous occurrence, wrapping at the end\n"
     "  F1                  About Korvan\n";
 
 void describeOptions(QCommandLineParser &parser)

@@ -21,6 +21,7 @@
 class CellBox;
 class frmAbout;
 class frmInspector;
+class FileFinder;
 class GoToBox;
 class QLabel;
 class QPushButton;
@@ -105,6 +106,8 @@ private:
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
     void goToOffset();
+    // Ctrl+F, F3, Shift+F3: the search of the whole file.
+    void wireFinder();
 
     // The window's controls, as the design names them.
     std::vector<CellBox *> txtByte;
@@ -131,4 +134,5 @@ private:
     // What other programs see of the window, and the go tos they ask for.
     korvan::Steering steering;
     std::unique_ptr<korvan::SteeredGoTos> steeredGoTos; // takes those go tos when the window may
+    std::unique_ptr<FileFinder> finder;
 };

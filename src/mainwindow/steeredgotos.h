@@ -29,6 +29,8 @@ public:
     void pumpEnded();
     // After the go-to box's own go to: one asked meanwhile may go now.
     void takeLater();
+    // Whether a handler of the window is in the middle of a pump.
+    bool isPumping() const { return iPumping > 0; }
 
 private:
     void take();
