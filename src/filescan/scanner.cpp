@@ -11,12 +11,36 @@ namespace {
 
 constexpr std::uint8_t kExact = 0xFF;
 
-// The pattern's longest run of exact bytes, looked for with memmem; the
-// rest of the pattern is checked at each place the run is found.
+// The pattern's longest run of exact bytes; the rest of the pattern is
+// checked at each place the run is found. The run is looked for by one of
+// its bytes with memchr, which skips through bytes that are not it much
+// faster than memmem goes; where that byte turns up too often to gain by it
+// (zeros in a file of zeros), memmem takes over the rest of the chunk.
 struct Anchor {
     std::size_t at = 0;
     std::size_t length = 0;
+    std::size_t key = 0; // the byte memchr looks for, within the run
 };
+
+// How common a byte is in files, roughly: zeros most, then FF, blanks,
+// letters and digits, other ASCII; a byte with the high bit least.
+int commonness(std::uint8_t byte)
+{
+    if (byte == 0x00)
+        return 5;
+    if (byte == 0xFF)
+        return 4;
+    if (byte == ' ')
+        return 3;
+    if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'))
+        return 2;
+    return byte < 0x80 ? 1 : 0;
+}
+
+// Wrong guesses of memchr allowed before memmem takes over: a few, then one
+// in 256 bytes looked through.
+constexpr std::size_t kFalseHitsAllowed = 16;
+constexpr std::size_t kBytesPerFalseHit = 256;
 
 Anchor longestExactRun(const Pattern &pattern)
 {
@@ -26,9 +50,12 @@ Anchor longestExactRun(const Pattern &pattern)
         if (i < pattern.size() && pattern.mask[i] == kExact)
             continue;
         if (i - runStart > best.length)
-            best = {runStart, i - runStart};
+            best = {runStart, i - runStart, 0};
         runStart = i + 1;
     }
+    for (std::size_t i = 1; i < best.length; ++i)
+        if (commonness(pattern.value[best.at + i]) < commonness(pattern.value[best.at + best.key]))
+            best.key = i;
     return best;
 }
 
@@ -60,6 +87,8 @@ private:
     // need; how many starts it got (fewer at a file's new end).
     std::int64_t readStarts(std::int64_t start, std::int64_t count);
     std::optional<std::size_t> firstIn(std::size_t first, std::size_t last) const;
+    std::optional<std::size_t> firstByKey(std::size_t &start, std::size_t last) const;
+    std::optional<std::size_t> firstByRun(std::size_t start, std::size_t last) const;
     std::optional<std::size_t> lastIn(std::size_t first, std::size_t last) const;
     bool chunkDone(std::int64_t starts);
 
@@ -163,9 +192,42 @@ std::optional<std::size_t> Scan::firstIn(std::size_t first, std::size_t last) co
                 return start;
         return std::nullopt;
     }
+    std::size_t start = first;
+    if (const auto found = firstByKey(start, last))
+        return found;
+    return start <= last ? firstByRun(start, last) : std::nullopt;
+}
+
+// Leaves `start` where it stopped looking when it gives up.
+std::optional<std::size_t> Scan::firstByKey(std::size_t &start, std::size_t last) const
+{
+    const std::uint8_t *bytes = buffer.data();
+    const std::size_t keyAt = anchor.at + anchor.key;
+    const int key = pattern.value[keyAt];
+    const std::size_t from = start;
+    std::size_t falseHits = 0;
+    while (start <= last) {
+        const void *hit = std::memchr(bytes + start + keyAt, key, last - start + 1);
+        if (hit == nullptr) {
+            start = last + 1;
+            return std::nullopt;
+        }
+        const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t *>(hit) - bytes) - keyAt;
+        if (matchesAt(pattern, bytes + at))
+            return at;
+        start = at + 1;
+        if (++falseHits > kFalseHitsAllowed + (start - from) / kBytesPerFalseHit)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> Scan::firstByRun(std::size_t start, std::size_t last) const
+{
+    const std::uint8_t *bytes = buffer.data();
     const std::uint8_t *run = pattern.value.data() + anchor.at;
     const bool wholePattern = anchor.length == pattern.size();
-    for (std::size_t start = first; start <= last;) {
+    while (start <= last) {
         const std::size_t span = last - start + anchor.length;
         const void *hit = ::memmem(bytes + start + anchor.at, span, run, anchor.length);
         if (hit == nullptr)

@@ -88,6 +88,18 @@ QByteArray haystack()
     return bytes;
 }
 
+// 00 01 00 01 ... with 00 00 once near the end: the pattern's byte 00
+// turns up every other byte, so the scan gives memchr up for memmem.
+QByteArray falseHitsThenMatch()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4000; ++i)
+        bytes.append(QByteArray("\x00\x01", 2));
+    bytes.append(QByteArray("\x00\x00\x02", 3));
+    bytes.append(QByteArray(100, '\x01'));
+    return bytes;
+}
+
 QString describe(const ScanResult &result)
 {
     static const char *const names[] = {"found", "not found", "cancelled", "read failed"};
@@ -174,6 +186,12 @@ void tst_scanner::findsOverMemoryAndFile_data()
                                           << fwd << 7 << "not found at -1";
     QTest::newRow("empty file") << QByteArray() << QByteArray("01") << false << true << 0LL << fwd << 7
                                 << "not found at -1";
+    QTest::newRow("many false hits, one chunk") << falseHitsThenMatch() << QByteArray("00 00") << false << true << 0LL
+                                                << fwd << (1 << 20) << "found at 1f40";
+    QTest::newRow("many false hits, small chunks") << falseHitsThenMatch() << QByteArray("00 00") << false << true
+                                                   << 0LL << fwd << 1000 << "found at 1f40";
+    QTest::newRow("many false hits, backward") << falseHitsThenMatch() << QByteArray("01 00 00") << false << true
+                                               << 0x3000LL << back << (1 << 20) << "found at 1f3f";
     QTest::newRow("chunk of one byte") << hay << QByteArray("in a") << true << true << 0LL << fwd << 1
                                        << "found at 47";
 }
