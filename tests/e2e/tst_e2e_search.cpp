@@ -181,8 +181,7 @@ void tst_e2e_search::findsUpToThePageLimitOnly()
     const QString path = session.filePath(QStringLiteral("sparse.bin"));
     const qint64 below = kPageLimit - 0x100;
     const QByteArray needle("\xC0\xFF\xEE\x01");
-    // From offset 0 forward, the first match met after the limit would be
-    // the wrap's; only the one below it counts.
+    // Enter finds the one below the limit; F3 then must not find the other.
     QVERIFY(makeFile(path, kPageLimit + 0x1000, {{below, needle}, {beyond, needle}}));
     KorvanWindow korvan(session);
     QVERIFY2(startOn(korvan, path), qPrintable(korvan.diagnostics()));
