@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "mainwindow/cellbox.h"
 #include "mainwindow/frmMain.h"
@@ -42,6 +44,7 @@ private slots:
     void boxLiesBelowThePageAndGivesKeysBack();
     void enterGoesToTheMatch_data();
     void enterGoesToTheMatch();
+    void escapeStopsTheSearchForGood();
 };
 
 void tst_frmmain_find::boxLiesBelowThePageAndGivesKeysBack()
@@ -101,6 +104,36 @@ void tst_frmmain_find::enterGoesToTheMatch()
     QCOMPARE(window->page().selectedCell(), 0);
     QCOMPARE(QApplication::focusWidget(), boxKeepsFocus ? static_cast<QWidget *>(findWhat(*window)) : txtByte(*window)[0]);
     QVERIFY(findBox(*window)->isVisible());
+}
+
+void tst_frmmain_find::escapeStopsTheSearchForGood()
+{
+    // Sparse, 2 GiB: the match is at the end of a long search.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.bin"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT, 0600);
+    QVERIFY(fd >= 0);
+    QVERIFY(::ftruncate(fd, 0x80000000LL) == 0);
+    QCOMPARE(::pwrite(fd, "\xDE\xAD\xBE\xEF", 4, 0x7FFFFF00), 4);
+    ::close(fd);
+    const auto window = showOnCommandLineFile(path, 0);
+    QVERIFY(window);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(findWhat(*window), QStringLiteral("DE AD BE EF"));
+
+    // Stopped at once: whatever the search's thread found meanwhile is dropped.
+    QTest::keyClick(findWhat(*window), Qt::Key_Return);
+    QTest::keyClick(findWhat(*window), Qt::Key_Escape);
+    QCOMPARE(lblStatus1(*window)->text(), QStringLiteral("Search stopped"));
+    QVERIFY(findBox(*window)->isVisible());
+    // Time enough for a search that went on to end (a pause, not a limit).
+    QTest::qWait(1000);
+    QCOMPARE(window->page().topOffset(), 0);
+
+    // Not stopped, it goes there.
+    QTest::keyClick(findWhat(*window), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(window->page().topOffset(), 0x7FFFFF00, 20000);
+    QCOMPARE(lblStatus1(*window)->text(), QStringLiteral("Found at 7FFFFF00"));
 }
 
 QTEST_MAIN(tst_frmmain_find)
