@@ -31,7 +31,6 @@ public:
     // The search under way ends at its next chunk; nothing of it is told
     // from now on, not even a match it found meanwhile.
     void stop();
-    bool isRunning() const { return bRunning; }
 
 private:
     struct Run {

@@ -45,6 +45,7 @@ private slots:
     void enterGoesToTheMatch_data();
     void enterGoesToTheMatch();
     void escapeStopsTheSearchForGood();
+    void noFileNoSearch();
 };
 
 void tst_frmmain_find::boxLiesBelowThePageAndGivesKeysBack()
@@ -134,6 +135,19 @@ void tst_frmmain_find::escapeStopsTheSearchForGood()
     QTest::keyClick(findWhat(*window), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(window->page().topOffset(), 0x7FFFFF00, 20000);
     QCOMPARE(lblStatus1(*window)->text(), QStringLiteral("Found at 7FFFFF00"));
+}
+
+void tst_frmmain_find::noFileNoSearch()
+{
+    // A name that cannot be opened: the window holds no file.
+    QTemporaryDir folder;
+    const auto window = showOnCommandLineFile(folder.filePath(QStringLiteral("no-such-folder/find.bin")), 0);
+    QVERIFY(window);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(findWhat(*window)->hasFocus());
+    QTest::keyClicks(findWhat(*window), QStringLiteral("00"));
+    QTest::keyClick(findWhat(*window), Qt::Key_Return);
+    QCOMPARE(lblStatus1(*window)->text(), QStringLiteral("No file to search"));
 }
 
 QTEST_MAIN(tst_frmmain_find)
