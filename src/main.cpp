@@ -69,6 +69,10 @@ const char kKeys[] =
     "                      first page it changes nothing\n"
     "  Ctrl+J              show what another program changed anywhere in the file\n"
     "                      (and narrow it down to where a value lives), or put it away\n"
+    "  Ctrl+F              find hexadecimal bytes (DE AD, ?? for any byte) or a text\n"
+    "                      (Alt+T, Alt+C for case) in the file, 0 to 7FFFFFFF; Enter\n"
+    "                      finds from the selected offset on, Escape stops a search\n"
+    "  F3, Shift+F3        find the next / previous occurrence, wrapping at the end\n"
     "  F1                  About Korvan\n";
 
 void describeOptions(QCommandLineParser &parser)

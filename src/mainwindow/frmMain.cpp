@@ -19,6 +19,7 @@
 #include "mainwindow/cellbox.h"
 #include "mainwindow/eventpump.h"
 #include "mainwindow/filedrop.h"
+#include "mainwindow/filefinder.h"
 #include "mainwindow/formdesign.h"
 #include "mainwindow/gotobox.h"
 #include "mainwindow/gridlayout.h"
@@ -63,6 +64,7 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
     Form_Load();
+    wireFinder();
 }
 
 frmMain::~frmMain()
@@ -463,6 +465,21 @@ void frmMain::goToOffset()
         focusFirstCellAfterPump();
     });
     steeredGoTos->takeLater();
+}
+
+void frmMain::wireFinder()
+{
+    // A match is gone to as a go to from elsewhere is, when the window may.
+    finder = std::make_unique<FileFinder>(*this, FileFinder::Window{
+        [this] { return file.heldDescriptor(); },
+        [this] { return cellOffset(page().topOffset(), page().selectedCell()).value_or(page().topOffset()); },
+        [this] { return !page().isKeyBusy() && !goToBox->isGoingTo() && !steeredGoTos->isPumping(); },
+        [this](std::int32_t offset) {
+            showChanges(pageShown->goToAnswer(offsetToHex(offset)));
+            focusFirstCellAfterPump();
+        },
+        [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); },
+        [this](const QString &text) { lblStatus1->setText(text); }});
 }
 
 // ---- Asked from elsewhere ----

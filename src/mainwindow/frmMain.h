@@ -20,6 +20,7 @@
 class CellBox;
 class frmChanges;
 class frmInspector;
+class FileFinder;
 class GoToBox;
 class QLabel;
 class QPushButton;
@@ -109,6 +110,8 @@ private:
     // Ctrl+J: the changes window comes up, and goes again.
     void toggleChanges();
     void goToOffset();
+    // Ctrl+F, F3, Shift+F3: the search of the whole file.
+    void wireFinder();
 
     // The window's controls, as the design names them.
     std::vector<CellBox *> txtByte;
@@ -136,4 +139,5 @@ private:
     korvan::Steering steering;
     std::unique_ptr<korvan::SteeredGoTos> steeredGoTos; // takes those go tos when the window may
     std::unique_ptr<korvan::EventPump> eventPump; // the pump inside the handlers
+    std::unique_ptr<FileFinder> finder;
 };

@@ -30,6 +30,8 @@ public:
     void pumpEnded();
     // After the go-to box's own go to: one asked meanwhile may go now.
     void takeLater();
+    // Whether a handler of the window is in the middle of a pump.
+    bool isPumping() const { return iPumping > 0; }
 
     // What other programs read of the window, told on its Qt side: the
     // steady clock of its times, and the file held as io2 holds it.

@@ -2,6 +2,7 @@
 // Wayland platform): who it says it is, fast typing across page moves, digits
 // right after the go-to box's Enter on a busy machine, F1, a window switch in
 // the middle of a byte, the inspector beside the page without the keys, the
+// find box below the page, leaving the keys to it once put away, the
 // window's place kept for the next start on X11, and every close on a busy
 // machine ending the program.
 #include <QDir>
@@ -139,6 +140,7 @@ private slots:
     void windowSwitchInTheMiddleOfAByteKeepsTheDigit();
     void f1ShowsTheAboutWindow();
     void inspectorLeavesTheKeysAndThePageToTheMainWindow();
+    void findBoxLeavesThePageAndThenTheKeysToIt();
     void placementKeptForTheNextStartOnX11();
     void everyCloseOnABusyMachineEndsTheProgram();
 };
@@ -377,6 +379,65 @@ void tst_e2e_wayland::inspectorLeavesTheKeysAndThePageToTheMainWindow()
     // The keys are still the page's: the next byte goes into cell 1.
     QVERIFY2(session.type({QStringLiteral("17")}), qPrintable(session.failure()));
     expected[1] = '\x17';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// Ctrl+F opens the find box inside the main window, below the page (no
+// window of its own that the compositor could put over the page or give the
+// keys); Enter goes to the match, and once Escape puts the box away the
+// keys are the page's again.
+void tst_e2e_wayland::findBoxLeavesThePageAndThenTheKeysToIt()
+{
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    QByteArray bytes = numberedPages(2);
+    bytes.replace(0x50, 3, QByteArray("\xC0\xFF\xEE"));
+    WaylandKorvan korvan(session);
+    QVERIFY2(korvan.startOnFile(path, bytes), qPrintable(korvan.diagnostics()));
+    const SwayWindow mainAlone = korvan.window();
+
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("f")), qPrintable(session.failure()));
+    QList<SwayWindow> seen;
+    const auto mainOf = [&](const QList<SwayWindow> &windows) {
+        return std::find_if(windows.begin(), windows.end(), [&](const SwayWindow &window) { return window.id == mainAlone.id; });
+    };
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     seen = session.windows();
+                     const auto main = mainOf(seen);
+                     return main != seen.end() && main->content.height() > mainAlone.content.height();
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("Ctrl+F grew no box below the page; windows: %1").arg(describe(seen))));
+    for (const SwayWindow &window : seen)
+        QVERIFY2(window.pid != korvan.processId() || window.id == mainAlone.id,
+                 qPrintable(QStringLiteral("a window of its own; windows: %1").arg(describe(seen))));
+    const QImage before = korvan.grab();
+    QVERIFY2(session.type({QStringLiteral("C0FFEE"), QStringLiteral("-k"), QStringLiteral("Return")}),
+             qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), before), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.type({QStringLiteral("12")}), qPrintable(session.failure()));
+    QByteArray expected = bytes;
+    expected[0x50] = '\x12';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+
+    // Back into the box, and Escape: the box goes, the window is as before,
+    // and the next byte goes into the cell after the one typed.
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("f")), qPrintable(session.failure()));
+    QVERIFY2(session.type({QStringLiteral("-k"), QStringLiteral("Escape")}), qPrintable(session.failure()));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     seen = session.windows();
+                     const auto main = mainOf(seen);
+                     return main != seen.end() && main->content.height() == mainAlone.content.height();
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("Escape left the box; windows: %1").arg(describe(seen))));
+    QVERIFY2(session.type({QStringLiteral("34")}), qPrintable(session.failure()));
+    expected[0x51] = '\x34';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }

@@ -37,7 +37,7 @@ run_without_display() {
 has_usage_and_keys() {
     local text="$1" piece
     for piece in "Usage: " "[options] FILE" "--version" "--help" "--offset <HEX>" "--interval <MS>" "--fade <S>" "--read-only" "--new-window" \
-        "0 to 7FFFFFFF" "0-9, a-f" "Ctrl+G" "Ctrl+I" "Ctrl+J" "Ctrl+Shift+C" "Ctrl+Shift+V" "mouse wheel" "F1" "About Korvan"; do
+        "0 to 7FFFFFFF" "0-9, a-f" "Ctrl+G" "Ctrl+I" "Ctrl+F" "F3, Shift+F3" "Ctrl+J" "Ctrl+Shift+C" "Ctrl+Shift+V" "mouse wheel" "F1" "About Korvan"; do
         [[ $text == *"$piece"* ]] || return 1
     done
 }

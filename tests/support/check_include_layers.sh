@@ -2,7 +2,7 @@
 # The source folder's includes form layers:
 # - no chain of includes between its parts comes back to where it started
 #   (a part is a header with its source file: cellbox.h and cellbox.cpp);
-# - bytefile/, filewatch/, placement/ and support/ include nothing from mainwindow/,
+# - bytefile/, filewatch/, placement/ and support/ include nothing from mainwindow/, filescan/,
 #   about/, inspector/ or pagereading/, and about/ nothing from mainwindow/ or
 #   pagereading/;
 # - pagereading/ (every clock that decides when the page is read) includes
@@ -14,6 +14,8 @@
 # - changes/ (another program's changes beyond the page) includes only from
 #   inspector/ (its value rules), bytefile/, filewatch/, placement/ and
 #   support/ besides itself: the main window wires it;
+# - filescan/ (reading the whole file: the search) includes only from
+#   bytefile/ and support/ besides itself: the main window wires it;
 # - remote/ (the session bus) stands above the window and is wired by
 #   main.cpp: nothing else includes it, and it includes from mainwindow/ only
 #   what needs no toolkit (the rules and the interface that frmMain implements);
@@ -70,7 +72,7 @@ logic=$(sed -n '/^add_library(korvan_logic/,/^)/p' CMakeLists.txt | sed -n 's/^ 
 while read -r from to; do
     case "$from" in
         bytefile/* | filewatch/* | placement/* | support/*)
-            case "$to" in mainwindow/* | about/* | inspector/* | pagereading/* | remote/* | hexclip/* | changes/*) fail "$from includes $to, a layer above it" ;; esac ;;
+            case "$to" in mainwindow/* | about/* | inspector/* | pagereading/* | remote/* | hexclip/* | changes/* | filescan/*) fail "$from includes $to, a layer above it" ;; esac ;;
         hexclip/*)
             case "$to" in
                 hexclip/* | support/*) ;;
@@ -90,6 +92,11 @@ while read -r from to; do
             case "$to" in
                 pagereading/* | filewatch/* | support/*) ;;
                 *) fail "$from includes $to: the page's reading stands on filewatch/ and support/ only" ;;
+            esac ;;
+        filescan/*)
+            case "$to" in
+                filescan/* | bytefile/* | support/*) ;;
+                *) fail "$from includes $to: the file's scan stands on bytefile/ and support/ only" ;;
             esac ;;
         about/*)
             case "$to" in mainwindow/* | pagereading/* | remote/* | changes/*) fail "$from includes $to, a layer above it" ;; esac ;;
