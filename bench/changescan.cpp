@@ -24,6 +24,7 @@
 #include "changes/scanpacing.h"
 
 using namespace korvan::changes;
+using korvan::DescriptorReader;
 
 namespace {
 

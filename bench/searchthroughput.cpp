@@ -19,10 +19,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "filescan/positionedreader.h"
+#include "bytefile/positionedreader.h"
 #include "filescan/scanner.h"
 
 using namespace korvan::filescan;
+using korvan::DescriptorReader;
 
 namespace {
 

@@ -18,9 +18,9 @@ CopyWindow windowFor(std::int64_t fileSize, std::int32_t pageStart)
 
 void ChangeWatch::take(std::int32_t pageStart)
 {
-    copied = windowFor(file.size(), pageStart);
+    copied = windowFor(std::max<std::int64_t>(file.size(), 0), pageStart);
     kept.assign(static_cast<std::size_t>(copied.length), 0);
-    const std::size_t got = file.readAt(copied.start, kept.data(), kept.size());
+    const std::size_t got = readInto(copied.start, kept.data(), kept.size());
     kept.resize(got);
     bScanning = false;
     runBefore.clear();
@@ -53,7 +53,7 @@ bool ChangeWatch::scanNextChunk(std::int64_t nowMs)
     const std::size_t count = std::min(kChunkBytes, kept.size() - scanAt);
     chunk.resize(count);
     // Bytes past the end of a file that shrank are not compared.
-    const std::size_t got = file.readAt(std::int64_t{copied.start} + static_cast<std::int64_t>(scanAt), chunk.data(), count);
+    const std::size_t got = readInto(std::int64_t{copied.start} + static_cast<std::int64_t>(scanAt), chunk.data(), count);
     compare(scanAt, chunk.data(), got, nowMs);
     if (got < count)
         closeRun(nowMs);
@@ -107,6 +107,13 @@ void ChangeWatch::closeRun(std::int64_t nowMs)
     runAfter.clear();
 }
 
+std::size_t ChangeWatch::readInto(std::int64_t offset, std::uint8_t *into, std::size_t count)
+{
+    // A read that fails reads nothing: the bytes kept stay as they were.
+    const std::int64_t got = file.readAt(offset, into, count);
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
+}
+
 void ChangeWatch::ownBytesWritten(std::int32_t offset, std::size_t count)
 {
     const std::int64_t from = std::int64_t{offset} - copied.start;
@@ -114,7 +121,7 @@ void ChangeWatch::ownBytesWritten(std::int32_t offset, std::size_t count)
         const std::int64_t at = from + static_cast<std::int64_t>(n);
         if (at < 0 || at >= static_cast<std::int64_t>(kept.size()))
             continue;
-        file.readAt(std::int64_t{offset} + static_cast<std::int64_t>(n), &kept[static_cast<std::size_t>(at)], 1);
+        readInto(std::int64_t{offset} + static_cast<std::int64_t>(n), &kept[static_cast<std::size_t>(at)], 1);
     }
 }
 

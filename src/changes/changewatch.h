@@ -18,7 +18,7 @@
 
 #include "changes/changelist.h"
 #include "changes/narrowing.h"
-#include "changes/positionedreader.h"
+#include "bytefile/positionedreader.h"
 
 namespace korvan::changes {
 
@@ -40,7 +40,7 @@ class ChangeWatch {
 public:
     static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 
-    explicit ChangeWatch(const PositionedReader &file) : file(file) {}
+    explicit ChangeWatch(PositionedReader &file) : file(file) {}
 
     // Takes a new copy: the list and the narrowing start again.
     void take(std::int32_t pageStart);
@@ -69,8 +69,10 @@ public:
 private:
     void compare(std::size_t at, const std::uint8_t *read, std::size_t count, std::int64_t nowMs);
     void closeRun(std::int64_t nowMs);
+    // Bytes read at `offset`: how many, 0 when the read fails.
+    std::size_t readInto(std::int64_t offset, std::uint8_t *into, std::size_t count);
 
-    const PositionedReader &file;
+    PositionedReader &file;
     CopyWindow copied;
     std::vector<std::uint8_t> kept;
     std::vector<std::uint8_t> chunk;

@@ -75,7 +75,7 @@ private:
     korvan::inspector::Row chosenType() const;
     std::int64_t wallMs() const;
 
-    std::unique_ptr<korvan::changes::DescriptorReader> reader;
+    std::unique_ptr<korvan::DescriptorReader> reader;
     std::unique_ptr<korvan::changes::ChangeWatch> watch;
     korvan::changes::ScanPacing pacing;
     korvan::FileWatch *fileWatch = nullptr;

@@ -4,7 +4,7 @@
 #include <pthread.h>
 #include <sched.h>
 
-#include "filescan/positionedreader.h"
+#include "bytefile/positionedreader.h"
 
 namespace korvan::filescan {
 

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "filescan/pattern.h"
-#include "filescan/positionedreader.h"
+#include "bytefile/positionedreader.h"
 
 namespace korvan::filescan {
 

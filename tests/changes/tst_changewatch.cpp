@@ -9,6 +9,8 @@
 #include "changes/changewatch.h"
 
 using namespace korvan::changes;
+using korvan::DescriptorReader;
+using korvan::PositionedReader;
 using korvan::inspector::Row;
 
 Q_DECLARE_METATYPE(korvan::changes::Keep)
@@ -19,18 +21,18 @@ namespace {
 class MemoryFile : public PositionedReader {
 public:
     explicit MemoryFile(std::size_t size) : bytes(size, 0) {}
-    std::int64_t size() const override { return static_cast<std::int64_t>(bytes.size()); }
-    std::size_t readAt(std::int64_t offset, std::uint8_t *into, std::size_t count) const override
+    std::int64_t size() override { return static_cast<std::int64_t>(bytes.size()); }
+    std::int64_t readAt(std::int64_t offset, std::uint8_t *into, std::size_t count) override
     {
         ++reads;
         if (offset < 0 || offset >= size())
             return 0;
         const std::size_t got = std::min(count, bytes.size() - static_cast<std::size_t>(offset));
         std::copy_n(bytes.begin() + offset, got, into);
-        return got;
+        return static_cast<std::int64_t>(got);
     }
     std::vector<std::uint8_t> bytes;
-    mutable int reads = 0;
+    int reads = 0;
 };
 
 // "first:marked>now" for each row, newest first.
@@ -181,11 +183,11 @@ void tst_changewatch::windowFollowsThePagePastTheLimit()
     // Nothing is read to find the window: a large "file" that reads zeros.
     class LargeFile : public PositionedReader {
     public:
-        std::int64_t size() const override { return std::int64_t{1} << 31; }
-        std::size_t readAt(std::int64_t, std::uint8_t *into, std::size_t count) const override
+        std::int64_t size() override { return std::int64_t{1} << 31; }
+        std::int64_t readAt(std::int64_t, std::uint8_t *into, std::size_t count) override
         {
             std::fill_n(into, count, 0);
-            return count;
+            return static_cast<std::int64_t>(count);
         }
     } file;
     ChangeWatch watch(file);
@@ -227,9 +229,13 @@ void tst_changewatch::realFileWrittenByAnotherDescriptor()
     ::close(held);
 
     DescriptorReader closed(-1);
-    QCOMPARE(closed.size(), std::int64_t{0});
+    QCOMPARE(closed.size(), std::int64_t{-1});
     std::uint8_t byte = 0;
-    QCOMPARE(closed.readAt(0, &byte, 1), std::size_t{0});
+    QCOMPARE(closed.readAt(0, &byte, 1), std::int64_t{-1});
+    ChangeWatch none(closed);
+    none.take(0);
+    none.scanWhole(1);
+    QCOMPARE(rowsOf(none), QString());
 }
 
 void tst_changewatch::narrowingKeeps_data()

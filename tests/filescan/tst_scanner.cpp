@@ -9,6 +9,8 @@
 #include "filescan/scanner.h"
 
 using namespace korvan::filescan;
+using korvan::DescriptorReader;
+using korvan::PositionedReader;
 
 Q_DECLARE_METATYPE(Direction)
 Q_DECLARE_METATYPE(Outcome)

@@ -1,11 +1,13 @@
 #pragma once
-// Where a scan reads the file: a number of bytes at an offset, in one call,
-// by whatever reads them (the held file's descriptor, bytes in memory).
+// Where the whole file is read from, past the page: a number of bytes at an
+// offset, in one call, by whatever reads them (the held file's descriptor,
+// bytes in memory), never through the file offset that the page's reads and
+// writes move.
 
 #include <cstddef>
 #include <cstdint>
 
-namespace korvan::filescan {
+namespace korvan {
 
 class PositionedReader {
 public:

@@ -1,4 +1,4 @@
-#include "filescan/positionedreader.h"
+#include "bytefile/positionedreader.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvan::filescan {
+namespace korvan {
 
 DescriptorReader::DescriptorReader(int descriptor)
 {
