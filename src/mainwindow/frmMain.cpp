@@ -55,11 +55,7 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
       steering(SteeredGoTos::nowMs())
 {
     goToBox = std::make_unique<GoToBox>(*this);
-    // A go to from elsewhere is the go-to box's own operation, and the focus arrival in cell 0 that follows it.
-    steeredGoTos = std::make_unique<SteeredGoTos>(steering, *goToBox, [this](std::int32_t pageStart) {
-        showChanges(pageShown->goToAnswer(offsetToHex(pageStart)));
-        focusFirstCellAfterPump();
-    });
+    steeredGoTos = std::make_unique<SteeredGoTos>(steering, *goToBox, [this](std::int32_t pageStart) { showPageAt(pageStart); });
     eventPump = std::make_unique<EventPump>(*this, *steeredGoTos);
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
@@ -286,6 +282,12 @@ void frmMain::focusFirstCellAfterPump()
     CellBox::moveFocus(*this, *txtByte[0]);
 }
 
+void frmMain::showPageAt(std::int32_t offset)
+{
+    showChanges(pageShown->goToAnswer(offsetToHex(offset)));
+    focusFirstCellAfterPump();
+}
+
 void frmMain::Form_Activate()
 {
     if (bActivated)
@@ -447,8 +449,7 @@ void frmMain::toggleChanges()
         // A row's offset is gone to as an answer of the go-to box is.
         connect(changes, &frmChanges::goToAsked, this, [this](std::int32_t offset) {
             activateWindow();
-            showChanges(pageShown->goToAnswer(offsetToHex(offset)));
-            focusFirstCellAfterPump();
+            showPageAt(offset);
         });
         changes->fileHeld(file.heldDescriptor(), page().topOffset());
     }
@@ -474,10 +475,7 @@ void frmMain::wireFinder()
         [this] { return file.heldDescriptor(); },
         [this] { return cellOffset(page().topOffset(), page().selectedCell()).value_or(page().topOffset()); },
         [this] { return !page().isKeyBusy() && !goToBox->isGoingTo() && !steeredGoTos->isPumping(); },
-        [this](std::int32_t offset) {
-            showChanges(pageShown->goToAnswer(offsetToHex(offset)));
-            focusFirstCellAfterPump();
-        },
+        [this](std::int32_t offset) { showPageAt(offset); },
         [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); },
         [this](const QString &text) { lblStatus1->setText(text); }});
 }

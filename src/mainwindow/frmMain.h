@@ -86,6 +86,9 @@ private:
     void Form_QueryUnload();
     void openScratchFile();
     void focusFirstCellAfterPump();
+    // Where another part asks to go (the bus, a match, a listed change): as
+    // the go-to box's answer, and the focus arrival in cell 0 that follows it.
+    void showPageAt(std::int32_t offset);
 
     // Cells.
     void txtByte_GotFocus(std::int16_t index);
