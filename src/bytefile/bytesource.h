@@ -1,6 +1,6 @@
 #pragma once
 // Where the page's bytes come from and go to: one byte at a time by 0-based
-// offset (a value of up to 4 bytes in one write), nothing cached. The held
+// offset (a value of up to 8 bytes in one write), nothing cached. The held
 // file implements it; tests use a plain byte array.
 
 #include <cstddef>
@@ -16,7 +16,7 @@ public:
     virtual std::uint8_t READ_IO_BYTE(std::int32_t offset) = 0;
     // Whether the byte reached the file.
     virtual bool WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value) = 0;
-    // Writes 1 to 4 bytes from the offset as one access to the file, so that
+    // Writes 1 to 8 bytes from the offset as one access to the file, so that
     // another program never sees half a value; refused as a byte is (no file,
     // held read-only, an offset below 0, a byte without a record). Whether
     // all of them reached the file.

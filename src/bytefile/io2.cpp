@@ -201,7 +201,7 @@ bool io2::WRITE_IO_BYTE(std::int32_t offset, std::uint8_t value)
 bool io2::isWritableAt(std::int32_t offset, std::size_t count) const
 {
     std::int32_t last = 0;
-    return file->isWritable() && count >= 1 && count <= 4
+    return file->isWritable() && count >= 1 && count <= 8
            && !__builtin_add_overflow(offset, static_cast<std::int32_t>(count - 1), &last) && hasOffset(offset)
            && hasOffset(last);
 }

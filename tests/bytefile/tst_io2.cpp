@@ -402,7 +402,11 @@ void TestIo2::writesValuesInOneAccess_data()
         << QByteArray("\x10\x21\x32\x43\x54\x65\x76\x87\x98\xA9\x00\x00\x5A\x5B", 14);
     QTest::newRow("-1 writes nothing") << -1 << QByteArray("\x5A\x5B", 2) << false << kTenBytes;
     QTest::newRow("no bytes write nothing") << 0 << QByteArray() << false << kTenBytes;
-    QTest::newRow("five bytes write nothing") << 0 << QByteArray("\x01\x02\x03\x04\x05", 5) << false << kTenBytes;
+    QTest::newRow("eight bytes at 2") << 2 << QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8) << true
+        << QByteArray("\x10\x21\x01\x02\x03\x04\x05\x06\x07\x08", 10);
+    QTest::newRow("nine bytes write nothing") << 0 << QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09", 9)
+        << false << kTenBytes;
+    QTest::newRow("eight at 7FFFFFF8: nothing") << 2147483640 << QByteArray(8, '\x01') << false << kTenBytes;
     QTest::newRow("the last byte at 7FFFFFFF: nothing") << 2147483646 << QByteArray("\x5A\x5B", 2) << false
         << kTenBytes;
     QTest::newRow("at 7FFFFFFF: nothing") << 2147483647 << QByteArray("\x5A", 1) << false << kTenBytes;

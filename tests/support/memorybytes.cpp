@@ -45,7 +45,7 @@ bool MemoryBytes::WRITE_IO_BYTES(std::int32_t offset, const std::uint8_t *bytes,
 {
     // The last byte needs a record too.
     const std::int64_t last = std::int64_t{offset} + static_cast<std::int64_t>(count) - 1;
-    if (bRefuse || count < 1 || count > 4 || !hasRecord(offset) || last >= std::numeric_limits<std::int32_t>::max())
+    if (bRefuse || count < 1 || count > 8 || !hasRecord(offset) || last >= std::numeric_limits<std::int32_t>::max())
         return false;
     for (std::size_t n = 0; n < count; ++n) {
         const auto at = static_cast<std::int32_t>(offset + static_cast<std::int32_t>(n));
