@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bytefile/qtfilename.h"
+#include "mainwindow/fileuri.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/gotoanswer.h"
 #include "mainwindow/startoptions.h"
@@ -90,7 +92,7 @@ void describeOptions(QCommandLineParser &parser)
                       QStringLiteral("Open a new window even when a running Korvan shows FILE (without it, "
                                      "a Korvan that holds FILE for writing comes forward and goes to --offset; "
                                      "one that holds it read-only never takes the start).")});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open (created when missing)."));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open (created when missing); a file:// URI of this host names its path."));
 }
 
 QString usageText(const QCommandLineParser &parser)
@@ -171,6 +173,19 @@ void answerHelpAndVersion(const QCommandLineParser &parser)
     }
 }
 
+// A launcher may name the file as a file: URI.
+QString filePathOf(const QCommandLineParser &parser, const QString &word)
+{
+    if (word.isEmpty())
+        return word;
+    const korvan::FileArgument argument =
+        korvan::fileArgumentPath(korvan::bytesOfFileName(word).toStdString(), QSysInfo::machineHostName().toStdString());
+    if (!argument.path)
+        refuseCommandLine(parser, QString::fromStdString(argument.sRefusal) + QStringLiteral(": ") + word);
+    return korvan::textOfFileName(QByteArray::fromStdString(*argument.path));
+}
+
+
 // Answered or refused before the application exists: that needs a display,
 // and makes the runtime folder.
 CommandLine commandLineFrom(int argc, char *argv[])
@@ -195,7 +210,7 @@ CommandLine commandLineFrom(int argc, char *argv[])
     std::vector<std::string> optionsGiven;
     for (const QString &name : parser.optionNames())
         optionsGiven.push_back(name.toStdString());
-    return {files.value(0), options, korvan::startForwards(!files.isEmpty(), optionsGiven),
+    return {filePathOf(parser, files.value(0)), options, korvan::startForwards(!files.isEmpty(), optionsGiven),
             parser.isSet(kOffsetOption)};
 }
 
