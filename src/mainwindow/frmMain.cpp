@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -454,8 +455,12 @@ void frmMain::goToFromElsewhere(std::int32_t pageStart)
     steeredGoTos->asked(pageStart);
 }
 
-void frmMain::comeForward()
+void frmMain::comeForward(const std::string &activationToken)
 {
+    // Qt's Wayland platform activates with the token in this variable (and
+    // then unsets it): a compositor that prevents focus stealing wants it.
+    if (!activationToken.empty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();

@@ -124,6 +124,18 @@ std::optional<QString> korvanHolding(QDBusConnection &bus, const FileIdentity &f
     return answers[*chosen].name;
 }
 
+// The launcher's token, when this start was given one, goes to the window
+// that comes forward in its place.
+QDBusMessage activationCall(const QString &taker)
+{
+    const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    if (token.isEmpty())
+        return korvanCall(taker, QStringLiteral("Activate"));
+    QDBusMessage call = korvanCall(taker, QStringLiteral("ActivateWith"));
+    call << QVariantMap{{QStringLiteral("activation-token"), token}};
+    return call;
+}
+
 bool answered(const QDBusMessage &reply)
 {
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -150,7 +162,7 @@ bool handToRunningKorvan(const QString &path, std::optional<std::int32_t> pageSt
         if (!answered(callBefore(*bus, goTo, deadline)))
             return false;
     }
-    return answered(callBefore(*bus, korvanCall(*taker, QStringLiteral("Activate")), deadline));
+    return answered(callBefore(*bus, activationCall(*taker), deadline));
 }
 
 std::unique_ptr<SteeredObject> serveOnSessionBus(SteeredWindow &window)
