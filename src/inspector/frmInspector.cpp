@@ -149,7 +149,13 @@ void frmInspector::placeRows()
 void frmInspector::showGroup(Group group, bool shown)
 {
     shownGroups[static_cast<std::size_t>(group)] = shown;
+    // What was typed in a row put out of sight is dropped, as when the user
+    // leaves it: an Enter reaching it later writes nothing.
+    for (const Row row : allRows())
+        if (!shown && groupOf(row) == group)
+            inspection.userLeaves(row);
     placeRows();
+    showChanges();
     mWinState::SaveWindowChoice(*this, kGroupsChoice, QString::fromStdString(storedText(shownGroups)));
 }
 
