@@ -32,6 +32,7 @@ wl_proxy *wl_proxy_marshal_constructor(wl_proxy *proxy, std::uint32_t opcode, co
 wl_proxy *wl_proxy_marshal_constructor_versioned(wl_proxy *proxy, std::uint32_t opcode, const wl_interface *interface,
                                                  std::uint32_t version, ...);
 void wl_proxy_marshal(wl_proxy *proxy, std::uint32_t opcode, ...);
+void wl_proxy_destroy(wl_proxy *proxy);
 int wl_proxy_add_listener(wl_proxy *proxy, void (**implementation)(void), void *data);
 }
 
@@ -56,6 +57,8 @@ constexpr std::uint32_t kRegistryBind = 0;
 constexpr std::uint32_t kDisplayGetRegistry = 1;
 constexpr std::uint32_t kGetActivationToken = 1;
 constexpr std::uint32_t kTokenCommit = 3;
+constexpr std::uint32_t kTokenDestroy = 4;
+constexpr std::uint32_t kActivationDestroy = 0;
 
 struct State {
     wl_proxy *registry = nullptr;
@@ -103,12 +106,18 @@ int main()
     wl_proxy_add_listener(token, tokenListener, &state);
     wl_proxy_marshal(token, kTokenCommit);
     wl_display_roundtrip(display);
+    // The token stays valid after the launcher is gone.
+    wl_proxy_marshal(token, kTokenDestroy);
+    wl_proxy_destroy(token);
+    wl_proxy_marshal(state.activation, kActivationDestroy);
+    wl_proxy_destroy(state.activation);
+    wl_proxy_destroy(state.registry);
+    wl_display_roundtrip(display);
+    wl_display_disconnect(display);
     if (state.token.empty()) {
         std::fputs("activationtoken: no token came\n", stderr);
         return 1;
     }
     std::printf("%s\n", state.token.c_str());
-    // The token stays valid after the launcher is gone.
-    wl_display_disconnect(display);
     return 0;
 }
