@@ -215,14 +215,14 @@ CommandLine commandLineFrom(int argc, char *argv[])
 }
 
 // A running Korvan on the file took the start: it goes to --offset, when given.
-bool handedToRunningKorvan(const CommandLine &commandLine)
+bool handedToRunningKorvan(const CommandLine &commandLine, const remote::LauncherTokens &tokens)
 {
     if (!commandLine.bForwards)
         return false;
     std::optional<std::int32_t> pageStart;
     if (commandLine.bOffsetGiven)
         pageStart = commandLine.options.lStartOffset;
-    return remote::handToRunningKorvan(commandLine.path, pageStart);
+    return remote::handToRunningKorvan(commandLine.path, pageStart, tokens);
 }
 
 // The words before "--" are offered to Qt; those after it are file names,
@@ -274,6 +274,7 @@ int main(int argc, char *argv[])
     const CommandLine commandLine = commandLineFrom(argc, argv);
     int qtArgc = wordsForQt(argc, argv);
     requireDisplay(qtArgc, argv);
+    const remote::LauncherTokens launcherTokens = remote::launcherTokensOfThisStart();
     QApplication app(qtArgc, argv);
     QApplication::setOrganizationName(QStringLiteral("Korvan"));
     QApplication::setApplicationName(QStringLiteral("Korvan"));
@@ -281,7 +282,7 @@ int main(int argc, char *argv[])
     // A steady caret: its blink was most of what an idle Korvan costs.
     QApplication::setCursorFlashTime(0);
     QGuiApplication::setDesktopFileName(QLatin1String(korvan::kApplicationId));
-    if (handedToRunningKorvan(commandLine))
+    if (handedToRunningKorvan(commandLine, launcherTokens))
         endProcess(0);
     frmMain window(commandLine.path, commandLine.options);
     EndSignals endSignals;

@@ -32,6 +32,7 @@
 #include "support/controls.h"
 #include "support/hexnumbers.h"
 #include "support/readerview.h"
+#include "support/startupnotice.h"
 
 using namespace korvan;
 
@@ -455,7 +456,7 @@ void frmMain::goToFromElsewhere(std::int32_t pageStart)
     steeredGoTos->asked(pageStart);
 }
 
-void frmMain::comeForward(const std::string &activationToken)
+void frmMain::comeForward(const std::string &activationToken, const std::string &startupId)
 {
     // Qt's Wayland platform activates with the token in this variable (and
     // then unsets it): a compositor that prevents focus stealing wants it.
@@ -464,6 +465,7 @@ void frmMain::comeForward(const std::string &activationToken)
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+    finishStartup(*this, startupId);
 }
 
 // ---- Window events ----
