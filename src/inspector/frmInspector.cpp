@@ -156,6 +156,9 @@ void frmInspector::showGroup(Group group, bool shown)
             inspection.userLeaves(row);
     placeRows();
     showChanges();
+    for (const Row row : allRows())
+        if (shown && groupOf(row) == group)
+            showRow(row);
     mWinState::SaveWindowChoice(*this, kGroupsChoice, QString::fromStdString(storedText(shownGroups)));
 }
 
@@ -181,10 +184,13 @@ void frmInspector::showRow(Row row)
         controls.note->setText(note);
 }
 
+// A row out of sight is set when its group is shown: a screen reader is told
+// of hidden rows too.
 void frmInspector::showChanges()
 {
     for (const Row row : inspection.takeChanges())
-        showRow(row);
+        if (shownGroups[static_cast<std::size_t>(groupOf(row))])
+            showRow(row);
 }
 
 void frmInspector::showOffset(std::optional<std::int32_t> offset)
