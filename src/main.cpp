@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bytefile/qtfilename.h"
+#include "mainwindow/fileuri.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/gotoanswer.h"
 #include "mainwindow/startoptions.h"
@@ -104,7 +106,7 @@ void describeOptions(QCommandLineParser &parser)
                       QStringLiteral("Open a new window even when a running Korvan shows FILE (without it, "
                                      "a Korvan that holds FILE for writing comes forward and goes to --offset; "
                                      "one that holds it read-only never takes the start).")});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open (created when missing)."));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The file to open (created when missing); a file:// URI of this host names its path."));
 }
 
 QString usageText(const QCommandLineParser &parser)
@@ -185,6 +187,19 @@ void answerHelpAndVersion(const QCommandLineParser &parser)
     }
 }
 
+// A launcher may name the file as a file: URI.
+QString filePathOf(const QCommandLineParser &parser, const QString &word)
+{
+    if (word.isEmpty())
+        return word;
+    const korvan::FileArgument argument =
+        korvan::fileArgumentPath(korvan::bytesOfFileName(word).toStdString(), QSysInfo::machineHostName().toStdString());
+    if (!argument.path)
+        refuseCommandLine(parser, QString::fromStdString(argument.sRefusal) + QStringLiteral(": ") + word);
+    return korvan::textOfFileName(QByteArray::fromStdString(*argument.path));
+}
+
+
 // Answered or refused before the application exists: that needs a display,
 // and makes the runtime folder.
 CommandLine commandLineFrom(int argc, char *argv[])
@@ -209,19 +224,19 @@ CommandLine commandLineFrom(int argc, char *argv[])
     std::vector<std::string> optionsGiven;
     for (const QString &name : parser.optionNames())
         optionsGiven.push_back(name.toStdString());
-    return {files.value(0), options, korvan::startForwards(!files.isEmpty(), optionsGiven),
+    return {filePathOf(parser, files.value(0)), options, korvan::startForwards(!files.isEmpty(), optionsGiven),
             parser.isSet(kOffsetOption)};
 }
 
 // A running Korvan on the file took the start: it goes to --offset, when given.
-bool handedToRunningKorvan(const CommandLine &commandLine)
+bool handedToRunningKorvan(const CommandLine &commandLine, const remote::LauncherTokens &tokens)
 {
     if (!commandLine.bForwards)
         return false;
     std::optional<std::int32_t> pageStart;
     if (commandLine.bOffsetGiven)
         pageStart = commandLine.options.lStartOffset;
-    return remote::handToRunningKorvan(commandLine.path, pageStart);
+    return remote::handToRunningKorvan(commandLine.path, pageStart, tokens);
 }
 
 // The words before "--" are offered to Qt; those after it are file names,
@@ -273,6 +288,7 @@ int main(int argc, char *argv[])
     const CommandLine commandLine = commandLineFrom(argc, argv);
     int qtArgc = wordsForQt(argc, argv);
     requireDisplay(qtArgc, argv);
+    const remote::LauncherTokens launcherTokens = remote::launcherTokensOfThisStart();
     korvan::OrderedInputApplication app(qtArgc, argv);
     QApplication::setOrganizationName(QStringLiteral("Korvan"));
     QApplication::setApplicationName(QStringLiteral("Korvan"));
@@ -280,7 +296,7 @@ int main(int argc, char *argv[])
     // A steady caret: its blink was most of what an idle Korvan costs.
     QApplication::setCursorFlashTime(0);
     QGuiApplication::setDesktopFileName(QLatin1String(korvan::kApplicationId));
-    if (handedToRunningKorvan(commandLine))
+    if (handedToRunningKorvan(commandLine, launcherTokens))
         endProcess(0);
     frmMain window(commandLine.path, commandLine.options);
     EndSignals endSignals;

@@ -1,6 +1,6 @@
 #pragma once
 // Where the page's bytes come from and go to: one byte at a time by 0-based
-// offset (a value of up to 4 bytes in one write), nothing cached. The held
+// offset (a value of up to 8 bytes in one write), nothing cached. The held
 // file implements it; tests use a plain byte array.
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "inspector/frmInspector.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -18,15 +19,21 @@ using namespace korvan::inspector;
 
 namespace {
 
-// The layout in logical pixels: a row of name, value and note for each value.
+// The layout in logical pixels: a row of name, value and note for each value
+// shown, and right of them a column of boxes that show or hide each group of
+// rows. The 14 rows first shown fit above or below the main window on a
+// screen of 768 lines.
 namespace design {
 constexpr int rowHeight = 20;
 constexpr int top = 6;
 constexpr QRect name(6, 0, 130, 18);
-constexpr QRect value(138, 0, 120, 18);
-constexpr QRect note(264, 0, 210, 18);
-constexpr int width = 480;
+constexpr QRect value(138, 0, 200, 18);
+constexpr QRect note(344, 0, 210, 18);
+constexpr QRect group(560, 0, 84, 18);
+constexpr int width = 650;
 }
+
+const char kGroupsChoice[] = "_GROUPS";
 
 const QColor kNoteColour(160, 0, 0);
 
@@ -65,8 +72,11 @@ frmInspector::frmInspector(QWidget *owner, ByteSource &file, ValueWriter writer)
 {
     setObjectName(QStringLiteral("frmInspector"));
     setWindowTitle(QString::fromStdString(titleFor(std::nullopt)));
-    setFixedSize(design::width, 2 * design::top + static_cast<int>(kRowCount) * design::rowHeight);
+    const std::optional<QString> stored = mWinState::GetWindowChoice(*this, kGroupsChoice);
+    const std::string storedGroups = stored.value_or(QString()).toStdString();
+    shownGroups = shownGroupsFrom(stored ? &storedGroups : nullptr);
     createControls();
+    placeRows();
     showChanges();
     // Inside the main window, its Ctrl+I serves the rows too.
     if (!isWindow())
@@ -86,22 +96,70 @@ void frmInspector::createControls()
         RowControls &controls = rowControls[index];
         const QString name = QString::fromStdString(rowName(row));
         controls.name = new QLabel(name, this);
-        controls.name->setGeometry(inRow(design::name, index));
         controls.value = new QLineEdit(this);
         controls.value->setObjectName(QStringLiteral("value(%1)").arg(name));
         controls.value->setAccessibleName(name);
         controls.value->setFont(fixedsysFont());
-        controls.value->setGeometry(inRow(design::value, index));
         controls.value->setReadOnly(!isEditable(row));
         controls.value->installEventFilter(this);
         controls.note = new QLabel(this);
         controls.note->setObjectName(QStringLiteral("note(%1)").arg(name));
         setTextColor(controls.note, kNoteColour);
-        controls.note->setGeometry(inRow(design::note, index));
         connect(controls.value, &QLineEdit::textEdited, this,
                 [this, row](const QString &text) { inspection.userEdits(row, text.toStdString()); });
         connect(controls.value, &QLineEdit::returnPressed, this, [this, row] { enterRow(row); });
     }
+    for (const Group group : allGroups()) {
+        const QString name = QString::fromStdString(groupName(group));
+        auto *box = new QCheckBox(name, this);
+        box->setObjectName(QStringLiteral("group(%1)").arg(name));
+        // Tab keeps going round the rows only.
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setChecked(shownGroups[static_cast<std::size_t>(group)]);
+        connect(box, &QCheckBox::toggled, this, [this, group](bool checked) { showGroup(group, checked); });
+        groupBoxes[static_cast<std::size_t>(group)] = box;
+    }
+}
+
+// The shown groups' rows one under the other.
+void frmInspector::placeRows()
+{
+    for (const Row row : allRows()) {
+        const int place = placeOf(row, shownGroups);
+        RowControls &controls = controlsOf(row);
+        for (QWidget *control : {static_cast<QWidget *>(controls.name), static_cast<QWidget *>(controls.value),
+                                 static_cast<QWidget *>(controls.note)})
+            control->setVisible(place >= 0);
+        if (place < 0)
+            continue;
+        const auto at = static_cast<std::size_t>(place);
+        controls.name->setGeometry(inRow(design::name, at));
+        controls.value->setGeometry(inRow(design::value, at));
+        controls.note->setGeometry(inRow(design::note, at));
+    }
+    for (std::size_t n = 0; n < kGroupCount; ++n)
+        groupBoxes[n]->setGeometry(inRow(design::group, n));
+    const int rows = static_cast<int>(std::max(shownRowCount(shownGroups), kGroupCount));
+    setFixedSize(design::width, 2 * design::top + rows * design::rowHeight);
+    // Inside the main window, the main window holds it.
+    if (!isWindow() && isVisible())
+        parentWidget()->setFixedSize(std::max(ownerAlone.width(), width()), ownerAlone.height() + height());
+}
+
+void frmInspector::showGroup(Group group, bool shown)
+{
+    shownGroups[static_cast<std::size_t>(group)] = shown;
+    // What was typed in a row put out of sight is dropped, as when the user
+    // leaves it: an Enter reaching it later writes nothing.
+    for (const Row row : allRows())
+        if (!shown && groupOf(row) == group)
+            inspection.userLeaves(row);
+    placeRows();
+    showChanges();
+    for (const Row row : allRows())
+        if (shown && groupOf(row) == group)
+            showRow(row);
+    mWinState::SaveWindowChoice(*this, kGroupsChoice, QString::fromStdString(storedText(shownGroups)));
 }
 
 frmInspector::RowControls &frmInspector::controlsOf(Row row)
@@ -126,10 +184,13 @@ void frmInspector::showRow(Row row)
         controls.note->setText(note);
 }
 
+// A row out of sight is set when its group is shown: a screen reader is told
+// of hidden rows too.
 void frmInspector::showChanges()
 {
     for (const Row row : inspection.takeChanges())
-        showRow(row);
+        if (shownGroups[static_cast<std::size_t>(groupOf(row))])
+            showRow(row);
 }
 
 void frmInspector::showOffset(std::optional<std::int32_t> offset)

@@ -11,8 +11,10 @@
 #include <optional>
 
 #include "inspector/inspection.h"
+#include "inspector/rowgroups.h"
 #include "inspector/inspectorfeed.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
@@ -49,6 +51,8 @@ private:
     };
 
     void createControls();
+    void placeRows();
+    void showGroup(korvan::inspector::Group group, bool shown);
     void showChanges();
     void showRow(korvan::inspector::Row row);
     void enterRow(korvan::inspector::Row row);
@@ -56,6 +60,8 @@ private:
 
     korvan::inspector::Inspection inspection;
     std::array<RowControls, korvan::inspector::kRowCount> rowControls;
+    korvan::inspector::ShownGroups shownGroups{};
+    std::array<QCheckBox *, korvan::inspector::kGroupCount> groupBoxes{};
     bool bPlaced = false;
     QSize ownerAlone; // the main window's size without the inspector inside
 };

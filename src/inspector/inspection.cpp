@@ -144,6 +144,9 @@ void Inspection::userEnters(Row row)
 void Inspection::userEdits(Row row, const std::string &text)
 {
     userEnters(row);
+    // A row that only shows the bytes takes no entry, whatever reaches it.
+    if (!isEditable(row))
+        return;
     held->shown.text = text;
     held->bEdited = true;
 }

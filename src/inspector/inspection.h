@@ -34,7 +34,7 @@ struct RowView {
 // so nothing is written (what it shows may be older than the file).
 enum class Outcome { Written, Refused, NotWritten, Unedited };
 
-// Writes 1 to 4 bytes at an offset in one access; whether the file took them.
+// Writes 1 to 8 bytes at an offset in one access; whether the file took them.
 using ValueWriter = std::function<bool(std::int32_t offset, const std::uint8_t *bytes, std::size_t count)>;
 
 // "Inspector at 0005"; "Inspector" while no offset is selected.

@@ -35,6 +35,7 @@
 #include "support/controls.h"
 #include "support/hexnumbers.h"
 #include "support/readerview.h"
+#include "support/startupnotice.h"
 
 using namespace korvan;
 
@@ -492,11 +493,16 @@ void frmMain::goToFromElsewhere(std::int32_t pageStart)
     steeredGoTos->asked(pageStart);
 }
 
-void frmMain::comeForward()
+void frmMain::comeForward(const std::string &activationToken, const std::string &startupId)
 {
+    // Qt's Wayland platform activates with the token in this variable (and
+    // then unsets it): a compositor that prevents focus stealing wants it.
+    if (!activationToken.empty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+    finishStartup(*this, startupId);
 }
 
 // ---- Window events ----

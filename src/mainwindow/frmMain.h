@@ -47,7 +47,7 @@ public:
     // Asked by another program, through the session bus.
     korvan::SteeredState steeredState() const override;
     void goToFromElsewhere(std::int32_t pageStart) override;
-    void comeForward() override;
+    void comeForward(const std::string &activationToken, const std::string &startupId) override;
 
 protected:
     bool event(QEvent *event) override;

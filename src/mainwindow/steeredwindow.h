@@ -39,8 +39,10 @@ public:
     // it, and one that comes while the user goes to an offset is dropped when
     // the user answers the go-to box and done when the user cancels it.
     virtual void goToFromElsewhere(std::int32_t pageStart) = 0;
-    // Raised and activated, also from minimised.
-    virtual void comeForward() = 0;
+    // Raised and activated, also from minimised; with the launcher's
+    // activation token (Wayland) or startup id (X11) when one was given
+    // (empty: none).
+    virtual void comeForward(const std::string &activationToken, const std::string &startupId) = 0;
 
     // Called after each change that the window shows.
     void onStateShown(std::function<void()> listener) { stateShown = std::move(listener); }

@@ -81,4 +81,21 @@ void GetWindowState(QWidget &window)
     window.move(window.pos().x(), *top);
 }
 
+void SaveWindowChoice(const QWidget &window, const char *name, const QString &text)
+{
+    QSettings store(kApplication, kApplication);
+    store.beginGroup(kSection);
+    store.setValue(keyOf(window, name), text);
+}
+
+std::optional<QString> GetWindowChoice(const QWidget &window, const char *name)
+{
+    QSettings store(kApplication, kApplication);
+    store.beginGroup(kSection);
+    const QString key = keyOf(window, name);
+    if (!store.contains(key))
+        return std::nullopt;
+    return store.value(key).toString();
+}
+
 }

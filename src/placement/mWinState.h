@@ -2,6 +2,9 @@
 // A window's place on the screen from one run to the next, kept in the user's
 // settings under the window's objectName.
 
+#include <QString>
+#include <optional>
+
 class QWidget;
 
 namespace mWinState {
@@ -14,5 +17,9 @@ void SaveWindowState(QWidget &window);
 // Moves the window to its stored position, pulled back onto the primary screen.
 // The stored size is not applied.
 void GetWindowState(QWidget &window);
+
+// A choice of the window's own (what it shows), kept beside its place.
+void SaveWindowChoice(const QWidget &window, const char *name, const QString &text);
+std::optional<QString> GetWindowChoice(const QWidget &window, const char *name);
 
 }

@@ -124,6 +124,22 @@ std::optional<QString> korvanHolding(QDBusConnection &bus, const FileIdentity &f
     return answers[*chosen].name;
 }
 
+// The launcher's token or startup id, when this start was given one, goes to
+// the window that comes forward in its place.
+QDBusMessage activationCall(const QString &taker, const LauncherTokens &tokens)
+{
+    QVariantMap platformData;
+    if (!tokens.activationToken.isEmpty())
+        platformData.insert(QStringLiteral("activation-token"), tokens.activationToken);
+    if (!tokens.startupId.isEmpty())
+        platformData.insert(QStringLiteral("desktop-startup-id"), tokens.startupId);
+    if (platformData.isEmpty())
+        return korvanCall(taker, QStringLiteral("Activate"));
+    QDBusMessage call = korvanCall(taker, QStringLiteral("ActivateWith"));
+    call << platformData;
+    return call;
+}
+
 bool answered(const QDBusMessage &reply)
 {
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -131,7 +147,12 @@ bool answered(const QDBusMessage &reply)
 
 }
 
-bool handToRunningKorvan(const QString &path, std::optional<std::int32_t> pageStart)
+LauncherTokens launcherTokensOfThisStart()
+{
+    return {qEnvironmentVariable("XDG_ACTIVATION_TOKEN"), qEnvironmentVariable("DESKTOP_STARTUP_ID")};
+}
+
+bool handToRunningKorvan(const QString &path, std::optional<std::int32_t> pageStart, const LauncherTokens &tokens)
 {
     // Counted from before the connection: the bus's own answers are part of it.
     const QDeadlineTimer deadline(kForwardBudgetMs);
@@ -150,7 +171,7 @@ bool handToRunningKorvan(const QString &path, std::optional<std::int32_t> pageSt
         if (!answered(callBefore(*bus, goTo, deadline)))
             return false;
     }
-    return answered(callBefore(*bus, korvanCall(*taker, QStringLiteral("Activate")), deadline));
+    return answered(callBefore(*bus, activationCall(*taker, tokens), deadline));
 }
 
 std::unique_ptr<SteeredObject> serveOnSessionBus(SteeredWindow &window)

@@ -81,7 +81,13 @@ void SteeredObject::GoTo(qlonglong offset)
 
 void SteeredObject::Activate()
 {
-    window.comeForward();
+    window.comeForward({}, {});
+}
+
+void SteeredObject::ActivateWith(const QVariantMap &platformData)
+{
+    window.comeForward(platformData.value(QStringLiteral("activation-token")).toString().toStdString(),
+                       platformData.value(QStringLiteral("desktop-startup-id")).toString().toStdString());
 }
 
 void SteeredObject::stateShown()

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include "mainwindow/steeredwindow.h"
 #include "remote/propertypacing.h"
@@ -43,6 +44,7 @@ public:
 public slots:
     void GoTo(qlonglong offset);
     void Activate();
+    void ActivateWith(const QVariantMap &platformData);
 
 private:
     void stateShown();

@@ -405,6 +405,9 @@ void TestIo2::writesValuesInOneAccess_data()
     QTest::newRow("more than a paste writes nothing") << 0 << QByteArray(65537, '\x01') << false << kTenBytes;
     QTest::newRow("a paste of five bytes") << 2 << QByteArray("\x01\x02\x03\x04\x05", 5) << true
                                            << QByteArray("\x10\x21\x01\x02\x03\x04\x05\x87\x98\xA9", 10);
+    QTest::newRow("eight bytes at 2") << 2 << QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8) << true
+        << QByteArray("\x10\x21\x01\x02\x03\x04\x05\x06\x07\x08", 10);
+    QTest::newRow("eight at 7FFFFFF8: nothing") << 2147483640 << QByteArray(8, '\x01') << false << kTenBytes;
     QTest::newRow("the last byte at 7FFFFFFF: nothing") << 2147483646 << QByteArray("\x5A\x5B", 2) << false
         << kTenBytes;
     QTest::newRow("at 7FFFFFFF: nothing") << 2147483647 << QByteArray("\x5A", 1) << false << kTenBytes;

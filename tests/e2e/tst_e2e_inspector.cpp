@@ -23,7 +23,7 @@ using e2e::XSession;
 namespace {
 
 // The inspector's layout in client coordinates: a row of 20 px from y 6 for
-// each value, the value's field at x 138 (120 px wide), the note at x 264.
+// each value, the value's field at x 138 (200 px wide), the note at x 344.
 constexpr int kRowBinary = 0;
 constexpr int kRowCharacter = 1;
 constexpr int kRowUnsigned8 = 2;
@@ -31,6 +31,19 @@ constexpr int kRowUnsigned16LE = 4;
 constexpr int kRowUnsigned16BE = 5;
 constexpr int kRowUnsigned32LE = 8;
 constexpr int kRowSigned32LE = 10;
+// With the 16- and 32-bit groups hidden and the 64-bit group shown, below the
+// four 8-bit rows, so that the inspector still fits above the main window.
+constexpr int kRowUnsigned64LE = 4;
+constexpr int kRowSigned64BE = 7;
+constexpr int kRowFloat64BE = 9;
+// The boxes that show or hide each group, in a column right of the rows.
+QPoint groupBox(int group)
+{
+    return {568, 6 + 20 * group + 9};
+}
+constexpr int kGroup16Bit = 1;
+constexpr int kGroup32Bit = 2;
+constexpr int kGroup64Bit = 4;
 
 QRect valueArea(int row)
 {
@@ -46,7 +59,7 @@ QRect valueStartArea(int row)
 
 QRect noteArea(int row)
 {
-    return {264, 6 + 20 * row, 210, 18};
+    return {344, 6 + 20 * row, 210, 18};
 }
 
 // The note's dark red, antialiased: red well above green and blue.
@@ -158,6 +171,17 @@ struct InspectedProgram {
                                                                + korvan.diagnostics()
                                                          : session.failure() + QLatin1Char(' ') + korvan.diagnostics();
     }
+    // Clicks the boxes that hide the 16- and 32-bit rows and show the 64-bit
+    // ones, and waits for the window to hold the 8- and 64-bit rows.
+    bool show64BitRows()
+    {
+        const int before = session.frameGeometry(inspector).height();
+        for (const int group : {kGroup64Bit, kGroup16Bit, kGroup32Bit})
+            if (!session.clickAt(inspector, groupBox(group)))
+                return false;
+        return QTest::qWaitFor([&] { return session.frameGeometry(inspector).height() == before - 4 * 20; },
+                               e2e::kWaitDeadlineMs);
+    }
     // Clicks into the row's field, replaces its text with the entry and ends it with the key.
     bool enterInRow(int row, const QString &entry, const QString &endKey)
     {
@@ -187,6 +211,8 @@ private slots:
     void reReadLeavesTheRowTheUserIsIn();
     void enterOnARowNotEditedWritesNothing();
     void placeSurvivesRestart();
+    void shown64BitGroupIsKept();
+    void enterOnA64BitRowNotEditedWritesNothing();
 
 };
 
@@ -250,23 +276,33 @@ void tst_e2e_inspector::anotherProgramsWriteShowsRed()
 
 void tst_e2e_inspector::valueEnteredInARowIsWritten_data()
 {
+    QTest::addColumn<bool>("show64Bit");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("1000 in 16-bit LE") << kRowUnsigned16LE << "1000" << QByteArray("\xE8\x03", 2);
-    QTest::newRow("0x1234 in 16-bit BE") << kRowUnsigned16BE << "0x1234" << QByteArray("\x12\x34", 2);
-    QTest::newRow("-2 in 32-bit signed LE") << kRowSigned32LE << "-2" << QByteArray("\xFE\xFF\xFF\xFF", 4);
+    QTest::newRow("1000 in 16-bit LE") << false << kRowUnsigned16LE << "1000" << QByteArray("\xE8\x03", 2);
+    QTest::newRow("0x1234 in 16-bit BE") << false << kRowUnsigned16BE << "0x1234" << QByteArray("\x12\x34", 2);
+    QTest::newRow("-2 in 32-bit signed LE") << false << kRowSigned32LE << "-2" << QByteArray("\xFE\xFF\xFF\xFF", 4);
+    QTest::newRow("0x0102030405060708 in 64-bit LE") << true << kRowUnsigned64LE << "0x0102030405060708"
+                                                     << QByteArray("\x08\x07\x06\x05\x04\x03\x02\x01", 8);
+    QTest::newRow("INT64_MIN in 64-bit signed BE") << true << kRowSigned64BE << "-9223372036854775808"
+                                                   << QByteArray("\x80\x00\x00\x00\x00\x00\x00\x00", 8);
+    QTest::newRow("-2.5 in 64-bit float BE") << true << kRowFloat64BE << "-2.5"
+                                             << QByteArray("\xC0\x04\x00\x00\x00\x00\x00\x00", 8);
 }
 
 void tst_e2e_inspector::valueEnteredInARowIsWritten()
 {
+    QFETCH(bool, show64Bit);
     QFETCH(int, row);
     QFETCH(QString, entry);
     QFETCH(QByteArray, bytes);
 
     InspectedProgram program;
     QVERIFY2(program.start(), qPrintable(program.failure()));
+    if (show64Bit)
+        QVERIFY2(program.show64BitRows(), qPrintable(program.session.failure()));
     QVERIFY2(program.enterInRow(row, entry, QStringLiteral("Return")), qPrintable(program.session.failure()));
 
     QByteArray expected = numberedPage();
@@ -293,19 +329,24 @@ void tst_e2e_inspector::valueEnteredInARowIsWritten()
 
 void tst_e2e_inspector::refusedOrLeftEntryWritesNothing_data()
 {
+    QTest::addColumn<bool>("show64Bit");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("endKey");
     QTest::addColumn<bool>("noted"); // a reason shows beside the row
 
-    QTest::newRow("300 in 8-bit") << kRowUnsigned8 << "300" << "Return" << true;
-    QTest::newRow("-1 in 16-bit unsigned") << kRowUnsigned16LE << "-1" << "Return" << true;
-    QTest::newRow("text in 32-bit signed") << kRowSigned32LE << "lives" << "Return" << true;
-    QTest::newRow("Escape after 1000") << kRowUnsigned16LE << "1000" << "Escape" << false;
+    QTest::newRow("300 in 8-bit") << false << kRowUnsigned8 << "300" << "Return" << true;
+    QTest::newRow("-1 in 16-bit unsigned") << false << kRowUnsigned16LE << "-1" << "Return" << true;
+    QTest::newRow("text in 32-bit signed") << false << kRowSigned32LE << "lives" << "Return" << true;
+    QTest::newRow("Escape after 1000") << false << kRowUnsigned16LE << "1000" << "Escape" << false;
+    QTest::newRow("2^64 in 64-bit unsigned") << true << kRowUnsigned64LE << "18446744073709551616" << "Return" << true;
+    QTest::newRow("1e309 in 64-bit float") << true << kRowFloat64BE << "1e309" << "Return" << true;
+    QTest::newRow("Escape after 7 in 64-bit") << true << kRowSigned64BE << "7" << "Escape" << false;
 }
 
 void tst_e2e_inspector::refusedOrLeftEntryWritesNothing()
 {
+    QFETCH(bool, show64Bit);
     QFETCH(int, row);
     QFETCH(QString, entry);
     QFETCH(QString, endKey);
@@ -313,6 +354,8 @@ void tst_e2e_inspector::refusedOrLeftEntryWritesNothing()
 
     InspectedProgram program;
     QVERIFY2(program.start(), qPrintable(program.failure()));
+    if (show64Bit)
+        QVERIFY2(program.show64BitRows(), qPrintable(program.session.failure()));
     const QImage before = waitForWindowShot(program.session, program.inspector, [row](const QImage &shot) {
         return KorvanWindow::countPixels(shot, valueArea(row), KorvanWindow::isBlack) > 0;
     });
@@ -449,6 +492,53 @@ void tst_e2e_inspector::placeSurvivesRestart()
                  e2e::kWaitDeadlineMs),
              qPrintable(QStringLiteral("inspector at (%1, %2)").arg(seen.x()).arg(seen.y())));
     QVERIFY2(second.closesCleanly(), qPrintable(second.diagnostics()));
+}
+
+// The groups shown stay shown from one run to the next, with the place.
+void tst_e2e_inspector::shown64BitGroupIsKept()
+{
+    InspectedProgram program;
+    QVERIFY2(program.start(), qPrintable(program.failure()));
+    const int alone = program.session.frameGeometry(program.inspector).height();
+    QVERIFY2(program.show64BitRows(), qPrintable(program.session.failure()));
+    QCOMPARE(storedEntry(program.session, QStringLiteral("frmInspector_GROUPS")),
+             QStringLiteral("8-bit,64-bit"));
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
+
+    KorvanWindow second(program.session);
+    const QString again = startWithInspector(program.session, second, program.path);
+    QVERIFY(!again.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(program.session.frameGeometry(again).height(), alone - 4 * 20, e2e::kWaitDeadlineMs);
+    QVERIFY2(second.closesCleanly(), qPrintable(second.diagnostics()));
+}
+
+// As in the 32-bit row: the 64-bit row shows a value read before another
+// program wrote its last byte; an Enter there without an edit writes nothing.
+void tst_e2e_inspector::enterOnA64BitRowNotEditedWritesNothing()
+{
+    InspectedProgram program;
+    QVERIFY2(program.start(), qPrintable(program.failure()));
+    QVERIFY2(program.show64BitRows(), qPrintable(program.session.failure()));
+    QVERIFY2(program.session.clickAt(program.inspector, valueArea(kRowUnsigned64LE).center()),
+             qPrintable(program.session.failure()));
+    QVERIFY(e2e::writeBytesFromOutside(program.path, {7}, QByteArray("\x11", 1)));
+    // Once the page shows it red, the inspector has been read again under the user.
+    QVERIFY(!program.korvan.waitForScreen([](const QImage &shot) {
+                               return KorvanWindow::cellsWith(shot, KorvanWindow::isRed).contains(7);
+                           }).isNull());
+    QVERIFY2(program.session.pressKeys({QStringLiteral("Return")}), qPrintable(program.session.failure()));
+    // Then a byte typed in cell 9, so the Enter has surely been handled.
+    QVERIFY2(program.session.clickAt(program.korvan.mainWindow(), KorvanWindow::cellRect(9).center())
+                 && program.session.typeText(QStringLiteral("77")),
+             qPrintable(program.session.failure()));
+    QByteArray expected = numberedPage();
+    expected[7] = '\x11';
+    expected[9] = '\x77';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(program.path), expected, e2e::kWaitDeadlineMs);
+    const QList<int> blue = KorvanWindow::cellsWith(program.korvan.grab(), KorvanWindow::isBlue);
+    QCOMPARE(blue, QList<int>{9});
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(program.path), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_inspector)

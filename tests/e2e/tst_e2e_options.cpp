@@ -2,6 +2,7 @@
 // at --offset as after a go to, --read-only writes nothing that is typed, and
 // with --interval 50 another program's write shows up red.
 #include <QFile>
+#include <QUrl>
 #include <QTest>
 
 #include "korvanwindow.h"
@@ -36,6 +37,7 @@ private slots:
     void pageStartsAtOffsetAsAfterGoTo();
     void readOnlyWritesNothingTyped();
     void shortIntervalShowsAnotherProgramsWrite();
+    void fileUriOpensItsPath();
 };
 
 void tst_e2e_options::pageStartsAtOffsetAsAfterGoTo_data()
@@ -128,6 +130,27 @@ void tst_e2e_options::shortIntervalShowsAnotherProgramsWrite()
     QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path).left(1), QByteArray("\x12", 1), e2e::kWaitDeadlineMs);
     QCOMPARE(KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isBlue), QList<int>{0});
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// A launcher may name the file as a file: URI, its blanks percent-encoded:
+// Korvan opens that path, and a typed byte goes into that file.
+void tst_e2e_options::fileUriOpensItsPath()
+{
+    XSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("a b.bin"));
+    const QByteArray bytes = e2e::numberedPage();
+    QVERIFY(writeFile(path, bytes));
+    const QString uri = QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+    KorvanWindow korvan(session);
+    QVERIFY2(korvan.start({uri}), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.waitForWindow() && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.title().endsWith(QStringLiteral("/a b.bin")), qPrintable(korvan.title()));
+    QVERIFY2(korvan.typeText(QStringLiteral("12")), qPrintable(session.failure()));
+    QByteArray expected = bytes;
+    expected[0] = '\x12';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 

@@ -173,6 +173,7 @@ private slots:
     void editingStartIsNotHandedToReadOnlyKorvan_data();
     void editingStartIsNotHandedToReadOnlyKorvan();
     void floodOfGoToKeepsKeysAndClose();
+    void secondStartHandsOnTheStartupId();
 
 private:
     bool startSession(XSession &session);
@@ -552,6 +553,38 @@ void tst_e2e_remote::activateBringsWindowForward()
     QTRY_COMPARE_WITH_TIMEOUT(session.activeWindow(), first.mainWindow(), e2e::kWaitDeadlineMs);
     QVERIFY2(first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
     QVERIFY2(other.closesCleanly(), qPrintable(other.diagnostics()));
+    QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
+}
+
+// A second start given a launcher's startup id hands it on: the window that
+// comes forward in its place takes it as its _NET_STARTUP_ID, by which a
+// window manager that prevents focus stealing matches it to the start.
+void tst_e2e_remote::secondStartHandsOnTheStartupId()
+{
+    XSession session;
+    const QString path = startWithPageFile(session, 4);
+    QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
+    KorvanWindow first(session);
+    QVERIFY2(startShown(first, {path}), qPrintable(first.diagnostics()));
+    const QString id = QStringLiteral("launcher-7-korvan-e2e_TIME1000");
+
+    KorvanWindow second(session);
+    QVERIFY2(second.start({QStringLiteral("DESKTOP_STARTUP_ID=") + id, KorvanWindow::builtProgram(), path},
+                          QStringLiteral("env")),
+             qPrintable(second.diagnostics()));
+    QVERIFY2(second.waitForExit(), qPrintable(second.diagnostics()));
+    QVERIFY2(second.exitedNormally() && second.exitCode() == 0, qPrintable(second.diagnostics()));
+    QByteArray property;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return session.run(QStringLiteral("xprop"),
+                                        {QStringLiteral("-id"), first.mainWindow(), QStringLiteral("_NET_STARTUP_ID")},
+                                        &property)
+                            && property.contains(QByteArray("\"") + id.toUtf8() + "\"");
+                 },
+                 e2e::kWaitDeadlineMs),
+             property.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(session.activeWindow(), first.mainWindow(), e2e::kWaitDeadlineMs);
     QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
 }
 

@@ -5,7 +5,9 @@
 // edited; a re-read sets only rows whose value changed, never the one the user
 // is in.
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QSettings>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -96,6 +98,7 @@ private slots:
     void readOnlyShowsNotWritten();
     void reReadLeavesTheRowTheUserIsIn();
     void enterOnARowNotEditedWritesNothing();
+    void groupsAreShownOrHiddenAndKept();
 
 private:
     // Shown, active, the fixture of 20 bytes (byte i is 0x37 + i) dropped on it.
@@ -375,6 +378,56 @@ void TestFrmInspector::enterOnARowNotEditedWritesNothing()
     QCOMPARE(row->text(), QStringLiteral("48042")); // AA BB
     QCOMPARE(textColorOf(row), kRed);
     QVERIFY(!cellColours(window).contains(kBlue));
+}
+
+// The 64-bit group is hidden at first and shown by its box below the rows
+// shown before; the choice is stored and the next inspector takes it. A row
+// hidden while the user typed in it writes nothing.
+void TestFrmInspector::groupsAreShownOrHiddenAndKept()
+{
+    QSettings(QStringLiteral("Korvan"), QStringLiteral("Korvan")).remove(QStringLiteral("WinStates/frmInspector_GROUPS"));
+    const QString k64LE = QStringLiteral("64-bit unsigned LE");
+    {
+        frmMain window(QString{}, withoutReRead());
+        const QString path = showWithFixture(window);
+        QVERIFY(!path.isEmpty());
+        frmInspector *inspector = openInspector(window);
+        QVERIFY(inspector != nullptr);
+        QLineEdit *wide = valueRow(*inspector, k64LE);
+        QVERIFY(wide != nullptr && !wide->isVisible());
+        QCOMPARE(valueRow(*inspector, QStringLiteral("32-bit float BE"))->y(), 6 + 13 * 20);
+        const int height = inspector->height();
+        auto *box = inspector->findChild<QCheckBox *>(QStringLiteral("group(64-bit)"));
+        QVERIFY(box != nullptr && !box->isChecked());
+        QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+        box->click();
+        QVERIFY(wide->isVisible());
+        QCOMPARE(wide->y(), 6 + 14 * 20);
+        QCOMPARE(wide->text(), QStringLiteral("4484807029008447543")); // 37 38 .. 3E
+        QCOMPARE(inspector->height(), height + 6 * 20);
+        QCOMPARE(QSettings(QStringLiteral("Korvan"), QStringLiteral("Korvan"))
+                     .value(QStringLiteral("WinStates/frmInspector_GROUPS"))
+                     .toString(),
+                 QStringLiteral("8-bit,16-bit,32-bit,64-bit"));
+
+        // Typed, and its group hidden before Enter.
+        QLineEdit *row = valueRow(*inspector, k16LE);
+        row->setFocus();
+        row->selectAll();
+        QTest::keyClicks(row, QStringLiteral("1000"));
+        inspector->findChild<QCheckBox *>(QStringLiteral("group(16-bit)"))->click();
+        QVERIFY(!row->isVisible());
+        QCOMPARE(valueRow(*inspector, QStringLiteral("32-bit unsigned LE"))->y(), 6 + 4 * 20);
+        QTest::keyClick(inspector->focusWidget() != nullptr ? inspector->focusWidget() : inspector, Qt::Key_Return);
+        QCOMPARE(bytesOnDisk(path), fixtureBytes(20));
+    }
+    frmMain again(QString{}, withoutReRead());
+    QVERIFY(!showWithFixture(again).isEmpty());
+    frmInspector *inspector = openInspector(again);
+    QVERIFY(inspector != nullptr);
+    QVERIFY(valueRow(*inspector, k64LE)->isVisible());
+    QVERIFY(!valueRow(*inspector, k16LE)->isVisible());
+    QCOMPARE(valueRow(*inspector, k64LE)->y(), 6 + 10 * 20);
 }
 
 QTEST_MAIN(TestFrmInspector)

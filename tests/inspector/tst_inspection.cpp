@@ -101,6 +101,9 @@ private slots:
     void enterWithoutAnEditWritesNothing_data();
     void enterWithoutAnEditWritesNothing();
     void aNewOffsetDropsWhatTheUserTyped();
+    void wideRowsKeepTheUsersRow();
+    void rowsThatOnlyShowTakeNoEntry_data();
+    void rowsThatOnlyShowTakeNoEntry();
 };
 
 void TestInspection::reading_data()
@@ -114,6 +117,14 @@ void TestInspection::reading_data()
     QTest::newRow("inside: float LE at 2") << qint64(2) << Row::Float32LE << "1";
     QTest::newRow("inside: float BE at 2") << qint64(2) << Row::Float32BE << "4.6006e-41";
     QTest::newRow("inside: character at 6") << qint64(6) << Row::Character << "A";
+    QTest::newRow("inside: UTF-8 at 6") << qint64(6) << Row::Utf8 << "\"A\" U+0041, 1 byte";
+    QTest::newRow("inside: UTF-8 at 7, FF") << qint64(7) << Row::Utf8 << "not UTF-8";
+    QTest::newRow("eight before the end: 64-bit LE") << qint64(2) << Row::Unsigned64LE << "4791829184248807424";
+    QTest::newRow("eight before the end: 64-bit signed BE") << qint64(2) << Row::Signed64BE << "141009178558274";
+    QTest::newRow("eight before the end: double LE") << qint64(2) << Row::Float64LE << "2198823237632";
+    QTest::newRow("seven before the end: 64-bit") << qint64(3) << Row::Unsigned64LE << kDash;
+    QTest::newRow("seven before the end: double") << qint64(3) << Row::Float64BE << kDash;
+    QTest::newRow("seven before the end: 32-bit hex") << qint64(3) << Row::Hex32BE << "00803F41";
     QTest::newRow("inside: 8-bit signed at 7") << qint64(7) << Row::Signed8 << "-1";
     QTest::newRow("inside: 16-bit signed BE at 7") << qint64(7) << Row::Signed16BE << "-129";
     QTest::newRow("four before the end: 32-bit") << qint64(6) << Row::Signed32LE << "1115684673";
@@ -138,6 +149,8 @@ void TestInspection::reading_data()
     QTest::newRow("7FFFFFFE: 16-bit needs 7FFFFFFF") << qint64(0x7FFFFFFE) << Row::Signed16LE << kDash;
     QTest::newRow("7FFFFFFF: 8-bit, no record") << qint64(0x7FFFFFFF) << Row::Unsigned8 << kDash;
     QTest::newRow("7FFFFFFF: character") << qint64(0x7FFFFFFF) << Row::Character << kDash;
+    QTest::newRow("7FFFFFFB: 64-bit needs 7FFFFFFF and on") << qint64(0x7FFFFFFB) << Row::Unsigned64LE << kDash;
+    QTest::newRow("7FFFFFFE: UTF-8") << qint64(0x7FFFFFFE) << Row::Utf8 << "U+0004, 1 byte";
 }
 
 void TestInspection::reading()
@@ -178,7 +191,9 @@ void TestInspection::anotherProgramsChangeTurnsRed_data()
     QTest::newRow("the selected byte: every row") << 0 << rowsReaching(0);
     QTest::newRow("the second byte: 16- and 32-bit rows") << 1 << rowsReaching(1);
     QTest::newRow("the fourth byte: 32-bit rows") << 3 << rowsReaching(3);
-    QTest::newRow("the fifth byte: none") << 4 << QList<Row>();
+    QTest::newRow("the fifth byte: 64-bit rows") << 4 << rowsReaching(4);
+    QTest::newRow("the eighth byte: 64-bit rows") << 7 << rowsReaching(7);
+    QTest::newRow("the ninth byte: none") << 8 << QList<Row>();
 }
 
 void TestInspection::anotherProgramsChangeTurnsRed()
@@ -267,6 +282,25 @@ void TestInspection::enter_data()
                           << "ten" << "not a number";
     QTest::newRow("the file takes nothing") << qint64(2) << Row::Unsigned16LE << "1000" << true
                                             << Outcome::NotWritten << Writes{} << "0" << "not written";
+    QTest::newRow("-2.5 in double LE at 1") << qint64(1) << Row::Float64LE << "-2.5" << false << Outcome::Written
+        << Writes{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0x04}, {8, 0xC0}} << "-2.5" << "";
+    QTest::newRow("INT64_MIN in 64-bit signed BE") << qint64(0) << Row::Signed64BE << "-9223372036854775808" << false
+        << Outcome::Written << Writes{{0, 0x80}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}
+        << "-9223372036854775808" << "";
+    QTest::newRow("64-bit across the end: the file grows") << qint64(6) << Row::Unsigned64BE << "0x1122334455667788"
+        << false << Outcome::Written
+        << Writes{{6, 0x11}, {7, 0x22}, {8, 0x33}, {9, 0x44}, {10, 0x55}, {11, 0x66}, {12, 0x77}, {13, 0x88}}
+        << "1234605616436508552" << "";
+    QTest::newRow("hex 3E8 in 16-bit hex LE") << qint64(2) << Row::Hex16LE << "3E8" << false << Outcome::Written
+                                              << Writes{{2, 0xE8}, {3, 0x03}} << "03E8" << "";
+    QTest::newRow("2^64 in 64-bit") << qint64(0) << Row::Unsigned64LE << "18446744073709551616" << false
+        << Outcome::Refused << Writes{} << "18446744073709551616" << "does not fit 64-bit unsigned";
+    QTest::newRow("1e309 in double") << qint64(0) << Row::Float64BE << "1e309" << false << Outcome::Refused
+                                     << Writes{} << "1e309" << "does not fit 64-bit float";
+    QTest::newRow("the file takes no 64-bit value") << qint64(2) << Row::Signed64LE << "1" << true
+        << Outcome::NotWritten << Writes{} << "4791829184248807424" << "not written";
+    QTest::newRow("64-bit past 7FFFFFFE") << qint64(0x7FFFFFF8) << Row::Unsigned64LE << "1" << false
+        << Outcome::Refused << Writes{} << "1" << "past the last offset 7FFFFFFE";
     QTest::newRow("past 7FFFFFFE") << qint64(0x7FFFFFFE) << Row::Unsigned16LE << "1" << false << Outcome::Refused
                                    << Writes{} << "1" << "past the last offset 7FFFFFFE";
 }
@@ -461,6 +495,54 @@ void TestInspection::aNewOffsetDropsWhatTheUserTyped()
     QCOMPARE(inspected.text(Row::Unsigned8), QStringLiteral("65"));
     QCOMPARE(inspected.inspection.enter(Row::Unsigned8), Outcome::Unedited);
     QVERIFY(inspected.file.writes().empty());
+}
+
+// The 64-bit rows are the user's as the others are: a reading of another
+// program's write to their last byte leaves the row as it is, and an Enter
+// without an edit writes nothing of what the row showed.
+void TestInspection::wideRowsKeepTheUsersRow()
+{
+    Inspected inspected(tenBytes());
+    inspected.inspection.select(2);
+    const Row row = Row::Unsigned64LE;
+    inspected.inspection.userEnters(row);
+    inspected.changes();
+    inspected.file.otherProgramWrites(9, 0x30);
+    inspected.inspection.readAgain();
+    QList<Row> others = rowsReaching(7);
+    others.removeAll(row);
+    QCOMPARE(inspected.changes(), others);
+    QCOMPARE(inspected.text(row), QStringLiteral("4791829184248807424"));
+    QCOMPARE(inspected.inspection.enter(row), Outcome::Unedited);
+    QVERIFY(inspected.file.writes().empty());
+    QCOMPARE(inspected.text(row), QStringLiteral("3494792491566104576"));
+    QCOMPARE(inspected.colour(row), ValueColour::Red);
+    // What the user types there is written whole, in one access.
+    QCOMPARE(inspected.type(row, "1"), Outcome::Written);
+    QCOMPARE(inspected.file.writes(), (Writes{{2, 1}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}}));
+    QCOMPARE(inspected.file.writeCalls(), std::size_t(1));
+}
+
+void TestInspection::rowsThatOnlyShowTakeNoEntry_data()
+{
+    QTest::addColumn<Row>("row");
+    QTest::newRow("UTF-8") << Row::Utf8;
+    QTest::newRow("binary") << Row::Binary;
+    QTest::newRow("character") << Row::Character;
+}
+
+// Whatever reaches a row that only shows the bytes (a paste, a drop), Enter
+// there writes nothing.
+void TestInspection::rowsThatOnlyShowTakeNoEntry()
+{
+    QFETCH(Row, row);
+    Inspected inspected(tenBytes());
+    inspected.inspection.select(6);
+    const QString shown = inspected.text(row);
+    inspected.inspection.userEdits(row, "65");
+    QCOMPARE(inspected.inspection.enter(row), Outcome::Unedited);
+    QVERIFY(inspected.file.writes().empty());
+    QCOMPARE(inspected.text(row), shown);
 }
 
 QTEST_APPLESS_MAIN(TestInspection)

@@ -140,6 +140,14 @@ check_more_than_one_file() {
     grep -qF "one FILE" <<<"$err" || fail "korvan $* did not say that it takes one FILE: $err"
 }
 
+# A URI that names no local file is refused with its reason, and nothing is made.
+check_refused_uri() {
+    local reason="$1"
+    shift
+    check_refusal "$@"
+    [[ ${err%%$'\n'*} == "korvan: $reason: "* ]] || fail "korvan $* did not say '$reason': $err"
+}
+
 # A refused value names the option in its error line.
 check_refused_value() {
     check_refusal "$@"
@@ -320,6 +328,9 @@ check_unknown_option
 check_more_than_one_file a.bin b.bin
 check_more_than_one_file -- a.bin b.bin
 check_refused_values
+check_refused_uri "not a local file: http URI" http://example.org/f.bin
+check_refused_uri "a file on another host: elsewhere.invalid" file://elsewhere.invalid/tmp/f.bin
+check_refused_uri "a bad percent sign in the file URI" file:///tmp/100%.bin
 check_repeated_options
 check_accepted_values
 check_read_only

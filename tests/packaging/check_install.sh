@@ -37,19 +37,18 @@ desktop_value() {
 
 check_desktop_file() {
     local desktop="$usr/share/applications/io.github.korvan.Korvan.desktop" out
-    # Utility and Development are both main categories; the validator hints
-    # that menus may list Korvan twice, which is wanted.
+    # Not even a hint: one main category, so that menus list Korvan once.
     if ! out="$(desktop-file-validate "$desktop" 2>&1)"; then
         fail "desktop-file-validate: $out"
     fi
-    out="$(printf '%s\n' "$out" | grep -v 'hint: value "Utility;Development;" for key "Categories" .* contains more than one main category')"
     [ -z "$out" ] || fail "desktop-file-validate printed: $out"
 
     [ "$(desktop_value Exec)" = "korvan %f" ] || fail "Exec is '$(desktop_value Exec)'"
     [ -x "$usr/bin/$(desktop_value Exec | cut -d' ' -f1)" ] || fail "Exec names no installed program"
     [ "$(desktop_value Icon)" = "korvan" ] || fail "Icon is '$(desktop_value Icon)'"
     [ "$(desktop_value MimeType)" = "application/octet-stream;" ] || fail "MimeType is '$(desktop_value MimeType)'"
-    [ "$(desktop_value Categories)" = "Utility;Development;" ] || fail "Categories is '$(desktop_value Categories)'"
+    [ "$(desktop_value Categories)" = "Development;" ] || fail "Categories is '$(desktop_value Categories)'"
+    [ "$(desktop_value StartupNotify)" = "true" ] || fail "StartupNotify is '$(desktop_value StartupNotify)'"
 }
 
 check_icons() {
