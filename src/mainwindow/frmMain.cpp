@@ -329,6 +329,8 @@ void frmMain::txtByte_GotFocus(std::int16_t index)
     pumpEvents();
     cell->setSelection(0, static_cast<int>(cell->text().size()));
     showChanges(pageShown->txtByte_GotFocus(index));
+    const CellView &shown = page().cell(index);
+    readerNews.arrived(toQString(arrivalNews(shown.readerName, shown.text, shown.readerDescription)));
 }
 
 void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
@@ -338,6 +340,7 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
         return;
     }
     reading->keyStarted();
+    readerNews.keyStarted();
     // A read-only Korvan makes no file, not even a scratch file.
     if (file.get_IO_file_number() == 0 && !options.bReadOnly)
         openScratchFile();
@@ -354,6 +357,7 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     showChanges(pageShown->endKey());
     inspectorFeed.keyHandled(page().byteWrittenByLastKey());
     reading->keyDone();
+    tellKeyDone();
 }
 
 void frmMain::txtByte_Edited(std::int16_t index, const QString &text)
@@ -381,6 +385,26 @@ void frmMain::timerReReadFile_Timer(bool bMayBeRenamed)
         setWindowTitle(captionOf(file));
     reading->redCellsShown(page().redCellsAmong(changes.cells));
     inspectorFeed.reReadCame(bKeyBusy);
+    tellChangedElsewhere(page().redCellsAmong(changes.cells));
+}
+
+void frmMain::tellKeyDone()
+{
+    const std::optional<std::int32_t> written = page().byteWrittenByLastKey();
+    readerNews.keyDone(written ? std::optional<QString>(toQString(hexDigits(file.READ_IO_BYTE(*written), 2)))
+                               : std::nullopt);
+}
+
+void frmMain::tellChangedElsewhere(const std::vector<std::int16_t> &cells)
+{
+    if (cells.empty())
+        return;
+    std::vector<std::int32_t> offsets;
+    for (const std::int16_t index : cells)
+        if (const std::optional<std::int32_t> offset = cellOffset(page().topOffset(), index))
+            offsets.push_back(*offset);
+    const std::int16_t selected = page().selectedCell();
+    readerNews.changedElsewhere(offsets, cellOffset(page().topOffset(), selected), toQString(page().cell(selected).text));
 }
 
 void frmMain::heldFileReplaced()
@@ -428,6 +452,7 @@ void frmMain::toggleInspector()
     }
     inspector->toggle(
         [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); });
+    tellReaders(this, toQString(inspectorNews(cellOffset(page().topOffset(), page().selectedCell()), inspector->isVisible())));
 }
 
 void frmMain::goToOffset()

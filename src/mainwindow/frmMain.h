@@ -17,6 +17,7 @@
 #include "mainwindow/startoptions.h"
 #include "mainwindow/steeredwindow.h"
 #include "mainwindow/steering.h"
+#include "support/readerview.h"
 
 class CellBox;
 class frmAbout;
@@ -104,6 +105,9 @@ private:
     void showAbout();
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
+    // What readers are told in words of their own (readerNews).
+    void tellKeyDone();
+    void tellChangedElsewhere(const std::vector<std::int16_t> &cells);
     void goToOffset();
 
     // The window's controls, as the design names them.
@@ -121,6 +125,7 @@ private:
     QPointer<frmAbout> aboutWindow; // made at the first F1; its close box destroys it
     frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
     korvan::inspector::InspectorFeed inspectorFeed;
+    korvan::ReaderNews readerNews{*this};
 
     io2 file;
     std::unique_ptr<korvan::Page> pageShown; // made once the grid is built
