@@ -158,6 +158,10 @@ void ReaderNews::keyStarted()
 
 void ReaderNews::arrived(const QString &news)
 {
+    // The window's first focus comes before it is active, by way of the cell
+    // after the first: a reader says the focus itself as the window activates.
+    if (!window.isActiveWindow())
+        return;
     if (bInKey)
         heldArrival = news;
     else

@@ -42,7 +42,8 @@ public:
     explicit ReaderNews(QWidget &window);
 
     void keyStarted();
-    // A cell arrived at: told now, or once the key that moved to it is handled.
+    // A cell arrived at in the active window: told now, or once the key that
+    // moved to it is handled.
     void arrived(const QString &news);
     // The key is handled; `written`, the byte it wrote, is told first.
     void keyDone(const std::optional<QString> &written);
