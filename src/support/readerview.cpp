@@ -112,6 +112,9 @@ void listShownControlsToReaders(QWidget *window)
 
 void tellReaders(QWidget *window, const QString &news)
 {
+    // No reader listens: no board, nothing made or shown at each key.
+    if (!QAccessible::isActive())
+        return;
     QWidget *board = nextNewsBoard(window);
     for (QWidget *shown : window->findChildren<QWidget *>(QLatin1String(kNewsBoard), Qt::FindDirectChildrenOnly))
         shown->hide();
