@@ -13,6 +13,7 @@ namespace e2e {
 namespace {
 
 const QString kOrca = QStringLiteral("/usr/bin/orca");
+const QString kPython = QStringLiteral("/usr/bin/python3");
 
 // No speech server factory: Orca then speaks to no synthesizer and logs each
 // utterance all the same. The greeting ("Screen reader on.") is said once
@@ -59,12 +60,15 @@ bool OrcaSession::start()
         return false;
     }
     debugFile = session.filePath(QStringLiteral("orca.debug"));
-    session.launch(kOrca, {QStringLiteral("--replace"), QStringLiteral("--user-prefs"), settings,
-                           QStringLiteral("--debug-file"), debugFile},
+    // Through the interpreter, so that its process is not named "orca": an
+    // Orca refuses to start beside another of the same user, and with
+    // --replace kills every other (the user's own, another test's); it finds
+    // them by that name. One of the user's own still makes it refuse.
+    session.launch(kPython, {kOrca, QStringLiteral("--user-prefs"), settings, QStringLiteral("--debug-file"), debugFile},
                    QStringLiteral("orca"));
     if (!saidAfter(0, QStringLiteral("Screen reader on.")).isEmpty())
         return true;
-    lastFailure = QStringLiteral("Orca did not say it is on; it said: %1\n%2")
+    lastFailure = QStringLiteral("Orca did not say it is on (is another Orca of this user running?); it said: %1\n%2")
                       .arg(said.join(QStringLiteral(" | ")), session.failure());
     return false;
 }
