@@ -174,7 +174,9 @@ void ReaderNews::arrived(const QString &news)
 void ReaderNews::keyDone(const std::optional<QString> &written)
 {
     bInKey = false;
-    if (written)
+    // The first digit of a byte writes it too, and the reader echoes the
+    // digit: the byte is told once it is whole and the key moved on.
+    if (written && !heldArrival.isEmpty())
         tellReaders(&window, QString::fromStdString(writtenNews(written->toStdString())));
     if (!heldArrival.isEmpty())
         tellReaders(&window, std::exchange(heldArrival, QString()));

@@ -146,8 +146,8 @@ void tst_e2e_orca::moveSaysOffsetAndValue()
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
-// The second digit writes the byte and moves on: the byte written is heard
-// before the next cell, and what is written is what was typed, with Orca
+// The second digit completes the byte and moves on: the byte written is heard
+// before the next cell, not the half-typed one, and what is written is what was typed, with Orca
 // taking every key first.
 void tst_e2e_orca::completedByteIsHeardAsWritten()
 {
@@ -163,6 +163,8 @@ void tst_e2e_orca::completedByteIsHeardAsWritten()
     const qsizetype written = indexHolding(said, QStringLiteral("42 written"));
     QVERIFY2(written >= 0 && written < indexHolding(said, QStringLiteral("offset 0001")),
              qPrintable(heard(orca.saidSince(beforeTyping))));
+    // The first digit, written too, is not told as a byte: the byte is half-typed.
+    QVERIFY2(indexHolding(said, QStringLiteral("04 written")) < 0, qPrintable(heard(said)));
     QByteArray expected = e2e::numberedPage();
     expected[0] = 0x42;
     QCOMPARE(KorvanWindow::fileBytes(path), expected);
