@@ -390,9 +390,15 @@ void frmMain::timerReReadFile_Timer(bool bMayBeRenamed)
 
 void frmMain::tellKeyDone()
 {
+    // The first digit of a byte writes it too, and the cell shows that digit
+    // alone: the byte is told once it is whole (the reader echoes the digit).
     const std::optional<std::int32_t> written = page().byteWrittenByLastKey();
-    readerNews.keyDone(written ? std::optional<QString>(toQString(hexDigits(file.READ_IO_BYTE(*written), 2)))
-                               : std::nullopt);
+    const std::int64_t index = written ? std::int64_t{*written} - page().topOffset() : -1;
+    const bool bHalfTyped = index >= 0 && index < static_cast<std::int64_t>(txtByte.size())
+                            && page().cell(static_cast<std::int16_t>(index)).text.size() < 2;
+    readerNews.keyDone(written && !bHalfTyped
+                           ? std::optional<QString>(toQString(hexDigits(file.READ_IO_BYTE(*written), 2)))
+                           : std::nullopt);
 }
 
 void frmMain::tellChangedElsewhere(const std::vector<std::int16_t> &cells)

@@ -17,8 +17,8 @@ namespace {
 constexpr char kListsShownControls[] = "korvanListsShownControls";
 constexpr char kKeptFromReaders[] = "korvanKeptFromReaders";
 constexpr char kNewsBoard[] = "korvanReaderNews";
-// A reader asks a board's name only as it gets to the board's event, maybe
-// after more news: each message has a board of its own until this many follow.
+// A reader asks a board's name and state only as it gets to the board's event,
+// maybe after more news: each message has a board of its own until this many follow.
 constexpr int kNewsBoards = 4;
 
 std::int64_t steadyMs()
@@ -115,9 +115,10 @@ void tellReaders(QWidget *window, const QString &news)
     // No reader listens: no board, nothing made or shown at each key.
     if (!QAccessible::isActive())
         return;
+    // The others stay shown: a reader passes over a notification hidden by
+    // the time it gets to its event.
     QWidget *board = nextNewsBoard(window);
-    for (QWidget *shown : window->findChildren<QWidget *>(QLatin1String(kNewsBoard), Qt::FindDirectChildrenOnly))
-        shown->hide();
+    board->hide();
     board->setAccessibleName(news);
     board->raise();
     board->show();
@@ -174,9 +175,7 @@ void ReaderNews::arrived(const QString &news)
 void ReaderNews::keyDone(const std::optional<QString> &written)
 {
     bInKey = false;
-    // The first digit of a byte writes it too, and the reader echoes the
-    // digit: the byte is told once it is whole and the key moved on.
-    if (written && !heldArrival.isEmpty())
+    if (written)
         tellReaders(&window, QString::fromStdString(writtenNews(written->toStdString())));
     if (!heldArrival.isEmpty())
         tellReaders(&window, std::exchange(heldArrival, QString()));

@@ -45,8 +45,7 @@ public:
     // A cell arrived at in the active window: told now, or once the key that
     // moved to it is handled.
     void arrived(const QString &news);
-    // The key is handled; `written`, the byte it wrote, is told first when
-    // the key moved on to another cell.
+    // The key is handled; `written`, the whole byte it wrote, is told first.
     void keyDone(const std::optional<QString> &written);
     // A re-read found these offsets (ascending) changed by another program;
     // the focused cell's offset and value as it shows them.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -88,6 +89,19 @@ void OrcaSession::read()
             said << match.captured(1);
         pending.remove(0, end + 1);
     }
+}
+
+bool OrcaSession::settle()
+{
+    qint64 size = -1;
+    return QTest::qWaitFor(
+        [&] {
+            const qint64 before = size;
+            QTest::qWait(500);
+            size = QFileInfo(debugFile).size();
+            return size == before;
+        },
+        kWaitDeadlineMs);
 }
 
 qsizetype OrcaSession::mark()

@@ -29,6 +29,10 @@ public:
     // at the deadline (saidSince tells what was said instead).
     QStringList saidAfter(qsizetype mark, const QString &piece);
     QStringList saidSince(qsizetype mark);
+    // Returns once Orca has written nothing for half a second: it has caught up
+    // with the events it was sent. Orca drops most events while more than 50
+    // wait (a program's start sends hundreds), what a test then does among them.
+    bool settle();
 
 private:
     bool writeSettings(const QString &folder);

@@ -101,7 +101,7 @@ bool tst_e2e_orca::start(XSession &session, OrcaSession &orca, KorvanWindow &kor
         return false;
     }
     // Orca has met the window once it says the window's description.
-    if (!orca.saidAfter(0, QStringLiteral("file size: 64 bytes")).isEmpty())
+    if (!orca.saidAfter(0, QStringLiteral("file size: 64 bytes")).isEmpty() && orca.settle())
         return true;
     qWarning("%s", qPrintable(heard(orca.saidSince(0))));
     return false;
