@@ -61,15 +61,12 @@ bool OrcaSession::start()
         return false;
     }
     debugFile = session.filePath(QStringLiteral("orca.debug"));
-    // Through the interpreter, so that its process is not named "orca": an
-    // Orca refuses to start beside another of the same user, and with
-    // --replace kills every other (the user's own, another test's); it finds
-    // them by that name. One of the user's own still makes it refuse.
-    session.launch(kPython, {kOrca, QStringLiteral("--user-prefs"), settings, QStringLiteral("--debug-file"), debugFile},
+    // Beside any other Orca of the user's, never replacing it (orca_beside.py).
+    session.launch(kPython, {QStringLiteral(KORVAN_ORCA_BESIDE), QStringLiteral("--user-prefs"), settings, QStringLiteral("--debug-file"), debugFile},
                    QStringLiteral("orca"));
     if (!saidAfter(0, QStringLiteral("Screen reader on.")).isEmpty())
         return true;
-    lastFailure = QStringLiteral("Orca did not say it is on (is another Orca of this user running?); it said: %1\n%2")
+    lastFailure = QStringLiteral("Orca did not say it is on; it said: %1\n%2")
                       .arg(said.join(QStringLiteral(" | ")), session.failure());
     return false;
 }
