@@ -32,5 +32,5 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES="cmake g++ make qt6-base-dev libxcb1-dev fonts-dejavu-core"
-TEST_PACKAGES="$BUILD_PACKAGES xvfb xauth xdotool openbox wmctrl x11-utils x11-xkb-utils imagemagick clang libclang-rt-14-dev util-linux desktop-file-utils appstream man-db dpkg-dev file lintian bash-completion dbus-daemon libglib2.0-bin xclip at-spi2-core python3-pyatspi sway wtype grim qt6-wayland passwd"
+TEST_PACKAGES="$BUILD_PACKAGES xvfb xauth xdotool openbox wmctrl x11-utils x11-xkb-utils imagemagick clang libclang-rt-14-dev util-linux desktop-file-utils appstream man-db dpkg-dev file lintian bash-completion dbus-daemon libglib2.0-bin xclip at-spi2-core python3-pyatspi sway wtype grim qt6-wayland passwd orca"
 BENCH_PACKAGES="$BUILD_PACKAGES libbenchmark-dev xvfb xdotool openbox wmctrl x11-utils util-linux dbus-daemon linux-perf"

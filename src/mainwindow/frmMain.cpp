@@ -333,6 +333,8 @@ void frmMain::txtByte_GotFocus(std::int16_t index)
     eventPump->pump();
     cell->setSelection(0, static_cast<int>(cell->text().size()));
     showChanges(pageShown->txtByte_GotFocus(index));
+    const CellView &shown = page().cell(index);
+    readerNews.arrived(toQString(arrivalNews(shown.readerName, shown.text, shown.readerDescription)));
 }
 
 void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
@@ -344,6 +346,7 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     reading->keyStarted();
     if (changes != nullptr)
         changes->keyStarted();
+    readerNews.keyStarted();
     // A read-only Korvan makes no file, not even a scratch file.
     if (file.get_IO_file_number() == 0 && !options.bReadOnly)
         openScratchFile();
@@ -362,6 +365,7 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     if (changes != nullptr)
         changes->keyHandled(page().byteWrittenByLastKey());
     reading->keyDone();
+    tellKeyDone();
 }
 
 void frmMain::txtByte_Edited(std::int16_t index, const QString &text)
@@ -389,6 +393,32 @@ void frmMain::timerReReadFile_Timer(bool bMayBeRenamed)
         setWindowTitle(captionOf(file));
     reading->redCellsShown(page().redCellsAmong(changes.cells));
     inspectorFeed.reReadCame(bKeyBusy);
+    tellChangedElsewhere(page().redCellsAmong(changes.cells));
+}
+
+void frmMain::tellKeyDone()
+{
+    // The first digit of a byte writes it too, and the cell shows that digit
+    // alone: the byte is told once it is whole (the reader echoes the digit).
+    const std::optional<std::int32_t> written = page().byteWrittenByLastKey();
+    const std::int64_t index = written ? std::int64_t{*written} - page().topOffset() : -1;
+    const bool bHalfTyped = index >= 0 && index < static_cast<std::int64_t>(txtByte.size())
+                            && page().cell(static_cast<std::int16_t>(index)).text.size() < 2;
+    readerNews.keyDone(written && !bHalfTyped
+                           ? std::optional<QString>(toQString(hexDigits(file.READ_IO_BYTE(*written), 2)))
+                           : std::nullopt);
+}
+
+void frmMain::tellChangedElsewhere(const std::vector<std::int16_t> &cells)
+{
+    if (cells.empty())
+        return;
+    std::vector<std::int32_t> offsets;
+    for (const std::int16_t index : cells)
+        if (const std::optional<std::int32_t> offset = cellOffset(page().topOffset(), index))
+            offsets.push_back(*offset);
+    const std::int16_t selected = page().selectedCell();
+    readerNews.changedElsewhere(offsets, cellOffset(page().topOffset(), selected), toQString(page().cell(selected).text));
 }
 
 void frmMain::heldFileReplaced()
@@ -429,6 +459,7 @@ void frmMain::toggleInspector()
     }
     inspector->toggle(
         [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); });
+    tellReaders(this, toQString(inspectorNews(cellOffset(page().topOffset(), page().selectedCell()), inspector->isVisible())));
 }
 
 void frmMain::copyPageAsHex()

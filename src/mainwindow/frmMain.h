@@ -16,6 +16,7 @@
 #include "mainwindow/startoptions.h"
 #include "mainwindow/steeredwindow.h"
 #include "mainwindow/steering.h"
+#include "support/readerview.h"
 
 class CellBox;
 class frmChanges;
@@ -112,6 +113,9 @@ private:
     void pasteHex();
     // Ctrl+J: the changes window comes up, and goes again.
     void toggleChanges();
+    // What readers are told in words of their own (readerNews).
+    void tellKeyDone();
+    void tellChangedElsewhere(const std::vector<std::int16_t> &cells);
     void goToOffset();
     // Ctrl+F, F3, Shift+F3: the search of the whole file.
     void wireFinder();
@@ -131,6 +135,7 @@ private:
     frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
     korvan::inspector::InspectorFeed inspectorFeed;
     frmChanges *changes = nullptr; // made at the first Ctrl+J; its close box hides it
+    korvan::ReaderNews readerNews{*this};
 
     io2 file;
     std::unique_ptr<korvan::Page> pageShown; // made once the grid is built

@@ -11,6 +11,7 @@
 #include "mainwindow/keymap.h"
 #include "mainwindow/keyrules.h"
 #include "support/inputfocus.h"
+#include "support/readerview.h"
 
 using namespace korvan;
 
@@ -63,8 +64,9 @@ protected:
 private:
     void refuse()
     {
-        setLabelText(kGoToPrompt + QLatin1Char('\n')
-                     + QString::fromStdString(offsetRefusal(textValue().simplified().toStdString())));
+        const QString reason = QString::fromStdString(offsetRefusal(textValue().simplified().toStdString()));
+        setLabelText(kGoToPrompt + QLatin1Char('\n') + reason);
+        tellReaders(this, reason);
         if (auto *answer = findChild<QLineEdit *>())
             answer->selectAll();
         adjustSize();

@@ -6,12 +6,26 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
 namespace korvan {
 
 namespace {
 
 constexpr char kListsShownControls[] = "korvanListsShownControls";
 constexpr char kKeptFromReaders[] = "korvanKeptFromReaders";
+constexpr char kNewsBoard[] = "korvanReaderNews";
+// A reader asks a board's name and state only as it gets to the board's event,
+// maybe after more news: each message has a board of its own until this many follow.
+constexpr int kNewsBoards = 4;
+
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Qt's own interface lists every child widget, hidden ones too, and a reader
 // walking the tree finds them all: this one lists the controls readers are
@@ -52,12 +66,39 @@ private:
 
 QAccessibleInterface *shownControlsFactory(const QString &className, QObject *object)
 {
-    // Asked for the most derived class first: the window's own class answers.
-    auto *window = qobject_cast<QWidget *>(object);
-    if (window == nullptr || !window->property(kListsShownControls).toBool()
-        || className != QLatin1String(object->metaObject()->className()))
+    // Asked for the most derived class first: the widget's own class answers.
+    if (className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget == nullptr)
+        return nullptr;
+    if (widget->objectName() == QLatin1String(kNewsBoard))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
+    auto *window = widget;
+    if (!window->property(kListsShownControls).toBool())
         return nullptr;
     return new ShownControlsWindow(window);
+}
+
+// The window's boards, made at its first news. A board is a notification that
+// takes no room: readers speak one as it becomes showing (Qt 6.4 has no
+// announcement of its own), and nothing on the screen changes.
+QWidget *nextNewsBoard(QWidget *window)
+{
+    const QList<QWidget *> boards = window->findChildren<QWidget *>(QLatin1String(kNewsBoard), Qt::FindDirectChildrenOnly);
+    if (boards.size() < kNewsBoards) {
+        auto *board = new QWidget(window);
+        QAccessible::installFactory(shownControlsFactory);
+        board->setObjectName(QLatin1String(kNewsBoard));
+        // Out of the window's list: a reader hears a board, it never meets one.
+        board->setProperty(kKeptFromReaders, true);
+        board->setGeometry(0, 0, 0, 0);
+        board->setFocusPolicy(Qt::NoFocus);
+        board->hide();
+        return board;
+    }
+    // Each board is raised as it shows its news: the first shown longest ago.
+    return boards.front();
 }
 
 }
@@ -67,6 +108,20 @@ void listShownControlsToReaders(QWidget *window)
     window->setProperty(kListsShownControls, true);
     // Installed once; installing it again changes nothing.
     QAccessible::installFactory(shownControlsFactory);
+}
+
+void tellReaders(QWidget *window, const QString &news)
+{
+    // No reader listens: no board, nothing made or shown at each key.
+    if (!QAccessible::isActive())
+        return;
+    // The others stay shown: a reader passes over a notification hidden by
+    // the time it gets to its event.
+    QWidget *board = nextNewsBoard(window);
+    board->hide();
+    board->setAccessibleName(news);
+    board->raise();
+    board->show();
 }
 
 void keepFromReaders(QWidget *control)
@@ -92,6 +147,59 @@ void describeToReaders(QWidget *control, const QString &description, bool newsEv
         return;
     QAccessibleEvent news(control, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&news);
+}
+
+ReaderNews::ReaderNews(QWidget &window) : window(window)
+{
+    wake.setSingleShot(true);
+    connect(&wake, &QTimer::timeout, this, &ReaderNews::tellChanges);
+}
+
+void ReaderNews::keyStarted()
+{
+    bInKey = true;
+}
+
+void ReaderNews::arrived(const QString &news)
+{
+    // The window's first focus comes before it is active, by way of the cell
+    // after the first: a reader says the focus itself as the window activates.
+    if (!window.isActiveWindow())
+        return;
+    if (bInKey)
+        heldArrival = news;
+    else
+        tellReaders(&window, news);
+}
+
+void ReaderNews::keyDone(const std::optional<QString> &written)
+{
+    bInKey = false;
+    if (written)
+        tellReaders(&window, QString::fromStdString(writtenNews(written->toStdString())));
+    if (!heldArrival.isEmpty())
+        tellReaders(&window, std::exchange(heldArrival, QString()));
+}
+
+void ReaderNews::changedElsewhere(const std::vector<std::int32_t> &offsets, std::optional<std::int32_t> focusedOffset,
+                                  const QString &value)
+{
+    focused = focusedOffset;
+    focusedValue = value;
+    if (pacing.changed(offsets, steadyMs())) {
+        tellChanges();
+        return;
+    }
+    if (const std::optional<std::int64_t> due = pacing.dueAt(); due && !wake.isActive())
+        wake.start(std::chrono::milliseconds(std::max<std::int64_t>(0, *due - steadyMs())));
+}
+
+void ReaderNews::tellChanges()
+{
+    wake.stop();
+    const std::vector<std::int32_t> offsets = pacing.take(steadyMs());
+    if (!offsets.empty())
+        tellReaders(&window, QString::fromStdString(changedElsewhereNews(offsets, focused, focusedValue.toStdString())));
 }
 
 }

@@ -2,7 +2,15 @@
 // What a screen reader is shown of a window, through the accessibility
 // interfaces Qt gives the desktop's accessibility bus.
 
+#include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "support/readernews.h"
 
 class QWidget;
 
@@ -20,5 +28,40 @@ void nameToReaders(QWidget *control, const QString &name);
 // Sets the control's description for readers; with `newsEvenIfSame`, readers
 // are told it changed also when its text stays the same.
 void describeToReaders(QWidget *control, const QString &description, bool newsEvenIfSame = false);
+
+// Readers speak the news at once, whatever has the focus; nothing on the
+// screen shows it.
+void tellReaders(QWidget *window, const QString &news);
+
+// What the window tells readers in words of its own: a cell arrived at while
+// a key is handled is told after what the key wrote, and another program's
+// changes at most once every two seconds.
+class ReaderNews : public QObject
+{
+public:
+    explicit ReaderNews(QWidget &window);
+
+    void keyStarted();
+    // A cell arrived at in the active window: told now, or once the key that
+    // moved to it is handled.
+    void arrived(const QString &news);
+    // The key is handled; `written`, the whole byte it wrote, is told first.
+    void keyDone(const std::optional<QString> &written);
+    // A re-read found these offsets (ascending) changed by another program;
+    // the focused cell's offset and value as it shows them.
+    void changedElsewhere(const std::vector<std::int32_t> &offsets, std::optional<std::int32_t> focusedOffset,
+                          const QString &value);
+
+private:
+    void tellChanges();
+
+    QWidget &window;
+    ChangeNewsPacing pacing;
+    QTimer wake;
+    bool bInKey = false;
+    QString heldArrival;
+    std::optional<std::int32_t> focused;
+    QString focusedValue;
+};
 
 }

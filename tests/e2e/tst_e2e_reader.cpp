@@ -174,7 +174,7 @@ std::function<bool(const QJsonObject &)> windowDescriptionChangeOf(const KorvanW
 }
 
 // The names of Korvan's cells whose description changed, and whether its
-// focus moved or a name changed.
+// focus moved or a control's name changed (a notification's is news, spoken).
 QSet<QString> cellsDescribedAgain(const QList<QJsonObject> &events, const KorvanWindow &korvan, bool *focusOrNameMoved)
 {
     QSet<QString> cells;
@@ -186,7 +186,8 @@ QSet<QString> cellsDescribedAgain(const QList<QJsonObject> &events, const Korvan
         if (type == kDescriptionChanged && event[QLatin1String("role")].toString() == QLatin1String("text"))
             cells << event[QLatin1String("name")].toString();
         if (type.startsWith(QLatin1String("focus")) || type == QLatin1String("object:state-changed:focused")
-            || type == QLatin1String("object:property-change:accessible-name"))
+            || (type == QLatin1String("object:property-change:accessible-name")
+                && event[QLatin1String("role")].toString() != QLatin1String("notification")))
             *focusOrNameMoved = true;
     }
     return cells;
