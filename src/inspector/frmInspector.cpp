@@ -77,7 +77,6 @@ frmInspector::frmInspector(QWidget *owner, ByteSource &file, ValueWriter writer)
     shownGroups = shownGroupsFrom(stored ? &storedGroups : nullptr);
     createControls();
     placeRows();
-    showChanges();
     // Inside the main window, its Ctrl+I serves the rows too.
     if (!isWindow())
         return;
@@ -195,8 +194,11 @@ void frmInspector::showChanges()
 
 void frmInspector::showOffset(std::optional<std::int32_t> offset)
 {
-    if (offset == inspection.offset())
+    // The rows are first set here, at the offset the window gives: each text
+    // set is news to a screen reader, and a burst of news makes it drop some.
+    if (bRowsShown && offset == inspection.offset())
         return;
+    bRowsShown = true;
     inspection.select(offset);
     setWindowTitle(QString::fromStdString(titleFor(inspection.offset())));
     showChanges();

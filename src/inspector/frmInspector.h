@@ -63,5 +63,6 @@ private:
     korvan::inspector::ShownGroups shownGroups{};
     std::array<QCheckBox *, korvan::inspector::kGroupCount> groupBoxes{};
     bool bPlaced = false;
+    bool bRowsShown = false; // set at the first offset given
     QSize ownerAlone; // the main window's size without the inspector inside
 };
