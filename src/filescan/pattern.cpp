@@ -1,5 +1,7 @@
 #include "filescan/pattern.h"
 
+#include "support/hexnumbers.h"
+
 namespace korvan::filescan {
 
 namespace {
@@ -7,17 +9,6 @@ namespace {
 constexpr std::uint8_t kExact = 0xFF;
 constexpr std::uint8_t kEitherCase = 0xDF;
 constexpr std::uint8_t kAny = 0x00;
-
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isBlank(char c)
 {

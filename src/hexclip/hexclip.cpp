@@ -1,5 +1,7 @@
 #include "hexclip/hexclip.h"
 
+#include "support/hexnumbers.h"
+
 namespace korvan::hexclip {
 
 namespace {
@@ -7,17 +9,6 @@ namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
 // The file's last byte with a record: none is written at 7FFFFFFF.
 constexpr std::int64_t kLastOffset = 0x7FFFFFFE;
-
-int digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isParting(char c)
 {
@@ -29,7 +20,7 @@ bool isHexRun(std::string_view run)
     if (run.empty())
         return false;
     for (const char c : run)
-        if (digitValue(c) < 0)
+        if (hexDigitValue(c) < 0)
             return false;
     return true;
 }
@@ -78,7 +69,7 @@ bool addRuns(std::string_view text, Parsed &parsed)
             return false;
         }
         for (std::size_t n = 0; n < run.size(); n += 2)
-            parsed.bytes.push_back(static_cast<std::uint8_t>(digitValue(run[n]) * 16 + digitValue(run[n + 1])));
+            parsed.bytes.push_back(static_cast<std::uint8_t>(hexDigitValue(run[n]) * 16 + hexDigitValue(run[n + 1])));
     }
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "support/hexnumbers.h"
+
 namespace korvan {
 
 namespace {
@@ -36,17 +38,6 @@ std::string schemeOf(const std::string &word)
     return {};
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 FileArgument decoded(const std::string &path)
 {
     std::string bytes;
@@ -55,8 +46,8 @@ FileArgument decoded(const std::string &path)
             bytes += path[at];
             continue;
         }
-        const int high = at + 2 < path.size() ? hexValue(path[at + 1]) : -1;
-        const int low = high >= 0 ? hexValue(path[at + 2]) : -1;
+        const int high = at + 2 < path.size() ? hexDigitValue(path[at + 1]) : -1;
+        const int low = high >= 0 ? hexDigitValue(path[at + 2]) : -1;
         if (low < 0)
             return refused("a bad percent sign in the file URI");
         const auto byte = static_cast<char>(high * 16 + low);

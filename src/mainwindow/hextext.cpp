@@ -6,17 +6,6 @@
 
 namespace korvan {
 
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::string byteToHex(std::uint8_t value)
 {
     return hexDigits(value, 2);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "support/hexnumbers.h"
+
 namespace korvan {
 
 // Two upper-case digits, 00 to FF.
@@ -21,8 +23,5 @@ bool isCellText(const std::string &text);
 
 // How many characters the UTF-8 text holds, whatever their encoded length.
 std::size_t characterCount(const std::string &text);
-
-// Value of one hexadecimal digit, or -1.
-int hexDigitValue(char c);
 
 }

@@ -20,4 +20,15 @@ std::string offsetToHex(std::int32_t offset)
     return hexDigits(static_cast<std::uint32_t>(offset), 4);
 }
 
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 }

@@ -12,8 +12,6 @@ class TestHexText : public QObject
 private slots:
     void byteToHexGivesTwoUpperCaseDigits_data();
     void byteToHexGivesTwoUpperCaseDigits();
-    void hexDigitValueKnowsOnlyHexDigits_data();
-    void hexDigitValueKnowsOnlyHexDigits();
     void parseCellByteReadsLeadingDigits_data();
     void parseCellByteReadsLeadingDigits();
     void cellTextIsAtMostTwoHexDigits_data();
@@ -41,35 +39,6 @@ void TestHexText::byteToHexGivesTwoUpperCaseDigits()
     QFETCH(int, value);
     QFETCH(QByteArray, text);
     QCOMPARE(QByteArray::fromStdString(byteToHex(static_cast<std::uint8_t>(value))), text);
-}
-
-void TestHexText::hexDigitValueKnowsOnlyHexDigits_data()
-{
-    QTest::addColumn<char>("character");
-    QTest::addColumn<int>("value");
-
-    QTest::newRow("0") << '0' << 0;
-    QTest::newRow("9") << '9' << 9;
-    QTest::newRow("A") << 'A' << 10;
-    QTest::newRow("F") << 'F' << 15;
-    QTest::newRow("a") << 'a' << 10;
-    QTest::newRow("f") << 'f' << 15;
-    QTest::newRow("slash, before 0") << '/' << -1;
-    QTest::newRow("colon, after 9") << ':' << -1;
-    QTest::newRow("at sign, before A") << '@' << -1;
-    QTest::newRow("G") << 'G' << -1;
-    QTest::newRow("backquote, before a") << '`' << -1;
-    QTest::newRow("g") << 'g' << -1;
-    QTest::newRow("blank") << ' ' << -1;
-    QTest::newRow("nul") << '\0' << -1;
-    QTest::newRow("high byte") << static_cast<char>(0xC3) << -1;
-}
-
-void TestHexText::hexDigitValueKnowsOnlyHexDigits()
-{
-    QFETCH(char, character);
-    QFETCH(int, value);
-    QCOMPARE(hexDigitValue(character), value);
 }
 
 void TestHexText::parseCellByteReadsLeadingDigits_data()

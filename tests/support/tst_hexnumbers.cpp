@@ -1,4 +1,4 @@
-// Hexadecimal text of numbers: the digits with their leading zeros, and offsets.
+// Hexadecimal text of numbers: the digits with their leading zeros, offsets, and a digit's value.
 #include <QtTest>
 
 #include <limits>
@@ -16,6 +16,8 @@ private slots:
     void hexDigitsFillsToTheWidthOnly();
     void offsetToHexFillsToFourDigitsOnly_data();
     void offsetToHexFillsToFourDigitsOnly();
+    void hexDigitValueKnowsOnlyHexDigits_data();
+    void hexDigitValueKnowsOnlyHexDigits();
 };
 
 void TestHexNumbers::hexDigitsFillsToTheWidthOnly_data()
@@ -68,6 +70,35 @@ void TestHexNumbers::offsetToHexFillsToFourDigitsOnly()
     QFETCH(int, offset);
     QFETCH(QByteArray, text);
     QCOMPARE(QByteArray::fromStdString(offsetToHex(offset)), text);
+}
+
+void TestHexNumbers::hexDigitValueKnowsOnlyHexDigits_data()
+{
+    QTest::addColumn<char>("character");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("0") << '0' << 0;
+    QTest::newRow("9") << '9' << 9;
+    QTest::newRow("A") << 'A' << 10;
+    QTest::newRow("F") << 'F' << 15;
+    QTest::newRow("a") << 'a' << 10;
+    QTest::newRow("f") << 'f' << 15;
+    QTest::newRow("slash, before 0") << '/' << -1;
+    QTest::newRow("colon, after 9") << ':' << -1;
+    QTest::newRow("at sign, before A") << '@' << -1;
+    QTest::newRow("G") << 'G' << -1;
+    QTest::newRow("backquote, before a") << '`' << -1;
+    QTest::newRow("g") << 'g' << -1;
+    QTest::newRow("blank") << ' ' << -1;
+    QTest::newRow("nul") << '\0' << -1;
+    QTest::newRow("high byte") << static_cast<char>(0xC3) << -1;
+}
+
+void TestHexNumbers::hexDigitValueKnowsOnlyHexDigits()
+{
+    QFETCH(char, character);
+    QFETCH(int, value);
+    QCOMPARE(hexDigitValue(character), value);
 }
 
 QTEST_APPLESS_MAIN(TestHexNumbers)
