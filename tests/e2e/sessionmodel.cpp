@@ -871,7 +871,9 @@ void SessionModel::rewriteKey(bool space)
         completeAndMoveOn();
 }
 
-// Backspace takes away the selected text or the digit before the caret.
+// Backspace takes away the selected text or the digit before the caret; with
+// nothing before the caret it takes nothing and is a key like Enter: a whole
+// byte moves on.
 void SessionModel::backspace()
 {
     Cell &cell = cells[selected];
@@ -883,6 +885,9 @@ void SessionModel::backspace()
         cell.text.erase(caret - 1, 1);
         cell.typed = true;
         --caret;
+    } else {
+        rewriteKey(false);
+        return;
     }
     cellSelected = false;
     if (cell.typed)

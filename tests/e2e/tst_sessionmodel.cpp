@@ -185,6 +185,8 @@ void tst_sessionmodel::afterActions_data()
     QTest::newRow("home and end") << "digit 4; home; digit a; end; digit 5" << "0=a4" << 0LL << 2LL;
     QTest::newRow("a digit after End in a whole byte moves on") << "end; digit 5; key Return" << "" << 0LL << 2LL;
     QTest::newRow("Backspace after End takes the last digit") << "end; key BackSpace" << "0=08" << 0LL << 0LL;
+    QTest::newRow("Backspace after Home takes nothing and moves on") << "home; key BackSpace" << "" << 0LL << 1LL;
+    QTest::newRow("Backspace after Home in a half-typed byte stays") << "digit 4; home; key BackSpace" << "0=04" << 0LL << 0LL;
     QTest::newRow("Delete after Home takes the first digit") << "home; key Delete; key Return" << "0=00" << 0LL << 0LL;
     // Clicks on row labels and the scroll bar.
     QTest::newRow("a row label selects nothing") << "digit 4; label 2; digit 2" << "0=42" << 0LL << 1LL;
