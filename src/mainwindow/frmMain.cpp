@@ -404,7 +404,8 @@ void frmMain::tellKeyDone()
     const std::int64_t index = written ? std::int64_t{*written} - page().topOffset() : -1;
     const bool bHalfTyped = index >= 0 && index < static_cast<std::int64_t>(txtByte.size())
                             && page().cell(static_cast<std::int16_t>(index)).text.size() < 2;
-    readerNews.keyDone(written && !bHalfTyped
+    // Read back only for a reader: without one, a key costs no read more.
+    readerNews.keyDone(written && !bHalfTyped && readersListen()
                            ? std::optional<QString>(toQString(hexDigits(file.READ_IO_BYTE(*written), 2)))
                            : std::nullopt);
 }

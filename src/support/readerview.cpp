@@ -113,7 +113,7 @@ void listShownControlsToReaders(QWidget *window)
 void tellReaders(QWidget *window, const QString &news)
 {
     // No reader listens: no board, nothing made or shown at each key.
-    if (!QAccessible::isActive())
+    if (!readersListen())
         return;
     // The others stay shown: a reader passes over a notification hidden by
     // the time it gets to its event.
@@ -122,6 +122,11 @@ void tellReaders(QWidget *window, const QString &news)
     board->setAccessibleName(news);
     board->raise();
     board->show();
+}
+
+bool readersListen()
+{
+    return QAccessible::isActive();
 }
 
 void keepFromReaders(QWidget *control)

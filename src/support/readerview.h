@@ -33,6 +33,9 @@ void describeToReaders(QWidget *control, const QString &description, bool newsEv
 // screen shows it.
 void tellReaders(QWidget *window, const QString &news);
 
+// Whether a reader listens: news no one hears need not be made.
+bool readersListen();
+
 // What the window tells readers in words of its own: a cell arrived at while
 // a key is handled is told after what the key wrote, and another program's
 // changes at most once every two seconds.
