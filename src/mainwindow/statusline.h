@@ -19,7 +19,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The characters a paint of part of the line draws, and where they start.
+    struct Piece {
+        QString text;
+        qreal left = 0;
+    };
+
     QRect changedArea(const QString &before, const QString &after) const;
+
+    Piece pieceOver(const QRect &area) const;
 
     QString shown;
 };

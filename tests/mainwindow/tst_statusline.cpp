@@ -56,6 +56,8 @@ private slots:
     void drawsAsTheDesignsLabel();
     void newTextPaintsOnlyWhatChanged_data();
     void newTextPaintsOnlyWhatChanged();
+    void partPaintedAgainIsAsTheWhole_data();
+    void partPaintedAgainIsAsTheWhole();
 };
 
 void TestStatusLine::drawsAsTheDesignsLabel_data()
@@ -142,6 +144,50 @@ void TestStatusLine::newTextPaintsOnlyWhatChanged()
     QVERIFY(QTest::qWaitForWindowExposed(&other));
     QCoreApplication::processEvents();
     QCOMPARE(shownPixels(window, line), shownPixels(other, fresh));
+}
+
+void TestStatusLine::partPaintedAgainIsAsTheWhole_data()
+{
+    // An area of the line the window system asks for again, in pixels: its
+    // edges cut glyphs anywhere, not only where a text's change ends.
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("one pixel inside a glyph") << 93 << 1;
+    QTest::newRow("across two glyphs") << 60 << 9;
+    QTest::newRow("the start") << 0 << 5;
+    QTest::newRow("the end") << 250 << 166;
+    QTest::newRow("past the text") << 380 << 36;
+}
+
+void TestStatusLine::partPaintedAgainIsAsTheWhole()
+{
+    QFETCH(int, left);
+    QFETCH(int, width);
+    const QString text = QStringLiteral("selected: 0005    file size: 2147483648 bytes");
+
+    QWidget window;
+    window.resize(440, 40);
+    StatusLine line(&window);
+    designed(line);
+    line.setText(text);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    // The area is painted again from the window's background up: what the
+    // part leaves out shows.
+    line.repaint(QRect(left, 0, width, line.height()));
+
+    QWidget other;
+    other.resize(window.size());
+    StatusLine fresh(&other);
+    designed(fresh);
+    fresh.setText(text);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QCoreApplication::processEvents();
+    const QRect area(left, 0, width, line.height());
+    QCOMPARE(shownPixels(window, line).copy(area), shownPixels(other, fresh).copy(area));
 }
 
 QTEST_MAIN(TestStatusLine)
