@@ -150,21 +150,26 @@ void TestStatusLine::partPaintedAgainIsAsTheWhole_data()
 {
     // An area of the line the window system asks for again, in pixels: its
     // edges cut glyphs anywhere, not only where a text's change ends.
+    QTest::addColumn<QString>("text");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("width");
 
-    QTest::newRow("one pixel inside a glyph") << 93 << 1;
-    QTest::newRow("across two glyphs") << 60 << 9;
-    QTest::newRow("the start") << 0 << 5;
-    QTest::newRow("the end") << 250 << 166;
-    QTest::newRow("past the text") << 380 << 36;
+    const QString status = QStringLiteral("selected: 0005    file size: 2147483648 bytes");
+    QTest::newRow("one pixel inside a glyph") << status << 93 << 1;
+    QTest::newRow("across two glyphs") << status << 60 << 9;
+    QTest::newRow("the start") << status << 0 << 5;
+    QTest::newRow("the end") << status << 250 << 166;
+    QTest::newRow("past the text") << status << 380 << 36;
+    // A character of two UTF-16 units is drawn whole or not at all.
+    QTest::newRow("a pair of units") << QString::fromUtf8("note: \xF0\x9F\x98\x80\xF0\x9F\x98\x80 here") << 40
+                                     << 12;
 }
 
 void TestStatusLine::partPaintedAgainIsAsTheWhole()
 {
+    QFETCH(QString, text);
     QFETCH(int, left);
     QFETCH(int, width);
-    const QString text = QStringLiteral("selected: 0005    file size: 2147483648 bytes");
 
     QWidget window;
     window.resize(440, 40);
