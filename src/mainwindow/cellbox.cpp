@@ -52,8 +52,43 @@ void CellBox::selectWholeText()
 
 void CellBox::applyKey(QKeyEvent *event)
 {
-    if (!moveCaretToAnEnd(event))
+    if (!moveCaretToAnEnd(event) && !insertTypedDigit(event))
         QLineEdit::keyPressEvent(event);
+}
+
+bool CellBox::isTypedDigit(const QKeyEvent &event) const
+{
+    // Held alone, these three leave a character to the text; Ctrl, Alt and
+    // Meta, or two at once, leave the key to the text box's own handling.
+    const Qt::KeyboardModifiers held = event.modifiers();
+    const QString typed = event.text();
+    return !isReadOnly() && typed.size() == 1 && korvan::isCellText(typed.toStdString())
+           && (held == Qt::NoModifier || held == Qt::ShiftModifier || held == Qt::KeypadModifier);
+}
+
+bool CellBox::insertTypedDigit(QKeyEvent *event)
+{
+    // A hexadecimal digit goes in as the text box's own handling of the key
+    // puts it (over the selection, within the length, through the
+    // validator), without first comparing the key with each of its forty
+    // editing shortcuts: those comparisons cost a typed digit more than the
+    // rest of its handling in the text box.
+    if (!isTypedDigit(*event))
+        return false;
+    insert(event->text());
+    event->accept();
+    return true;
+}
+
+bool CellBox::event(QEvent *event)
+{
+    // A digit is no shortcut of the window: the cell takes it, as the text
+    // box decides too, without the comparisons.
+    if (event->type() == QEvent::ShortcutOverride && isTypedDigit(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 bool CellBox::moveCaretToAnEnd(const QKeyEvent *event)

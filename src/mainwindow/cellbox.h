@@ -35,6 +35,7 @@ signals:
     void typedInto(std::int16_t index, const QString &text);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -44,6 +45,8 @@ protected:
 
 private:
     bool moveCaretToAnEnd(const QKeyEvent *event);
+    bool isTypedDigit(const QKeyEvent &event) const;
+    bool insertTypedDigit(QKeyEvent *event);
     void arriveBeforeActivation();
 
     std::int16_t cellIndex;
