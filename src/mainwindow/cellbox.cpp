@@ -70,7 +70,7 @@ bool CellBox::insertTypedDigit(QKeyEvent *event)
 {
     // A hexadecimal digit goes in as the text box's own handling of the key
     // puts it (over the selection, within the length, through the
-    // validator), without first comparing the key with each of its forty
+    // validator), without first comparing the key with each of its some forty
     // editing shortcuts: those comparisons cost a typed digit more than the
     // rest of its handling in the text box.
     if (!isTypedDigit(*event))

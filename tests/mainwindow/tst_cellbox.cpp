@@ -120,16 +120,20 @@ void TestCellBox::keyAppliedAsTheTextBoxAppliesIt_data()
     QTest::addColumn<QString>("character");
 
     const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
     QTest::newRow("a digit into an empty cell") << "" << 0 << 0 << int(Qt::Key_5) << none << "5";
     QTest::newRow("the second digit") << "5" << 1 << 0 << int(Qt::Key_A) << none << "a";
     QTest::newRow("a digit before the first") << "5" << 0 << 0 << int(Qt::Key_B) << none << "b";
-    QTest::newRow("a digit over the whole byte") << "3F" << 0 << 2 << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "C";
+    QTest::newRow("a digit over the whole byte") << "3F" << 0 << 2 << int(Qt::Key_C) << shift << "C";
     QTest::newRow("a digit over one of two") << "3F" << 1 << 1 << int(Qt::Key_0) << none << "0";
     QTest::newRow("a digit into a full cell") << "3F" << 2 << 0 << int(Qt::Key_1) << none << "1";
     QTest::newRow("a digit at the start of a full cell") << "3F" << 0 << 0 << int(Qt::Key_1) << none << "1";
-    QTest::newRow("a digit of the keypad") << "" << 0 << 0 << int(Qt::Key_7) << Qt::KeyboardModifiers(Qt::KeypadModifier) << "7";
-    QTest::newRow("a digit with Ctrl") << "" << 0 << 0 << int(Qt::Key_5) << Qt::KeyboardModifiers(Qt::ControlModifier) << "5";
-    QTest::newRow("a digit with Alt") << "4" << 1 << 0 << int(Qt::Key_5) << Qt::KeyboardModifiers(Qt::AltModifier) << "5";
+    QTest::newRow("a digit of the keypad") << "" << 0 << 0 << int(Qt::Key_7) << keypad << "7";
+    QTest::newRow("a digit with Ctrl") << "" << 0 << 0 << int(Qt::Key_5) << ctrl << "5";
+    QTest::newRow("a digit with Alt") << "4" << 1 << 0 << int(Qt::Key_5) << alt << "5";
     QTest::newRow("a letter that is no digit") << "4" << 1 << 0 << int(Qt::Key_G) << none << "g";
     QTest::newRow("a space") << "4" << 1 << 0 << int(Qt::Key_Space) << none << " ";
     QTest::newRow("two characters in one key") << "" << 0 << 0 << int(Qt::Key_A) << none << "ab";
