@@ -130,9 +130,14 @@ void CellBox::focusInEvent(QFocusEvent *event)
 
 void CellBox::moveFocus(QWidget &window, QWidget &control)
 {
-    // Its arrival when the window comes back is a move.
-    if (auto *left = qobject_cast<CellBox *>(window.focusWidget()))
+    // Its arrival when the window comes back is a move. Without the focus
+    // it gets no focus-out either, and would go on showing its byte
+    // selected beside the cell moved to.
+    if (auto *left = qobject_cast<CellBox *>(window.focusWidget())) {
         left->leftWithWindow = false;
+        if (left != &control && !left->hasFocus())
+            left->deselect();
+    }
     control.setFocus();
     if (auto *cell = qobject_cast<CellBox *>(&control); cell != nullptr && !cell->hasFocus())
         cell->arriveBeforeActivation();

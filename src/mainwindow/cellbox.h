@@ -22,7 +22,8 @@ public:
     void selectWholeText();
     // Moves the focus of `window` to `control`, a cell or another of its
     // controls, also while the window is inactive: then the cell left with the
-    // window is not come back to, and a cell moved to arrives at once.
+    // window is not come back to, and shows no selection, and a cell moved to
+    // arrives at once.
     static void moveFocus(QWidget &window, QWidget &control);
 
 signals:

@@ -26,17 +26,38 @@ class tst_e2e_activation : public QObject
     Q_OBJECT
 
 private slots:
+    void secondStartHandsOnTheActivationToken_data();
     void secondStartHandsOnTheActivationToken();
 
 private:
     const QString bus = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
 };
 
+void tst_e2e_activation::secondStartHandsOnTheActivationToken_data()
+{
+    QTest::addColumn<bool>("waitForTheSelection");
+    // wtype's keyboard is there only while it types; a user's is there
+    // throughout, and the compositor gives it to the window as it activates it.
+    QTest::addColumn<bool>("keyboardThroughout");
+    QTest::newRow("typed once cell 0 shows its selection") << true << false;
+    QTest::newRow("typed at once") << false << false;
+    QTest::newRow("typed at once, a keyboard throughout") << false << true;
+}
+
 void tst_e2e_activation::secondStartHandsOnTheActivationToken()
 {
+    QFETCH(bool, waitForTheSelection);
+    QFETCH(bool, keyboardThroughout);
     WaylandSession session;
     session.setSessionBus(bus);
     QVERIFY2(session.start(), qPrintable(session.failure()));
+    // A keyboard that types nothing while the test runs (the session stops it).
+    if (keyboardThroughout) {
+        QProcess *keyboard = session.launch(
+            QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("600000"), QStringLiteral("-k"), QStringLiteral("Shift_L")},
+            QStringLiteral("keyboard"));
+        QVERIFY2(keyboard->waitForStarted(e2e::kWaitDeadlineMs), "wtype did not start");
+    }
     QVERIFY2(session.run(QStringLiteral("swaymsg"), {QStringLiteral("focus_on_window_activation focus")}),
              qPrintable(session.failure()));
     const QString path = session.filePath(QStringLiteral("page.bin"));
@@ -61,8 +82,11 @@ void tst_e2e_activation::secondStartHandsOnTheActivationToken()
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QVERIFY2(session.waitForFocusedWindow(korvan.processId(), title), qPrintable(session.failure()));
-    // The keys go to the page again, to the cell left selected.
-    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    // The keys go to the page again, to the cell left selected, also
+    // before it shows its selection: the activation does not end a digit
+    // typed before it.
+    if (waitForTheSelection)
+        QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
     QVERIFY2(session.type({QStringLiteral("71")}), qPrintable(session.failure()));
     QByteArray expected = numberedPage();
     expected[0] = '\x71';

@@ -167,6 +167,7 @@ private slots:
     void goToThroughBus();
     void propertyChangesAreSignalled();
     void burstOfMovesIsSignalledSparselyToItsEnd();
+    void activateBringsWindowForward_data();
     void activateBringsWindowForward();
     void usersGoToWinsOverOneFromElsewhere_data();
     void usersGoToWinsOverOneFromElsewhere();
@@ -534,10 +535,19 @@ void tst_e2e_remote::burstOfMovesIsSignalledSparselyToItsEnd()
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
+void tst_e2e_remote::activateBringsWindowForward_data()
+{
+    QTest::addColumn<bool>("waitForTheSelection");
+    QTest::newRow("typed once cell 0 shows its selection") << true;
+    QTest::newRow("typed at once") << false;
+}
+
 // Another window has the focus and the user's last key; Activate gives the
-// focus to the Korvan asked.
+// focus to the Korvan asked, and the keys typed then make one byte in the
+// cell left selected, also before it shows its selection again.
 void tst_e2e_remote::activateBringsWindowForward()
 {
+    QFETCH(bool, waitForTheSelection);
     XSession session;
     const QString path = startWithPageFile(session, 4);
     QVERIFY2(!path.isEmpty(), qPrintable(session.failure()));
@@ -551,7 +561,13 @@ void tst_e2e_remote::activateBringsWindowForward()
     const ToolRun run = callKorvan(first, kInterface + QStringLiteral(".Activate"));
     QVERIFY2(run.succeeded, qPrintable(run.errors));
     QTRY_COMPARE_WITH_TIMEOUT(session.activeWindow(), first.mainWindow(), e2e::kWaitDeadlineMs);
-    QVERIFY2(first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+    if (waitForTheSelection)
+        QVERIFY2(first.waitForFocusedCell(0), qPrintable(first.diagnostics()));
+    QVERIFY2(first.typeText(QStringLiteral("71")), qPrintable(first.diagnostics()));
+    QByteArray expected = e2e::numberedPages(4);
+    expected[0] = '\x71';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(first.waitForFocusedCell(1), qPrintable(first.diagnostics()));
     QVERIFY2(other.closesCleanly(), qPrintable(other.diagnostics()));
     QVERIFY2(first.closesCleanly(), qPrintable(first.diagnostics()));
 }

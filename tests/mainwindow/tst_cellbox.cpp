@@ -84,6 +84,8 @@ private slots:
     void keyAppliedAsTheTextBoxAppliesIt();
     void shortcutLeftAsTheTextBoxLeavesIt_data();
     void shortcutLeftAsTheTextBoxLeavesIt();
+    void cellLeftWhileInactiveShowsNoSelection_data();
+    void cellLeftWhileInactiveShowsNoSelection();
 };
 
 void TestCellBox::moveInActiveWindowArrivesOnce()
@@ -185,6 +187,38 @@ void TestCellBox::shortcutLeftAsTheTextBoxLeavesIt()
     byTextBox.setAccepted(false);
     cell.plainEvent(&byTextBox);
     QCOMPARE(byCell.isAccepted(), byTextBox.isAccepted());
+}
+
+void TestCellBox::cellLeftWhileInactiveShowsNoSelection_data()
+{
+    QTest::addColumn<bool>("leftWithTheWindow");
+    QTest::newRow("arrived before the activation") << false;
+    QTest::newRow("left with the window") << true;
+}
+
+// An inactive window's cells get no focus-out: the cell left would go on
+// showing its byte selected beside the cell moved to.
+void TestCellBox::cellLeftWhileInactiveShowsNoSelection()
+{
+    QFETCH(bool, leftWithTheWindow);
+    Fixture fixture;
+    QWidget other;
+    fixture.first->setText(QStringLiteral("00"));
+    fixture.second->setText(QStringLiteral("01"));
+    if (leftWithTheWindow)
+        QVERIFY(testkit::showActive(fixture.window));
+    CellBox::moveFocus(fixture.window, *fixture.first);
+    fixture.first->selectWholeText();
+    if (leftWithTheWindow) {
+        QVERIFY(testkit::showActive(other));
+        QTRY_VERIFY(!fixture.first->hasFocus());
+        // The window left keeps the cell's selection for its return.
+        QVERIFY(fixture.first->hasSelectedText());
+    }
+    CellBox::moveFocus(fixture.window, *fixture.second);
+    fixture.second->selectWholeText();
+    QVERIFY(!fixture.first->hasSelectedText());
+    QVERIFY(fixture.second->hasSelectedText());
 }
 
 QTEST_MAIN(TestCellBox)

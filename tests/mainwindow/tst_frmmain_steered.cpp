@@ -43,6 +43,7 @@ private slots:
     void stateNamesHeldFileAndSelection();
     void stateFollowsFileSavedByRename();
     void closedWindowNamesNoFile();
+    void digitsAroundTheActivationMakeOneByte();
 
 private:
     QTemporaryDir folder;
@@ -207,4 +208,29 @@ void TestFrmMainSteered::closedWindowNamesNoFile()
 }
 
 QTEST_MAIN(TestFrmMainSteered)
+// Asked to come forward while another window is active: the keys typed
+// then may come before the window is active again, or while it becomes
+// active; the activation ends no digit typed before it.
+void TestFrmMainSteered::digitsAroundTheActivationMakeOneByte()
+{
+    const QString path = writeFixture(folder, QStringLiteral("forward.bin"), countingBytes(64, 0x80));
+    const std::unique_ptr<frmMain> started = showOnCommandLineFile(path, 0);
+    QVERIFY(started);
+    frmMain &window = *started;
+    const std::vector<CellBox *> cells = txtByte(window);
+    QTRY_COMPARE(QApplication::focusWidget(), cells[0]);
+    QWidget other;
+    QVERIFY(showActive(other));
+    QVERIFY(!window.isActiveWindow());
+
+    window.comeForward({}, {});
+    // Its activation is delivered inside the first digit's handler.
+    QTest::keyClick(window.focusWidget(), Qt::Key_7);
+    QTRY_VERIFY(window.isActiveWindow());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    QCOMPARE(byteOnDisk(path, 0), '\x71');
+    QCOMPARE(byteOnDisk(path, 1), '\x81');
+    QCOMPARE(QApplication::focusWidget(), cells[1]);
+}
+
 #include "tst_frmmain_steered.moc"
