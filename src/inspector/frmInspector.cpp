@@ -184,9 +184,12 @@ void frmInspector::showRow(Row row)
 }
 
 // A row out of sight is set when its group is shown: a screen reader is told
-// of hidden rows too.
+// of hidden rows too. Put away, the inspector sets no row: what changed
+// meanwhile is set when it is shown again.
 void frmInspector::showChanges()
 {
+    if (!isVisible())
+        return;
     for (const Row row : inspection.takeChanges())
         if (shownGroups[static_cast<std::size_t>(groupOf(row))])
             showRow(row);
@@ -294,6 +297,12 @@ void frmInspector::toggle(const std::function<void()> &giveFocusBack)
     if (isAncestorOf(parentWidget()->focusWidget()))
         giveFocusBack();
     putAway();
+}
+
+void frmInspector::showEvent(QShowEvent *event)
+{
+    showChanges();
+    QWidget::showEvent(event);
 }
 
 void frmInspector::closeEvent(QCloseEvent *event)

@@ -30,6 +30,7 @@
 #include "mainwindow/scratchfile.h"
 #include "mainwindow/statusline.h"
 #include "mainwindow/steeredgotos.h"
+#include "mainwindow/toolfeed.h"
 #include "pagereading/pagereading.h"
 #include "placement/mWinState.h"
 #include "support/controls.h"
@@ -136,6 +137,7 @@ void frmMain::Form_Load()
     bActivated = false;
     placeGrid();
     pageShown = std::make_unique<Page>(file, static_cast<std::int16_t>(txtByte.size()), rowLabels->count());
+    toolFeed = std::make_unique<ToolFeed>(*this, page(), file);
     // Each cell's name, before any page is shown.
     for (std::size_t index = 0; index < txtByte.size(); ++index)
         showCell(static_cast<std::int16_t>(index));
@@ -187,18 +189,15 @@ void frmMain::showChanges(const PageChanges &changes, const std::vector<std::int
 
 void frmMain::tellSelectionShown()
 {
-    inspectorFeed.selectionShown(cellOffset(page().topOffset(), page().selectedCell()));
+    toolFeed->selectionShown();
     steering.pageShown(page().topOffset(), page().selectedCell());
-    if (changes != nullptr)
-        changes->pageAt(page().topOffset());
 }
 
 void frmMain::showHeldFile()
 {
     setWindowTitle(captionOf(file));
     steeredGoTos->fileHeld(file);
-    if (changes != nullptr)
-        changes->fileHeld(file.heldDescriptor(), page().topOffset());
+    toolFeed->fileHeld();
 }
 
 void frmMain::showCell(std::int16_t index, bool bChangedElsewhere)
@@ -333,8 +332,7 @@ void frmMain::txtByte_GotFocus(std::int16_t index)
     eventPump->pump();
     cell->setSelection(0, static_cast<int>(cell->text().size()));
     showChanges(pageShown->txtByte_GotFocus(index));
-    const CellView &shown = page().cell(index);
-    readerNews.arrived(toQString(arrivalNews(shown.readerName, shown.text, shown.readerDescription)));
+    toolFeed->arrived(index);
 }
 
 void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
@@ -344,9 +342,7 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
         return;
     }
     reading->keyStarted();
-    if (changes != nullptr)
-        changes->keyStarted();
-    readerNews.keyStarted();
+    toolFeed->keyStarted();
     // A read-only Korvan makes no file, not even a scratch file.
     if (file.get_IO_file_number() == 0 && !options.bReadOnly)
         openScratchFile();
@@ -361,11 +357,8 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     // Once the key has changed the text (Delete changes it only now), the
     // page tells whether a re-read must wait.
     showChanges(pageShown->endKey());
-    inspectorFeed.keyHandled(page().byteWrittenByLastKey());
-    if (changes != nullptr)
-        changes->keyHandled(page().byteWrittenByLastKey());
+    toolFeed->keyHandled();
     reading->keyDone();
-    tellKeyDone();
 }
 
 void frmMain::txtByte_Edited(std::int16_t index, const QString &text)
@@ -392,34 +385,7 @@ void frmMain::timerReReadFile_Timer(bool bMayBeRenamed)
     if (bMayBeRenamed)
         setWindowTitle(captionOf(file));
     reading->redCellsShown(page().redCellsAmong(changes.cells));
-    inspectorFeed.reReadCame(bKeyBusy);
-    tellChangedElsewhere(page().redCellsAmong(changes.cells));
-}
-
-void frmMain::tellKeyDone()
-{
-    // The first digit of a byte writes it too, and the cell shows that digit
-    // alone: the byte is told once it is whole (the reader echoes the digit).
-    const std::optional<std::int32_t> written = page().byteWrittenByLastKey();
-    const std::int64_t index = written ? std::int64_t{*written} - page().topOffset() : -1;
-    const bool bHalfTyped = index >= 0 && index < static_cast<std::int64_t>(txtByte.size())
-                            && page().cell(static_cast<std::int16_t>(index)).text.size() < 2;
-    // Read back only for a reader: without one, a key costs no read more.
-    readerNews.keyDone(written && !bHalfTyped && readersListen()
-                           ? std::optional<QString>(toQString(hexDigits(file.READ_IO_BYTE(*written), 2)))
-                           : std::nullopt);
-}
-
-void frmMain::tellChangedElsewhere(const std::vector<std::int16_t> &cells)
-{
-    if (cells.empty())
-        return;
-    std::vector<std::int32_t> offsets;
-    for (const std::int16_t index : cells)
-        if (const std::optional<std::int32_t> offset = cellOffset(page().topOffset(), index))
-            offsets.push_back(*offset);
-    const std::int16_t selected = page().selectedCell();
-    readerNews.changedElsewhere(offsets, cellOffset(page().topOffset(), selected), toQString(page().cell(selected).text));
+    toolFeed->reReadCame(bKeyBusy, page().redCellsAmong(changes.cells));
 }
 
 void frmMain::heldFileReplaced()
@@ -450,13 +416,12 @@ void frmMain::toggleInspector()
         // Its values are written as the page's typed bytes are, and shown on the page at once.
         const auto write = [this](std::int32_t offset, const std::uint8_t *bytes, std::size_t count) {
             const ElsewhereWrite written = pageShown->writeFromElsewhere(offset, bytes, count);
-            if (changes != nullptr)
-                changes->ownBytesWritten(offset, count);
+            toolFeed->ownBytesWritten(offset, count);
             showChanges(written.changes);
             return written.bWritten;
         };
         inspector = new frmInspector(this, file, write);
-        inspectorFeed.attach(*inspector);
+        toolFeed->attachInspector(*inspector);
     }
     inspector->toggle(
         [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); });
@@ -484,7 +449,7 @@ void frmMain::toggleChanges()
             activateWindow();
             showPageAt(offset);
         });
-        changes->fileHeld(file.heldDescriptor(), page().topOffset());
+        toolFeed->attachChanges(*changes);
     }
     changes->toggle([this] { activateWindow(); });
 }

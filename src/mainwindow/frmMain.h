@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "bytefile/io2.h"
-#include "inspector/inspectorfeed.h"
 #include "mainwindow/page.h"
 #include "mainwindow/startoptions.h"
 #include "mainwindow/steeredwindow.h"
 #include "mainwindow/steering.h"
-#include "support/readerview.h"
 
 class CellBox;
 class frmChanges;
@@ -33,6 +31,7 @@ class EventPump;
 class PageReading;
 class RowLabels;
 class SteeredGoTos;
+class ToolFeed;
 }
 
 class frmMain : public QWidget, public korvan::SteeredWindow {
@@ -113,9 +112,6 @@ private:
     void pasteHex();
     // Ctrl+J: the changes window comes up, and goes again.
     void toggleChanges();
-    // What readers are told in words of their own (readerNews).
-    void tellKeyDone();
-    void tellChangedElsewhere(const std::vector<std::int16_t> &cells);
     void goToOffset();
     // Ctrl+F, F3, Shift+F3: the search of the whole file.
     void wireFinder();
@@ -133,9 +129,8 @@ private:
     QPushButton *cmdFocus = nullptr;
     korvan::PageReading *reading = nullptr;
     frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
-    korvan::inspector::InspectorFeed inspectorFeed;
     frmChanges *changes = nullptr; // made at the first Ctrl+J; its close box hides it
-    korvan::ReaderNews readerNews{*this};
+    std::unique_ptr<korvan::ToolFeed> toolFeed; // tells the inspector, the changes window and readers
 
     io2 file;
     std::unique_ptr<korvan::Page> pageShown; // made once the grid is built
