@@ -1,27 +1,23 @@
 #include "mainwindow/frmMain.h"
 
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QWheelEvent>
 
 #include <algorithm>
 
 #include "about/frmAbout.h"
-#include "changes/frmChanges.h"
-#include "inspector/frmInspector.h"
 #include "mainwindow/caption.h"
 #include "mainwindow/cellbox.h"
 #include "mainwindow/eventpump.h"
 #include "mainwindow/filedrop.h"
-#include "mainwindow/filefinder.h"
 #include "mainwindow/formdesign.h"
 #include "mainwindow/gotobox.h"
+#include "mainwindow/hexclipboard.h"
 #include "mainwindow/gridlayout.h"
 #include "mainwindow/keymap.h"
 #include "mainwindow/keyrules.h"
@@ -31,6 +27,7 @@
 #include "mainwindow/statusline.h"
 #include "mainwindow/steeredgotos.h"
 #include "mainwindow/toolfeed.h"
+#include "mainwindow/toolwindows.h"
 #include "pagereading/pagereading.h"
 #include "placement/mWinState.h"
 #include "support/controls.h"
@@ -62,7 +59,7 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
     Form_Load();
-    wireFinder();
+    wireTools();
 }
 
 frmMain::~frmMain()
@@ -109,15 +106,6 @@ void frmMain::createDesignControls()
     reading = new PageReading(options.reReadIntervalMs, options.fadeSeconds, this);
     connect(reading, &PageReading::readNow, this, &frmMain::timerReReadFile_Timer);
     connect(reading, &PageReading::fadeNow, this, &frmMain::fadeRed);
-    auto *inspectorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
-    connect(inspectorKey, &QShortcut::activated, this, &frmMain::toggleInspector);
-    // A cell's own Ctrl+C and Ctrl+V stay the text box's.
-    auto *copyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
-    connect(copyKey, &QShortcut::activated, this, &frmMain::copyPageAsHex);
-    auto *pasteKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
-    connect(pasteKey, &QShortcut::activated, this, &frmMain::pasteHex);
-    auto *changesKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
-    connect(changesKey, &QShortcut::activated, this, &frmMain::toggleChanges);
 }
 
 CellBox *frmMain::newCell(std::int16_t index)
@@ -304,11 +292,7 @@ void frmMain::Form_OLEDragDrop(const QString &path)
 
 void frmMain::Form_QueryUnload()
 {
-    // Put away first: inside this window it would be stored in its size.
-    if (inspector != nullptr && inspector->isVisible())
-        inspector->putAway();
-    if (changes != nullptr && changes->isVisible())
-        changes->close();
+    tools->putAway();
     mWinState::SaveWindowState(*this);
     file.close_IO_FILE();
     steeredGoTos->fileHeld(file);
@@ -410,50 +394,6 @@ void frmMain::Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState)
     }
 }
 
-void frmMain::toggleInspector()
-{
-    if (inspector == nullptr) {
-        // Its values are written as the page's typed bytes are, and shown on the page at once.
-        const auto write = [this](std::int32_t offset, const std::uint8_t *bytes, std::size_t count) {
-            const ElsewhereWrite written = pageShown->writeFromElsewhere(offset, bytes, count);
-            toolFeed->ownBytesWritten(offset, count);
-            showChanges(written.changes);
-            return written.bWritten;
-        };
-        inspector = new frmInspector(this, file, write);
-        toolFeed->attachInspector(*inspector);
-    }
-    inspector->toggle(
-        [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); });
-    tellReaders(this, toQString(inspectorNews(cellOffset(page().topOffset(), page().selectedCell()), inspector->isVisible())));
-}
-
-void frmMain::copyPageAsHex()
-{
-    QGuiApplication::clipboard()->setText(toQString(pageShown->pageAsHex()));
-}
-
-void frmMain::pasteHex()
-{
-    // The clipboard is read first: the page's write and what it shows are one step.
-    const std::string text = QGuiApplication::clipboard()->text().toStdString();
-    showChanges(pageShown->pasteHex(text, file.hold() == io2::Hold::ReadOnly));
-}
-
-void frmMain::toggleChanges()
-{
-    if (changes == nullptr) {
-        changes = new frmChanges(this, options.reReadIntervalMs);
-        // A row's offset is gone to as an answer of the go-to box is.
-        connect(changes, &frmChanges::goToAsked, this, [this](std::int32_t offset) {
-            activateWindow();
-            showPageAt(offset);
-        });
-        toolFeed->attachChanges(*changes);
-    }
-    changes->toggle([this] { activateWindow(); });
-}
-
 void frmMain::goToOffset()
 {
     goToBox->goTo([this](const std::optional<QString> &answer) {
@@ -466,15 +406,14 @@ void frmMain::goToOffset()
     steeredGoTos->takeLater();
 }
 
-void frmMain::wireFinder()
+void frmMain::wireTools()
 {
-    // A match is gone to as a go to from elsewhere is, when the window may.
-    finder = std::make_unique<FileFinder>(*this, FileFinder::Window{
-        [this] { return file.heldDescriptor(); },
-        [this] { return cellOffset(page().topOffset(), page().selectedCell()).value_or(page().topOffset()); },
-        [this] { return !page().isKeyBusy() && !goToBox->isGoingTo() && !steeredGoTos->isPumping(); },
-        [this](std::int32_t offset) { showPageAt(offset); },
+    const auto show = [this](const PageChanges &changes) { showChanges(changes); };
+    wireHexClipboard(*this, *pageShown, file, show);
+    tools = std::make_unique<ToolWindows>(*this, *pageShown, file, *toolFeed, options.reReadIntervalMs, ToolWindows::Window{
+        show, [this](std::int32_t offset) { showPageAt(offset); },
         [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); },
+        [this] { return !page().isKeyBusy() && !goToBox->isGoingTo() && !steeredGoTos->isPumping(); },
         [this](const QString &text) { lblStatus1->setText(text); }});
 }
 
