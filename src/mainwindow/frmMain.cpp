@@ -410,11 +410,13 @@ void frmMain::wireTools()
 {
     const auto show = [this](const PageChanges &changes) { showChanges(changes); };
     wireHexClipboard(*this, *pageShown, file, show);
-    tools = std::make_unique<ToolWindows>(*this, *pageShown, file, *toolFeed, options.reReadIntervalMs, ToolWindows::Window{
-        show, [this](std::int32_t offset) { showPageAt(offset); },
-        [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); },
-        [this] { return !page().isKeyBusy() && !goToBox->isGoingTo() && !steeredGoTos->isPumping(); },
-        [this](const QString &text) { lblStatus1->setText(text); }});
+    tools = std::make_unique<ToolWindows>(
+        *this, *pageShown, file, *toolFeed, *reading, options.reReadIntervalMs,
+        ToolWindows::Window{
+            show, [this](std::int32_t offset) { showPageAt(offset); },
+            [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); },
+            [this] { return !page().isKeyBusy() && !goToBox->isGoingTo() && !steeredGoTos->isPumping(); },
+            [this](const QString &text) { lblStatus1->setText(text); }});
 }
 
 // ---- Asked from elsewhere ----

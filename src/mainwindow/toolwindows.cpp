@@ -13,7 +13,8 @@
 
 namespace korvan {
 
-ToolWindows::ToolWindows(QWidget &window, Page &page, io2 &file, ToolFeed &feed, int tickMs, Window asked)
+ToolWindows::ToolWindows(QWidget &window, Page &page, io2 &file, ToolFeed &feed, PageReading &reading, int tickMs,
+                         Window asked)
     : window(window), page(page), file(file), feed(feed), tickMs(tickMs), asked(std::move(asked))
 {
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), &window), &QShortcut::activated,
@@ -21,9 +22,11 @@ ToolWindows::ToolWindows(QWidget &window, Page &page, io2 &file, ToolFeed &feed,
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), &window), &QShortcut::activated,
                      [this] { toggleChanges(); });
     // A match is gone to as a go to from elsewhere is, when the window may.
-    finder = std::make_unique<FileFinder>(window, FileFinder::Window{
+    finder = std::make_unique<FileFinder>(window, reading, FileFinder::Window{
         [this] { return this->file.heldDescriptor(); },
-        [this] { return cellOffset(this->page.topOffset(), this->page.selectedCell()).value_or(this->page.topOffset()); },
+        [this] {
+            return cellOffset(this->page.topOffset(), this->page.selectedCell()).value_or(this->page.topOffset());
+        },
         this->asked.mayGoNow, this->asked.goTo, this->asked.focusPage, this->asked.showStatus});
 }
 

@@ -20,6 +20,7 @@ namespace korvan {
 
 class Page;
 struct PageChanges;
+class PageReading;
 class ToolFeed;
 
 class ToolWindows {
@@ -33,8 +34,10 @@ public:
         std::function<void(const QString &text)> showStatus;
     };
 
-    // `tickMs`: the re-read interval, which the changes window keeps too.
-    ToolWindows(QWidget &window, Page &page, io2 &file, ToolFeed &feed, int tickMs, Window asked);
+    // `tickMs`: the re-read interval, which the changes window keeps too;
+    // `reading` says when the find box's match may be gone to.
+    ToolWindows(QWidget &window, Page &page, io2 &file, ToolFeed &feed, PageReading &reading, int tickMs,
+                Window asked);
     ~ToolWindows();
 
     void toggleInspector();
