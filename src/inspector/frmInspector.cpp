@@ -183,13 +183,18 @@ void frmInspector::showRow(Row row)
         controls.note->setText(note);
 }
 
-// A row out of sight is set when its group is shown: a screen reader is told
-// of hidden rows too. Put away, the inspector sets no row: what changed
-// meanwhile is set when it is shown again.
+// Put away, the inspector sets no row: what changed meanwhile is set as it
+// opens again, before it shows.
 void frmInspector::showChanges()
 {
-    if (!isVisible())
-        return;
+    if (isVisible())
+        setChangedRows();
+}
+
+// A row out of sight is set when its group is shown: a screen reader is told
+// of hidden rows too.
+void frmInspector::setChangedRows()
+{
     for (const Row row : inspection.takeChanges())
         if (shownGroups[static_cast<std::size_t>(groupOf(row))])
             showRow(row);
@@ -256,6 +261,7 @@ bool frmInspector::eventFilter(QObject *watched, QEvent *event)
 
 void frmInspector::open()
 {
+    setChangedRows();
     if (!isWindow()) {
         // Below the page; the main window grows to hold it. It lies over the
         // main window's controls kept out of sight there.
@@ -297,12 +303,6 @@ void frmInspector::toggle(const std::function<void()> &giveFocusBack)
     if (isAncestorOf(parentWidget()->focusWidget()))
         giveFocusBack();
     putAway();
-}
-
-void frmInspector::showEvent(QShowEvent *event)
-{
-    showChanges();
-    QWidget::showEvent(event);
 }
 
 void frmInspector::closeEvent(QCloseEvent *event)
