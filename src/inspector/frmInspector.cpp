@@ -183,9 +183,17 @@ void frmInspector::showRow(Row row)
         controls.note->setText(note);
 }
 
+// Put away, the inspector sets no row: what changed meanwhile is set as it
+// opens again, before it shows.
+void frmInspector::showChanges()
+{
+    if (isVisible())
+        setChangedRows();
+}
+
 // A row out of sight is set when its group is shown: a screen reader is told
 // of hidden rows too.
-void frmInspector::showChanges()
+void frmInspector::setChangedRows()
 {
     for (const Row row : inspection.takeChanges())
         if (shownGroups[static_cast<std::size_t>(groupOf(row))])
@@ -253,6 +261,7 @@ bool frmInspector::eventFilter(QObject *watched, QEvent *event)
 
 void frmInspector::open()
 {
+    setChangedRows();
     if (!isWindow()) {
         // Below the page; the main window grows to hold it. It lies over the
         // main window's controls kept out of sight there.

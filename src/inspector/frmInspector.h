@@ -54,6 +54,7 @@ private:
     void placeRows();
     void showGroup(korvan::inspector::Group group, bool shown);
     void showChanges();
+    void setChangedRows();
     void showRow(korvan::inspector::Row row);
     void enterRow(korvan::inspector::Row row);
     RowControls &controlsOf(korvan::inspector::Row row);

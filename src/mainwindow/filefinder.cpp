@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
-#include <QTimer>
 #include <QWidget>
 
 #include "filescan/filesearch.h"
+#include "pagereading/pagereading.h"
 #include "support/designfonts.h"
 
 using namespace korvan::filescan;
@@ -102,7 +102,8 @@ private:
     QSize windowAlone;
 };
 
-FileFinder::FileFinder(QWidget &window, Window asked) : window(window), asked(std::move(asked))
+FileFinder::FileFinder(QWidget &window, korvan::PageReading &reading, Window asked)
+    : window(window), reading(reading), asked(std::move(asked))
 {
     box = new FindBox(
         window, [this] { find(SearchStep::First); }, [this] { putBoxAway(); });
@@ -119,13 +120,12 @@ FileFinder::FileFinder(QWidget &window, Window asked) : window(window), asked(st
     stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
     stopKey->setEnabled(false);
     QObject::connect(stopKey, &QShortcut::activated, [this] { stopSearch(); });
-    goLater = new QTimer(&window);
-    goLater->setSingleShot(true);
-    goLater->setInterval(10);
-    QObject::connect(goLater, &QTimer::timeout, [this] { goToMatchWhenAllowed(); });
 }
 
-FileFinder::~FileFinder() = default;
+FileFinder::~FileFinder()
+{
+    reading.moveWithdrawn();
+}
 
 void FileFinder::openBox()
 {
@@ -156,8 +156,7 @@ void FileFinder::find(SearchStep step)
         asked.showStatus(QString::fromLatin1(kNoFileText));
         return;
     }
-    matchToGoTo.reset();
-    goLater->stop();
+    reading.moveWithdrawn();
     stopKey->setEnabled(true);
     search->start(descriptor, requestFor(step, asked.selectedOffset(), std::get<Pattern>(parsed)));
 }
@@ -183,21 +182,13 @@ void FileFinder::showResult(const ScanResult &result, Direction direction)
         asked.showStatus(text);
         return;
     }
-    matchToGoTo = static_cast<std::int32_t>(result.offset);
     sMatchText = text;
-    goToMatchWhenAllowed();
+    reading.moveAsked(static_cast<std::int32_t>(result.offset), asked.mayGoNow,
+                      [this](std::int32_t offset) { goToMatch(offset); });
 }
 
-void FileFinder::goToMatchWhenAllowed()
+void FileFinder::goToMatch(std::int32_t offset)
 {
-    if (!matchToGoTo)
-        return;
-    if (!asked.mayGoNow()) {
-        goLater->start();
-        return;
-    }
-    const std::int32_t offset = *matchToGoTo;
-    matchToGoTo.reset();
     asked.goTo(offset);
     asked.showStatus(sMatchText);
 }

@@ -12,14 +12,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "filescan/searchrules.h"
 
 class QShortcut;
-class QTimer;
 class QWidget;
 
+namespace korvan {
+class PageReading;
+}
 namespace korvan::filescan {
 class FileSearch;
 }
@@ -38,7 +39,8 @@ public:
         std::function<void(const QString &text)> showStatus;
     };
 
-    FileFinder(QWidget &window, Window asked);
+    // A match is gone to when `reading` says the page may move.
+    FileFinder(QWidget &window, korvan::PageReading &reading, Window asked);
     ~FileFinder();
 
 private:
@@ -48,14 +50,13 @@ private:
     void stopSearch();
     void showProgress(int percent);
     void showResult(const korvan::filescan::ScanResult &result, korvan::filescan::Direction direction);
-    void goToMatchWhenAllowed();
+    void goToMatch(std::int32_t offset);
 
     QWidget &window;
+    korvan::PageReading &reading;
     Window asked;
     FindBox *box = nullptr;
     std::unique_ptr<korvan::filescan::FileSearch> search;
     QShortcut *stopKey = nullptr; // Escape, only while a search runs
-    QTimer *goLater = nullptr;
-    std::optional<std::int32_t> matchToGoTo;
     QString sMatchText;
 };

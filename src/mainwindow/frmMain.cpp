@@ -1,27 +1,23 @@
 #include "mainwindow/frmMain.h"
 
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QWheelEvent>
 
 #include <algorithm>
 
 #include "about/frmAbout.h"
-#include "changes/frmChanges.h"
-#include "inspector/frmInspector.h"
 #include "mainwindow/caption.h"
 #include "mainwindow/cellbox.h"
 #include "mainwindow/eventpump.h"
 #include "mainwindow/filedrop.h"
-#include "mainwindow/filefinder.h"
 #include "mainwindow/formdesign.h"
 #include "mainwindow/gotobox.h"
+#include "mainwindow/hexclipboard.h"
 #include "mainwindow/gridlayout.h"
 #include "mainwindow/keymap.h"
 #include "mainwindow/keyrules.h"
@@ -30,6 +26,8 @@
 #include "mainwindow/scratchfile.h"
 #include "mainwindow/statusline.h"
 #include "mainwindow/steeredgotos.h"
+#include "mainwindow/toolfeed.h"
+#include "mainwindow/toolwindows.h"
 #include "pagereading/pagereading.h"
 #include "placement/mWinState.h"
 #include "support/controls.h"
@@ -61,7 +59,7 @@ frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidge
     setObjectName(QStringLiteral("frmMain"));
     createDesignControls();
     Form_Load();
-    wireFinder();
+    wireTools();
 }
 
 frmMain::~frmMain()
@@ -108,15 +106,6 @@ void frmMain::createDesignControls()
     reading = new PageReading(options.reReadIntervalMs, options.fadeSeconds, this);
     connect(reading, &PageReading::readNow, this, &frmMain::timerReReadFile_Timer);
     connect(reading, &PageReading::fadeNow, this, &frmMain::fadeRed);
-    auto *inspectorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
-    connect(inspectorKey, &QShortcut::activated, this, &frmMain::toggleInspector);
-    // A cell's own Ctrl+C and Ctrl+V stay the text box's.
-    auto *copyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
-    connect(copyKey, &QShortcut::activated, this, &frmMain::copyPageAsHex);
-    auto *pasteKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
-    connect(pasteKey, &QShortcut::activated, this, &frmMain::pasteHex);
-    auto *changesKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
-    connect(changesKey, &QShortcut::activated, this, &frmMain::toggleChanges);
 }
 
 CellBox *frmMain::newCell(std::int16_t index)
@@ -136,6 +125,7 @@ void frmMain::Form_Load()
     bActivated = false;
     placeGrid();
     pageShown = std::make_unique<Page>(file, static_cast<std::int16_t>(txtByte.size()), rowLabels->count());
+    toolFeed = std::make_unique<ToolFeed>(*this, page(), file);
     // Each cell's name, before any page is shown.
     for (std::size_t index = 0; index < txtByte.size(); ++index)
         showCell(static_cast<std::int16_t>(index));
@@ -187,18 +177,15 @@ void frmMain::showChanges(const PageChanges &changes, const std::vector<std::int
 
 void frmMain::tellSelectionShown()
 {
-    inspectorFeed.selectionShown(cellOffset(page().topOffset(), page().selectedCell()));
+    toolFeed->selectionShown();
     steering.pageShown(page().topOffset(), page().selectedCell());
-    if (changes != nullptr)
-        changes->pageAt(page().topOffset());
 }
 
 void frmMain::showHeldFile()
 {
     setWindowTitle(captionOf(file));
     steeredGoTos->fileHeld(file);
-    if (changes != nullptr)
-        changes->fileHeld(file.heldDescriptor(), page().topOffset());
+    toolFeed->fileHeld();
 }
 
 void frmMain::showCell(std::int16_t index, bool bChangedElsewhere)
@@ -305,11 +292,7 @@ void frmMain::Form_OLEDragDrop(const QString &path)
 
 void frmMain::Form_QueryUnload()
 {
-    // Put away first: inside this window it would be stored in its size.
-    if (inspector != nullptr && inspector->isVisible())
-        inspector->putAway();
-    if (changes != nullptr && changes->isVisible())
-        changes->close();
+    tools->putAway();
     mWinState::SaveWindowState(*this);
     file.close_IO_FILE();
     steeredGoTos->fileHeld(file);
@@ -333,8 +316,7 @@ void frmMain::txtByte_GotFocus(std::int16_t index)
     eventPump->pump();
     cell->setSelection(0, static_cast<int>(cell->text().size()));
     showChanges(pageShown->txtByte_GotFocus(index));
-    const CellView &shown = page().cell(index);
-    readerNews.arrived(toQString(arrivalNews(shown.readerName, shown.text, shown.readerDescription)));
+    toolFeed->arrived(index);
 }
 
 void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
@@ -344,9 +326,7 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
         return;
     }
     reading->keyStarted();
-    if (changes != nullptr)
-        changes->keyStarted();
-    readerNews.keyStarted();
+    toolFeed->keyStarted();
     // A read-only Korvan makes no file, not even a scratch file.
     if (file.get_IO_file_number() == 0 && !options.bReadOnly)
         openScratchFile();
@@ -361,11 +341,8 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     // Once the key has changed the text (Delete changes it only now), the
     // page tells whether a re-read must wait.
     showChanges(pageShown->endKey());
-    inspectorFeed.keyHandled(page().byteWrittenByLastKey());
-    if (changes != nullptr)
-        changes->keyHandled(page().byteWrittenByLastKey());
+    toolFeed->keyHandled();
     reading->keyDone();
-    tellKeyDone();
 }
 
 void frmMain::txtByte_Edited(std::int16_t index, const QString &text)
@@ -392,34 +369,7 @@ void frmMain::timerReReadFile_Timer(bool bMayBeRenamed)
     if (bMayBeRenamed)
         setWindowTitle(captionOf(file));
     reading->redCellsShown(page().redCellsAmong(changes.cells));
-    inspectorFeed.reReadCame(bKeyBusy);
-    tellChangedElsewhere(page().redCellsAmong(changes.cells));
-}
-
-void frmMain::tellKeyDone()
-{
-    // The first digit of a byte writes it too, and the cell shows that digit
-    // alone: the byte is told once it is whole (the reader echoes the digit).
-    const std::optional<std::int32_t> written = page().byteWrittenByLastKey();
-    const std::int64_t index = written ? std::int64_t{*written} - page().topOffset() : -1;
-    const bool bHalfTyped = index >= 0 && index < static_cast<std::int64_t>(txtByte.size())
-                            && page().cell(static_cast<std::int16_t>(index)).text.size() < 2;
-    // Read back only for a reader: without one, a key costs no read more.
-    readerNews.keyDone(written && !bHalfTyped && readersListen()
-                           ? std::optional<QString>(toQString(hexDigits(file.READ_IO_BYTE(*written), 2)))
-                           : std::nullopt);
-}
-
-void frmMain::tellChangedElsewhere(const std::vector<std::int16_t> &cells)
-{
-    if (cells.empty())
-        return;
-    std::vector<std::int32_t> offsets;
-    for (const std::int16_t index : cells)
-        if (const std::optional<std::int32_t> offset = cellOffset(page().topOffset(), index))
-            offsets.push_back(*offset);
-    const std::int16_t selected = page().selectedCell();
-    readerNews.changedElsewhere(offsets, cellOffset(page().topOffset(), selected), toQString(page().cell(selected).text));
+    toolFeed->reReadCame(bKeyBusy, page().redCellsAmong(changes.cells));
 }
 
 void frmMain::heldFileReplaced()
@@ -444,51 +394,6 @@ void frmMain::Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState)
     }
 }
 
-void frmMain::toggleInspector()
-{
-    if (inspector == nullptr) {
-        // Its values are written as the page's typed bytes are, and shown on the page at once.
-        const auto write = [this](std::int32_t offset, const std::uint8_t *bytes, std::size_t count) {
-            const ElsewhereWrite written = pageShown->writeFromElsewhere(offset, bytes, count);
-            if (changes != nullptr)
-                changes->ownBytesWritten(offset, count);
-            showChanges(written.changes);
-            return written.bWritten;
-        };
-        inspector = new frmInspector(this, file, write);
-        inspectorFeed.attach(*inspector);
-    }
-    inspector->toggle(
-        [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); });
-    tellReaders(this, toQString(inspectorNews(cellOffset(page().topOffset(), page().selectedCell()), inspector->isVisible())));
-}
-
-void frmMain::copyPageAsHex()
-{
-    QGuiApplication::clipboard()->setText(toQString(pageShown->pageAsHex()));
-}
-
-void frmMain::pasteHex()
-{
-    // The clipboard is read first: the page's write and what it shows are one step.
-    const std::string text = QGuiApplication::clipboard()->text().toStdString();
-    showChanges(pageShown->pasteHex(text, file.hold() == io2::Hold::ReadOnly));
-}
-
-void frmMain::toggleChanges()
-{
-    if (changes == nullptr) {
-        changes = new frmChanges(this, options.reReadIntervalMs);
-        // A row's offset is gone to as an answer of the go-to box is.
-        connect(changes, &frmChanges::goToAsked, this, [this](std::int32_t offset) {
-            activateWindow();
-            showPageAt(offset);
-        });
-        changes->fileHeld(file.heldDescriptor(), page().topOffset());
-    }
-    changes->toggle([this] { activateWindow(); });
-}
-
 void frmMain::goToOffset()
 {
     goToBox->goTo([this](const std::optional<QString> &answer) {
@@ -501,16 +406,17 @@ void frmMain::goToOffset()
     steeredGoTos->takeLater();
 }
 
-void frmMain::wireFinder()
+void frmMain::wireTools()
 {
-    // A match is gone to as a go to from elsewhere is, when the window may.
-    finder = std::make_unique<FileFinder>(*this, FileFinder::Window{
-        [this] { return file.heldDescriptor(); },
-        [this] { return cellOffset(page().topOffset(), page().selectedCell()).value_or(page().topOffset()); },
-        [this] { return !page().isKeyBusy() && !goToBox->isGoingTo() && !steeredGoTos->isPumping(); },
-        [this](std::int32_t offset) { showPageAt(offset); },
-        [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); },
-        [this](const QString &text) { lblStatus1->setText(text); }});
+    const auto show = [this](const PageChanges &changes) { showChanges(changes); };
+    wireHexClipboard(*this, *pageShown, file, show);
+    tools = std::make_unique<ToolWindows>(
+        *this, *pageShown, file, *toolFeed, *reading, options.reReadIntervalMs,
+        ToolWindows::Window{
+            show, [this](std::int32_t offset) { showPageAt(offset); },
+            [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); },
+            [this] { return !page().isKeyBusy() && !goToBox->isGoingTo() && !steeredGoTos->isPumping(); },
+            [this](const QString &text) { lblStatus1->setText(text); }});
 }
 
 // ---- Asked from elsewhere ----

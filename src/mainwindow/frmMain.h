@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "bytefile/io2.h"
-#include "inspector/inspectorfeed.h"
 #include "mainwindow/page.h"
 #include "mainwindow/startoptions.h"
 #include "mainwindow/steeredwindow.h"
 #include "mainwindow/steering.h"
-#include "support/readerview.h"
 
 class CellBox;
-class frmChanges;
-class frmInspector;
-class FileFinder;
 class GoToBox;
 class QLabel;
 class QPushButton;
@@ -33,6 +28,8 @@ class EventPump;
 class PageReading;
 class RowLabels;
 class SteeredGoTos;
+class ToolFeed;
+class ToolWindows;
 }
 
 class frmMain : public QWidget, public korvan::SteeredWindow {
@@ -106,19 +103,9 @@ private:
 
     // Window keys: F1 and Ctrl+G.
     void Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState);
-    // Ctrl+I: the inspector comes up, and goes again.
-    void toggleInspector();
-    // Ctrl+Shift+C and Ctrl+Shift+V: the page as hex text, and hex text written at the selected offset.
-    void copyPageAsHex();
-    void pasteHex();
-    // Ctrl+J: the changes window comes up, and goes again.
-    void toggleChanges();
-    // What readers are told in words of their own (readerNews).
-    void tellKeyDone();
-    void tellChangedElsewhere(const std::vector<std::int16_t> &cells);
     void goToOffset();
-    // Ctrl+F, F3, Shift+F3: the search of the whole file.
-    void wireFinder();
+    // The tool windows and the clipboard's hex text, with their keys.
+    void wireTools();
 
     // The window's controls, as the design names them.
     std::vector<CellBox *> txtByte;
@@ -132,10 +119,7 @@ private:
     QPushButton *cmdNext = nullptr;
     QPushButton *cmdFocus = nullptr;
     korvan::PageReading *reading = nullptr;
-    frmInspector *inspector = nullptr; // made at the first Ctrl+I; its close box hides it
-    korvan::inspector::InspectorFeed inspectorFeed;
-    frmChanges *changes = nullptr; // made at the first Ctrl+J; its close box hides it
-    korvan::ReaderNews readerNews{*this};
+    std::unique_ptr<korvan::ToolFeed> toolFeed; // tells the inspector, the changes window and readers
 
     io2 file;
     std::unique_ptr<korvan::Page> pageShown; // made once the grid is built
@@ -147,5 +131,5 @@ private:
     korvan::Steering steering;
     std::unique_ptr<korvan::SteeredGoTos> steeredGoTos; // takes those go tos when the window may
     std::unique_ptr<korvan::EventPump> eventPump; // the pump inside the handlers
-    std::unique_ptr<FileFinder> finder;
+    std::unique_ptr<korvan::ToolWindows> tools;
 };

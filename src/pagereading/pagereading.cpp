@@ -41,6 +41,7 @@ PageReading::PageReading(int tickMs, std::optional<int> fadeSeconds, QObject *pa
       timerReReadFile(new QTimer(this)),
       timerEnableReReadTimer(new QTimer(this)),
       watchWakeUp(new QTimer(this)),
+      moveRetry(new QTimer(this)),
       fileWatch(new FileWatch(this))
 {
     clock.start();
@@ -55,6 +56,9 @@ PageReading::PageReading(int tickMs, std::optional<int> fadeSeconds, QObject *pa
     connect(watchWakeUp, &QTimer::timeout, this,
             [this] { follow(rules.woken(nowMs(), fileWatch->takeReports())); });
     connect(fileWatch, &FileWatch::reported, this, [this] { follow(rules.reported(nowMs())); });
+    moveRetry->setSingleShot(true);
+    moveRetry->setInterval(timerMs(MoveWait::kRetryMs));
+    connect(moveRetry, &QTimer::timeout, this, [this] { followMove(moveWait.woken(mayMove())); });
     if (fadeSeconds) {
         timerFadeRed = new QTimer(this);
         timerFadeRed->setObjectName(QStringLiteral("timerFadeRed"));
@@ -99,6 +103,19 @@ void PageReading::redCellsShown(const std::vector<std::int16_t> &cells)
     followFade(rules.redCellsShown(cells, nowMs()));
 }
 
+void PageReading::moveAsked(std::int32_t offset, std::function<bool()> mayMoveAsked,
+                            std::function<void(std::int32_t)> moveNowAsked)
+{
+    mayMove = std::move(mayMoveAsked);
+    moveNow = std::move(moveNowAsked);
+    followMove(moveWait.asked(offset, mayMove()));
+}
+
+void PageReading::moveWithdrawn()
+{
+    followMove(moveWait.withdrawn());
+}
+
 void PageReading::tick()
 {
     // A file that could not be watched is tried again at each tick: a failed
@@ -141,6 +158,19 @@ void PageReading::followFade(const ReadingRules::FadeOrders &orders)
         timerFadeRed->start(timerMs(*orders.wakeInMs));
     else
         timerFadeRed->stop();
+}
+
+void PageReading::followMove(const MoveWait::Orders &orders)
+{
+    if (orders.retry == MoveWait::Clock::Start)
+        moveRetry->start();
+    else if (orders.retry == MoveWait::Clock::Stop)
+        moveRetry->stop();
+    if (!orders.moveTo)
+        return;
+    // A copy: the move pumps, and a move asked meanwhile takes the member's place.
+    const std::function<void(std::int32_t)> move = moveNow;
+    move(*orders.moveTo);
 }
 
 std::int64_t PageReading::nowMs() const

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <limits>
 
+#include "support/inputevents.h"
+
 namespace korvan {
 
 namespace {
@@ -24,32 +26,12 @@ InputOrder::Millis now()
     return std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count();
 }
 
-bool isKey(const QEvent &event)
-{
-    return event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease;
-}
-
 // The bridge's copy keeps the key's codes.
 InputOrder::Key keyOf(const QEvent &event)
 {
     const auto &key = static_cast<const QKeyEvent &>(event);
     const InputOrder::Key press = event.type() == QEvent::KeyPress ? 1 : 0;
     return (InputOrder::Key{key.nativeScanCode()} << 33) | (InputOrder::Key{key.nativeVirtualKey()} << 1) | press;
-}
-
-// What the bridge lets through while it holds a key.
-bool isPointer(const QEvent &event)
-{
-    switch (event.type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
-    }
 }
 
 }
@@ -66,10 +48,11 @@ bool OrderedInputApplication::notify(QObject *receiver, QEvent *event)
 {
     if (!receiver->isWindowType())
         return QApplication::notify(receiver, event);
-    if (isKey(*event) && event->spontaneous())
+    if (isKeyInput(*event) && event->spontaneous())
         return notifyKeyFromWindowSystem(receiver, event);
-    const bool isCopy = isKey(*event);
-    const bool ordered = isCopy || (isPointer(*event) && event->spontaneous());
+    const bool isCopy = isKeyInput(*event);
+    // The pointer's input is what the bridge lets through while it holds a key.
+    const bool ordered = isCopy || (isPointerInput(*event) && event->spontaneous());
     if (!ordered || !m_order.mustWait())
         return QApplication::notify(receiver, event);
     wait(receiver, *event, isCopy);

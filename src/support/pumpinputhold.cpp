@@ -4,27 +4,9 @@
 #include <QEvent>
 #include <QMetaObject>
 
+#include "support/inputevents.h"
+
 namespace korvan {
-
-namespace {
-
-bool isUserInput(const QEvent &event)
-{
-    switch (event.type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}
 
 void PumpInputHold::pumpStarted()
 {

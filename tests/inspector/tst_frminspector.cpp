@@ -90,6 +90,7 @@ private slots:
     void madeLaterStartsAtTheSelectedCell();
     void madeBeforeAnyFileStartsAtTheFirstCell();
     void anotherProgramsWriteShowsRed();
+    void putAwaySetsNoRowsAndIsRightWhenShownAgain();
     void keyThatWritesNothingKeepsTheChangeRed();
     void enteredValueIsWrittenAndBlueOnThePage();
     void halfTypedCellIsLeftAlone();
@@ -198,6 +199,34 @@ void TestFrmInspector::anotherProgramsWriteShowsRed()
     QCOMPARE(valueRow(*inspector, k16LE)->text(), QStringLiteral("4663")); // 37 12
     QCOMPARE(textColorOf(valueRow(*inspector, k16LE)), kRed);
     QCOMPARE(textColorOf(valueRow(*inspector, QStringLiteral("8-bit unsigned"))), kBlack);
+}
+
+// Put away, it sets no row at a move or a re-read; shown again, its rows are
+// what they would have been had it stayed shown: the offset selected now, red
+// where another program wrote since the selection came there.
+void TestFrmInspector::putAwaySetsNoRowsAndIsRightWhenShownAgain()
+{
+    frmMain window(QString{}, withoutReRead());
+    const QString path = showWithFixture(window);
+    QVERIFY(!path.isEmpty());
+    frmInspector *inspector = openInspector(window);
+    QVERIFY(inspector != nullptr);
+    const QString k8 = QStringLiteral("8-bit unsigned");
+    QCOMPARE(valueRow(*inspector, k8)->text(), QStringLiteral("55"));
+    pressCtrlI(window);
+    QVERIFY(!inspector->isVisible());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Right);
+    QVERIFY(otherProgramWrites(path, 3, QByteArray("\x12", 1)));
+    tickReRead(window);
+    QCOMPARE(valueRow(*inspector, k8)->text(), QStringLiteral("55"));
+    QCOMPARE(valueRow(*inspector, k16LE)->text(), QStringLiteral("14391")); // 37 38, at 0
+    QCOMPARE(openInspector(window), inspector);
+    QCOMPARE(inspector->windowTitle(), QStringLiteral("Inspector at 0002"));
+    QCOMPARE(valueRow(*inspector, k8)->text(), QStringLiteral("57"));
+    QCOMPARE(textColorOf(valueRow(*inspector, k8)), kBlack);
+    QCOMPARE(valueRow(*inspector, k16LE)->text(), QStringLiteral("4665")); // 39 12
+    QCOMPARE(textColorOf(valueRow(*inspector, k16LE)), kRed);
 }
 
 // A key handled in the cell that writes no byte (Shift alone) does not make

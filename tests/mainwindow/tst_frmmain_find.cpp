@@ -2,10 +2,13 @@
 // match as a go to does, what the status line says, and Escape giving the
 // keys back to the page.
 #include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,6 +48,7 @@ private slots:
     void enterGoesToTheMatch_data();
     void enterGoesToTheMatch();
     void escapeStopsTheSearchForGood();
+    void matchWaitsForTheGoToBox();
     void noFileNoSearch();
 };
 
@@ -135,6 +139,50 @@ void tst_frmmain_find::escapeStopsTheSearchForGood()
     QTest::keyClick(findWhat(*window), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(window->page().topOffset(), 0x7FFFFF00, 20000);
     QCOMPARE(lblStatus1(*window)->text(), QStringLiteral("Found at 7FFFFF00"));
+}
+
+// A match found while the go-to box is open waits for its answer: the page
+// moves only once the box is gone, and then to the match.
+void tst_frmmain_find::matchWaitsForTheGoToBox()
+{
+    QTemporaryDir folder;
+    const auto window = showOnCommandLineFile(writeFixture(folder, QStringLiteral("find.bin"), withNeedleAt(0x3000, 0x1FFE)), 0);
+    QVERIFY(window);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(findWhat(*window), QStringLiteral("DE AD BE EF"));
+    // Put away, the box keeps its text for F3.
+    QTest::keyClick(findWhat(*window), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), txtByte(*window)[0]);
+    QShortcut *findNext = nullptr;
+    for (QShortcut *shortcut : window->findChildren<QShortcut *>())
+        if (shortcut->key() == QKeySequence(Qt::Key_F3))
+            findNext = shortcut;
+    QVERIFY(findNext != nullptr);
+
+    int topWhileOpen = -1;
+    QString statusWhileOpen;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        poll.stop();
+        // The box holds the keys: F3 as the window's shortcut would give it.
+        emit findNext->activated();
+        // Time enough for the search to end (a pause, not a limit).
+        QTest::qWait(500);
+        topWhileOpen = window->page().topOffset();
+        statusWhileOpen = lblStatus1(*window)->text();
+        box->reject();
+    });
+    poll.start(10);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+
+    QCOMPARE(topWhileOpen, 0);
+    QVERIFY2(statusWhileOpen != QLatin1String("Found at 1FFE"), qPrintable(statusWhileOpen));
+    QTRY_COMPARE(window->page().topOffset(), 0x1FFE);
+    QCOMPARE(lblStatus1(*window)->text(), QStringLiteral("Found at 1FFE"));
+    QCOMPARE(window->page().selectedCell(), 0);
 }
 
 void tst_frmmain_find::noFileNoSearch()

@@ -24,7 +24,11 @@
 # - the main window is the form: only main.cpp includes it, so every part it
 #   tells (the page, the steering, the inspector's feed...) stands without it,
 #   and only the form's own files (frmMain, rowlabels) include its design
-#   (formdesign).
+#   (formdesign);
+# - the main window reaches its tool windows (inspector/, changes/, the find
+#   box in mainwindow/filefinder) only through toolfeed, which tells them what
+#   happened, and toolwindows, which makes them at their keys: the form
+#   includes none of them.
 # Usage: check_include_layers.sh SRC_FOLDER
 set -euo pipefail
 
@@ -117,6 +121,11 @@ while read -r from to; do
             case "$from" in
                 mainwindow/frmMain | mainwindow/rowlabels) ;;
                 *) fail "$from includes $to, the form's own design" ;;
+            esac ;;
+        inspector/* | changes/* | mainwindow/filefinder)
+            case "$from" in
+                mainwindow/toolfeed | mainwindow/toolwindows | mainwindow/filefinder) ;;
+                mainwindow/*) fail "$from includes $to: the window reaches its tool windows through toolfeed and toolwindows" ;;
             esac ;;
     esac
 done <"$edges"
