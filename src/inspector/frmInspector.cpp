@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QWindow>
 #include <algorithm>
 
 #include "placement/mWinState.h"
 #include "support/controls.h"
 #include "support/designfonts.h"
+#include "support/inputfocus.h"
 
 using namespace korvan;
 using namespace korvan::inspector;
@@ -222,11 +224,47 @@ void frmInspector::enterRow(Row row)
     showChanges();
 }
 
+bool isFocusSwitchKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_F6 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void frmInspector::takeFocus(std::uint64_t userTime)
+{
+    const std::optional<Row> row = firstRowReached(shownGroups);
+    if (!row)
+        return;
+    if (isWindow()) {
+        activateWindow();
+        // Just shown, it is not mapped yet: the activation waits for the map.
+        if (windowHandle() != nullptr && windowHandle()->isExposed())
+            giveInputFocus(*this, userTime);
+    }
+    controlsOf(*row).value->setFocus(Qt::OtherFocusReason);
+}
+
+void frmInspector::giveBackFocus(std::uint64_t userTime)
+{
+    if (isWindow()) {
+        QWidget *page = parentWidget();
+        page->activateWindow();
+        giveInputFocus(*page, userTime);
+    }
+    emit pageAsked();
+}
+
 bool frmInspector::eventFilter(QObject *watched, QEvent *event)
 {
     for (const Row row : allRows()) {
         if (watched != controlsOf(row).value)
             continue;
+        if (isFocusSwitchKey(event)) {
+            giveBackFocus(static_cast<QKeyEvent *>(event)->timestamp());
+            return true;
+        }
         switch (event->type()) {
         case QEvent::FocusIn:
             inspection.userEnters(row);

@@ -457,10 +457,19 @@ void frmMain::toggleInspector()
         };
         inspector = new frmInspector(this, file, write);
         inspectorFeed.attach(*inspector);
+        connect(inspector, &frmInspector::pageAsked, this,
+                [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); });
     }
     inspector->toggle(
         [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); });
     tellReaders(this, toQString(inspectorNews(cellOffset(page().topOffset(), page().selectedCell()), inspector->isVisible())));
+}
+
+void frmMain::focusInspector(std::uint64_t userTime)
+{
+    if (inspector == nullptr || !inspector->isVisible())
+        toggleInspector();
+    inspector->takeFocus(userTime);
 }
 
 void frmMain::copyPageAsHex()
@@ -556,6 +565,10 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (goToBox->takesEvent(watched, event))
         return true;
+    if (isFocusSwitchKey(event)) {
+        focusInspector(static_cast<QKeyEvent *>(event)->timestamp());
+        return true;
+    }
     // Key preview: the window sees every key release before the control does.
     if (event->type() == QEvent::KeyPress)
         goToBox->noteKeyPress(static_cast<QKeyEvent *>(event));

@@ -108,6 +108,8 @@ private:
     void Form_KeyUp(std::int16_t keyCode, std::int16_t shiftState);
     // Ctrl+I: the inspector comes up, and goes again.
     void toggleInspector();
+    // F6: the keys go to the inspector, shown first if it is not.
+    void focusInspector(std::uint64_t userTime);
     // Ctrl+Shift+C and Ctrl+Shift+V: the page as hex text, and hex text written at the selected offset.
     void copyPageAsHex();
     void pasteHex();
