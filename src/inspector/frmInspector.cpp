@@ -15,6 +15,8 @@
 #include "support/controls.h"
 #include "support/designfonts.h"
 #include "support/inputfocus.h"
+#include "support/readernews.h"
+#include "support/readerview.h"
 
 using namespace korvan;
 using namespace korvan::inspector;
@@ -175,14 +177,19 @@ void frmInspector::showRow(Row row)
     RowControls &controls = controlsOf(row);
     const RowView &view = inspection.row(row);
     const QString text = QString::fromStdString(view.text);
+    const QString note = QString::fromStdString(view.sNote);
+    // A reader speaks neither a text the program sets in the focused row nor
+    // a label: what an act of the user's changed in their row is told.
+    const bool bNews = controls.value->hasFocus() && (controls.value->text() != text || controls.note->text() != note);
     if (controls.value->text() != text)
         controls.value->setText(text);
     const QColor colour = colourOf(view.colour);
     if (textColorOf(controls.value) != colour)
         setTextColor(controls.value, colour);
-    const QString note = QString::fromStdString(view.sNote);
     if (controls.note->text() != note)
         controls.note->setText(note);
+    if (bNews)
+        tellReaders(window(), QString::fromStdString(rowValueNews(view.text, view.sNote)));
 }
 
 // A row out of sight is set when its group is shown: a screen reader is told
@@ -243,7 +250,14 @@ void frmInspector::takeFocus(std::uint64_t userTime)
         if (windowHandle() != nullptr && windowHandle()->isExposed())
             giveInputFocus(*this, userTime);
     }
-    controlsOf(*row).value->setFocus(Qt::OtherFocusReason);
+    // Its value selected, as Tab leaves a row: typing replaces it, and a
+    // reader says the whole value (with the caret at its end, Orca's line
+    // through Qt's text lacks the last digit).
+    QLineEdit *value = controlsOf(*row).value;
+    value->setFocus(Qt::OtherFocusReason);
+    value->selectAll();
+    const RowView &view = inspection.row(*row);
+    tellReaders(window(), QString::fromStdString(inspectorRowNews(rowName(*row), view.text, view.sNote)));
 }
 
 void frmInspector::giveBackFocus(std::uint64_t userTime)
