@@ -10,7 +10,6 @@
 #include <QShortcut>
 #include <QWheelEvent>
 
-#include <algorithm>
 
 #include "about/frmAbout.h"
 #include "changes/frmChanges.h"
@@ -161,12 +160,12 @@ void frmMain::placeGrid()
 
 // ---- Showing the page ----
 
-void frmMain::showChanges(const PageChanges &changes, const std::vector<std::int16_t> &changedElsewhere)
+void frmMain::showChanges(const PageChanges &changes)
 {
     if (changes.bInfoRed)
         setTextColor(lblInfo, toQColor(textcolour::kRed));
     for (const std::int16_t index : changes.cells)
-        showCell(index, std::binary_search(changedElsewhere.begin(), changedElsewhere.end(), index));
+        showCell(index);
     if (changes.bRowLabels)
         showRowLabels();
     if (changes.bStatus) {
@@ -201,15 +200,14 @@ void frmMain::showHeldFile()
         changes->fileHeld(file.heldDescriptor(), page().topOffset());
 }
 
-void frmMain::showCell(std::int16_t index, bool bChangedElsewhere)
+void frmMain::showCell(std::int16_t index)
 {
     const CellView &shown = page().cell(index);
     CellBox *cell = txtByte[static_cast<std::size_t>(index)];
     cell->showText(toQString(shown.text));
     setTextColor(cell, form::colourOf(shown.colour));
     nameToReaders(cell, toQString(shown.readerName));
-    // A byte another program changed again is news, though the cell was red already.
-    describeToReaders(cell, toQString(shown.readerDescription), bChangedElsewhere);
+    describeToReaders(cell, toQString(shown.readerDescription));
 }
 
 void frmMain::showRowLabels()
@@ -385,8 +383,10 @@ void frmMain::timerReReadFile_Timer(bool bMayBeRenamed)
     // No re-read while a key is handled, for the page nor the inspector.
     const bool bKeyBusy = page().isKeyBusy();
     const PageChanges changes = pageShown->timerReReadFile_Timer();
-    // Ascending, as the changed cells are.
-    showChanges(changes, page().redCellsAmong(changes.cells));
+    {
+        const TextsUntold untold;
+        showChanges(changes);
+    }
     // Only when the file may have been renamed or deleted since: a writer's
     // reports come up to every 10 ms.
     if (bMayBeRenamed)

@@ -67,6 +67,7 @@ private slots:
     void otherCellsChangedElsewhereAreCounted_data();
     void otherCellsChangedElsewhereAreCounted();
     void fastWriterIsToldAtMostEveryTwoSeconds();
+    void moveIsHeardAfterAWriterChangedEveryCell();
     void inspectorShownIsHeardFromThePage();
     void refusedGoToSaysWhy();
     void f6ToTheInspectorAndBackIsHeard();
@@ -221,8 +222,7 @@ void tst_e2e_orca::otherCellsChangedElsewhereAreCounted()
 
 // A writer a millisecond for five seconds, on one byte: the changes are told,
 // and the speech is not flooded: at most one message every two seconds, and
-// one after the last change. (Orca 43 falls silent for good when a writer
-// changes eight cells a millisecond: the events of the cells themselves flood it.)
+// one after the last change.
 void tst_e2e_orca::fastWriterIsToldAtMostEveryTwoSeconds()
 {
     XSession session;
@@ -257,6 +257,35 @@ void tst_e2e_orca::fastWriterIsToldAtMostEveryTwoSeconds()
                                          [](const QString &line) { return line.contains(kChanged); });
     QVERIFY2(told >= 1 && told <= wroteFor / 2000 + 2,
              qPrintable(QStringLiteral("%1 messages for %2 ms of writing; %3").arg(told).arg(wroteFor).arg(heard(said))));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// A writer that changes all 64 cells every millisecond for five seconds:
+// Orca is not flooded with the cells' own events, and a move afterwards is
+// still heard.
+void tst_e2e_orca::moveIsHeardAfterAWriterChangedEveryCell()
+{
+    XSession session;
+    OrcaSession orca(session);
+    KorvanWindow korvan(session);
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(start(session, orca, korvan, path));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    QElapsedTimer writing;
+    writing.start();
+    for (int write = 0; writing.elapsed() < 5000; ++write) {
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(QByteArray(64, static_cast<char>(write))), 64);
+        QTest::qSleep(1);
+    }
+    file.close();
+
+    const qsizetype beforeMove = orca.mark();
+    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(korvan.diagnostics()));
+    QVERIFY2(!orca.saidAfter(beforeMove, QStringLiteral("offset 0001")).isEmpty(),
+             qPrintable(heard(orca.saidSince(beforeMove))));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
