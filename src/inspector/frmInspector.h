@@ -41,10 +41,10 @@ public:
     // window it may hold the focus: `giveFocusBack` is called first, so the
     // keys go back to the page, where hiding it would give them to the next control.
     void toggle(const std::function<void()> &giveFocusBack);
-    // The main window's F6, shown: the keys go to the first row F6 reaches,
-    // as of the X server time of the key (a window of its own takes them at
-    // once, not when the window manager gets to it). F6 in a row asks for the
-    // page again (pageAsked), the main window given the keys first.
+    // The main window's F6, the inspector shown: the keys go to the first row
+    // F6 reaches, as of the X server time of the key (a window of its own
+    // takes them at once, not when the window manager gets to it). F6 in a
+    // row gives the main window the keys and asks for the page (pageAsked).
     void takeFocus(std::uint64_t userTime);
 
 signals:

@@ -10,7 +10,6 @@
 #include <QShortcut>
 #include <QWheelEvent>
 
-
 #include "about/frmAbout.h"
 #include "changes/frmChanges.h"
 #include "inspector/frmInspector.h"

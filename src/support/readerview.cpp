@@ -94,7 +94,8 @@ bool isTextNews(const QAccessibleEvent *event)
     }
 }
 
-// The handler in place while texts are untold; Qt's own path takes the rest.
+// The handler in place while texts are untold (the program has no other);
+// Qt's own path takes the rest.
 void tellAllButTexts(QAccessibleEvent *event)
 {
     if (isTextNews(event))
@@ -172,6 +173,7 @@ void describeToReaders(QWidget *control, const QString &description)
         control->setAccessibleDescription(description);
 }
 
+// Inside another's time (a re-read in a re-read's pump), the one before is this handler too.
 TextsUntold::TextsUntold() : previous(QAccessible::installUpdateHandler(tellAllButTexts)) {}
 
 TextsUntold::~TextsUntold()
