@@ -8,11 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QWindow>
 #include <algorithm>
 
 #include "placement/mWinState.h"
 #include "support/controls.h"
 #include "support/designfonts.h"
+#include "support/inputfocus.h"
+#include "support/readernews.h"
+#include "support/readerview.h"
 
 using namespace korvan;
 using namespace korvan::inspector;
@@ -173,14 +177,19 @@ void frmInspector::showRow(Row row)
     RowControls &controls = controlsOf(row);
     const RowView &view = inspection.row(row);
     const QString text = QString::fromStdString(view.text);
+    const QString note = QString::fromStdString(view.sNote);
+    // A reader speaks neither a text the program sets in the focused row nor
+    // a label: what an act of the user's changed in their row is told.
+    const bool bNews = controls.value->hasFocus() && (controls.value->text() != text || controls.note->text() != note);
     if (controls.value->text() != text)
         controls.value->setText(text);
     const QColor colour = colourOf(view.colour);
     if (textColorOf(controls.value) != colour)
         setTextColor(controls.value, colour);
-    const QString note = QString::fromStdString(view.sNote);
     if (controls.note->text() != note)
         controls.note->setText(note);
+    if (bNews)
+        tellReaders(window(), QString::fromStdString(rowValueNews(view.text, view.sNote)));
 }
 
 // Put away, the inspector sets no row: what changed meanwhile is set as it
@@ -230,11 +239,54 @@ void frmInspector::enterRow(Row row)
     showChanges();
 }
 
+bool isFocusSwitchKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_F6 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void frmInspector::takeFocus(std::uint64_t userTime)
+{
+    const std::optional<Row> row = firstRowReached(shownGroups);
+    if (!row)
+        return;
+    if (isWindow()) {
+        activateWindow();
+        // Just shown, it is not mapped yet: the activation waits for the map.
+        if (windowHandle() != nullptr && windowHandle()->isExposed())
+            giveInputFocus(*this, userTime);
+    }
+    // Its value selected, as Tab leaves a row: typing replaces it, and a
+    // reader says the whole value (with the caret at its end, Orca's line
+    // through Qt's text lacks the last digit).
+    QLineEdit *value = controlsOf(*row).value;
+    value->setFocus(Qt::OtherFocusReason);
+    value->selectAll();
+    const RowView &view = inspection.row(*row);
+    tellReaders(window(), QString::fromStdString(inspectorRowNews(rowName(*row), view.text, view.sNote)));
+}
+
+void frmInspector::giveBackFocus(std::uint64_t userTime)
+{
+    if (isWindow()) {
+        QWidget *page = parentWidget();
+        page->activateWindow();
+        giveInputFocus(*page, userTime);
+    }
+    emit pageAsked();
+}
+
 bool frmInspector::eventFilter(QObject *watched, QEvent *event)
 {
     for (const Row row : allRows()) {
         if (watched != controlsOf(row).value)
             continue;
+        if (isFocusSwitchKey(event)) {
+            giveBackFocus(static_cast<QKeyEvent *>(event)->timestamp());
+            return true;
+        }
         switch (event->type()) {
         case QEvent::FocusIn:
             inspection.userEnters(row);

@@ -18,6 +18,9 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
+// F6 alone: the key between the page and the inspector.
+bool isFocusSwitchKey(const QEvent *event);
+
 class frmInspector : public QWidget, public korvan::inspector::PageWatcher {
     Q_OBJECT
 public:
@@ -38,6 +41,14 @@ public:
     // window it may hold the focus: `giveFocusBack` is called first, so the
     // keys go back to the page, where hiding it would give them to the next control.
     void toggle(const std::function<void()> &giveFocusBack);
+    // The main window's F6, the inspector shown: the keys go to the first row
+    // F6 reaches, as of the X server time of the key (a window of its own
+    // takes them at once, not when the window manager gets to it). F6 in a
+    // row gives the main window the keys and asks for the page (pageAsked).
+    void takeFocus(std::uint64_t userTime);
+
+signals:
+    void pageAsked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,6 +68,7 @@ private:
     void setChangedRows();
     void showRow(korvan::inspector::Row row);
     void enterRow(korvan::inspector::Row row);
+    void giveBackFocus(std::uint64_t userTime);
     RowControls &controlsOf(korvan::inspector::Row row);
 
     korvan::inspector::Inspection inspection;

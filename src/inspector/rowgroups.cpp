@@ -84,6 +84,20 @@ int placeOf(Row row, const ShownGroups &shown)
     return place;
 }
 
+std::optional<Row> firstRowReached(const ShownGroups &shown)
+{
+    std::optional<Row> firstShown;
+    for (const Row row : allRows()) {
+        if (!shown[indexOf(groupOf(row))])
+            continue;
+        if (isEditable(row))
+            return row;
+        if (!firstShown)
+            firstShown = row;
+    }
+    return firstShown;
+}
+
 std::size_t shownRowCount(const ShownGroups &shown)
 {
     std::size_t count = 0;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "inspector/valuerules.h"
@@ -32,5 +33,8 @@ std::string storedText(const ShownGroups &shown);
 // group is hidden.
 int placeOf(Row row, const ShownGroups &shown);
 std::size_t shownRowCount(const ShownGroups &shown);
+// The row the key into the inspector reaches: the first shown row that takes
+// an entry, else the first shown row; none while every group is hidden.
+std::optional<Row> firstRowReached(const ShownGroups &shown);
 
 }

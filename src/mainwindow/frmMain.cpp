@@ -8,8 +8,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include <algorithm>
-
 #include "about/frmAbout.h"
 #include "mainwindow/caption.h"
 #include "mainwindow/cellbox.h"
@@ -151,12 +149,12 @@ void frmMain::placeGrid()
 
 // ---- Showing the page ----
 
-void frmMain::showChanges(const PageChanges &changes, const std::vector<std::int16_t> &changedElsewhere)
+void frmMain::showChanges(const PageChanges &changes)
 {
     if (changes.bInfoRed)
         setTextColor(lblInfo, toQColor(textcolour::kRed));
     for (const std::int16_t index : changes.cells)
-        showCell(index, std::binary_search(changedElsewhere.begin(), changedElsewhere.end(), index));
+        showCell(index);
     if (changes.bRowLabels)
         showRowLabels();
     if (changes.bStatus) {
@@ -188,15 +186,14 @@ void frmMain::showHeldFile()
     toolFeed->fileHeld();
 }
 
-void frmMain::showCell(std::int16_t index, bool bChangedElsewhere)
+void frmMain::showCell(std::int16_t index)
 {
     const CellView &shown = page().cell(index);
     CellBox *cell = txtByte[static_cast<std::size_t>(index)];
     cell->showText(toQString(shown.text));
     setTextColor(cell, form::colourOf(shown.colour));
     nameToReaders(cell, toQString(shown.readerName));
-    // A byte another program changed again is news, though the cell was red already.
-    describeToReaders(cell, toQString(shown.readerDescription), bChangedElsewhere);
+    describeToReaders(cell, toQString(shown.readerDescription));
 }
 
 void frmMain::showRowLabels()
@@ -362,8 +359,10 @@ void frmMain::timerReReadFile_Timer(bool bMayBeRenamed)
     // No re-read while a key is handled, for the page nor the inspector.
     const bool bKeyBusy = page().isKeyBusy();
     const PageChanges changes = pageShown->timerReReadFile_Timer();
-    // Ascending, as the changed cells are.
-    showChanges(changes, page().redCellsAmong(changes.cells));
+    {
+        const TextsUntold untold;
+        showChanges(changes);
+    }
     // Only when the file may have been renamed or deleted since: a writer's
     // reports come up to every 10 ms.
     if (bMayBeRenamed)
@@ -461,6 +460,8 @@ bool frmMain::event(QEvent *event)
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (goToBox->takesEvent(watched, event))
+        return true;
+    if (tools->takesFocusSwitch(event))
         return true;
     // Key preview: the window sees every key release before the control does.
     if (event->type() == QEvent::KeyPress)

@@ -60,10 +60,9 @@ private:
     CellBox *newCell(std::int16_t index);
     void placeGrid();
 
-    // Shows what a page operation changed, in the page's order; screen
-    // readers hear of each cell another program changed (ascending indices).
-    void showChanges(const korvan::PageChanges &changes, const std::vector<std::int16_t> &changedElsewhere = {});
-    void showCell(std::int16_t index, bool bChangedElsewhere = false);
+    // Shows what a page operation changed, in the page's order.
+    void showChanges(const korvan::PageChanges &changes);
+    void showCell(std::int16_t index);
     void showRowLabels();
     void applyFocusChanges(const korvan::PageChanges &changes);
     // The inspector and other programs are told what the page shows.

@@ -1,5 +1,6 @@
 #include "mainwindow/toolwindows.h"
 
+#include <QKeyEvent>
 #include <QShortcut>
 
 #include "bytefile/io2.h"
@@ -44,10 +45,26 @@ void ToolWindows::toggleInspector()
         };
         inspector = new frmInspector(&window, file, write);
         feed.attachInspector(*inspector);
+        QObject::connect(inspector, &frmInspector::pageAsked, inspector, [this] { asked.focusPage(); });
     }
     inspector->toggle(asked.focusPage);
     tellReaders(&window, QString::fromStdString(
                              inspectorNews(cellOffset(page.topOffset(), page.selectedCell()), inspector->isVisible())));
+}
+
+bool ToolWindows::takesFocusSwitch(const QEvent *event)
+{
+    if (!isFocusSwitchKey(event))
+        return false;
+    focusInspector(static_cast<const QKeyEvent *>(event)->timestamp());
+    return true;
+}
+
+void ToolWindows::focusInspector(std::uint64_t userTime)
+{
+    if (inspector == nullptr || !inspector->isVisible())
+        toggleInspector();
+    inspector->takeFocus(userTime);
 }
 
 void ToolWindows::toggleChanges()

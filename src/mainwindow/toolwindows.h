@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QEvent;
 class QWidget;
 class FileFinder;
 class frmChanges;
@@ -42,10 +43,15 @@ public:
 
     void toggleInspector();
     void toggleChanges();
+    // F6 on the page: the keys go to the inspector, shown first if it is not.
+    // True when `event` was that key.
+    bool takesFocusSwitch(const QEvent *event);
     // Before the main window closes: each one shown is put away, its place stored.
     void putAway();
 
 private:
+    void focusInspector(std::uint64_t userTime);
+
     QWidget &window;
     Page &page;
     io2 &file;

@@ -66,6 +66,16 @@ std::string inspectorNews(std::optional<std::int32_t> offset, bool bShown)
     return offset ? "Inspector at " + offsetToHex(*offset) + " shown" : std::string("Inspector shown");
 }
 
+std::string rowValueNews(const std::string &value, const std::string &note)
+{
+    return note.empty() ? value : value + ", " + note;
+}
+
+std::string inspectorRowNews(const std::string &name, const std::string &value, const std::string &note)
+{
+    return "Inspector, " + name + ", " + rowValueNews(value, note);
+}
+
 bool ChangeNewsPacing::changed(const std::vector<std::int32_t> &offsets, std::int64_t nowMs)
 {
     std::vector<std::int32_t> merged;

@@ -19,6 +19,11 @@ std::string writtenNews(const std::string &value);
 std::string changedElsewhereNews(const std::vector<std::int32_t> &offsets, std::optional<std::int32_t> focused,
                                  const std::string &focusedValue);
 std::string inspectorNews(std::optional<std::int32_t> offset, bool bShown);
+// The inspector's row the keys reach: "Inspector, 8-bit unsigned, 144".
+std::string inspectorRowNews(const std::string &name, const std::string &value, const std::string &note);
+// The value of the row the user is in, once an act of theirs changed what it
+// shows: "42"; with the note, when it has one: "300, does not fit 8-bit unsigned".
+std::string rowValueNews(const std::string &value, const std::string &note);
 
 // Another program's changes are told at most once every two seconds, however
 // fast it writes: what changes meanwhile is held and told together once the

@@ -80,6 +80,31 @@ QAccessibleInterface *shownControlsFactory(const QString &className, QObject *ob
     return new ShownControlsWindow(window);
 }
 
+bool isTextNews(const QAccessibleEvent *event)
+{
+    switch (event->type()) {
+    case QAccessible::TextUpdated:
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextSelectionChanged:
+    case QAccessible::TextCaretMoved:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The handler in place while texts are untold (the program has no other);
+// Qt's own path takes the rest.
+void tellAllButTexts(QAccessibleEvent *event)
+{
+    if (isTextNews(event))
+        return;
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(tellAllButTexts);
+}
+
 // The window's boards, made at its first news. A board is a notification that
 // takes no room: readers speak one as it becomes showing (Qt 6.4 has no
 // announcement of its own), and nothing on the screen changes.
@@ -141,17 +166,19 @@ void nameToReaders(QWidget *control, const QString &name)
         control->setAccessibleName(name);
 }
 
-void describeToReaders(QWidget *control, const QString &description, bool newsEvenIfSame)
+void describeToReaders(QWidget *control, const QString &description)
 {
-    if (control->accessibleDescription() != description) {
-        // Qt tells readers of the change itself.
+    // Qt tells readers of the change itself.
+    if (control->accessibleDescription() != description)
         control->setAccessibleDescription(description);
-        return;
-    }
-    if (!newsEvenIfSame)
-        return;
-    QAccessibleEvent news(control, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&news);
+}
+
+// Inside another's time (a re-read in a re-read's pump), the one before is this handler too.
+TextsUntold::TextsUntold() : previous(QAccessible::installUpdateHandler(tellAllButTexts)) {}
+
+TextsUntold::~TextsUntold()
+{
+    QAccessible::installUpdateHandler(previous);
 }
 
 ReaderNews::ReaderNews(QWidget &window) : window(window)

@@ -2,6 +2,7 @@
 // What a screen reader is shown of a window, through the accessibility
 // interfaces Qt gives the desktop's accessibility bus.
 
+#include <QAccessible>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -25,9 +26,8 @@ void listShownControlsToReaders(QWidget *window);
 void keepFromReaders(QWidget *control);
 // Sets the control's name for readers; readers hear of it only when it changes.
 void nameToReaders(QWidget *control, const QString &name);
-// Sets the control's description for readers; with `newsEvenIfSame`, readers
-// are told it changed also when its text stays the same.
-void describeToReaders(QWidget *control, const QString &description, bool newsEvenIfSame = false);
+// Sets the control's description for readers; readers hear of it only when it changes.
+void describeToReaders(QWidget *control, const QString &description);
 
 // Readers speak the news at once, whatever has the focus; nothing on the
 // screen shows it.
@@ -35,6 +35,24 @@ void tellReaders(QWidget *window, const QString &news);
 
 // Whether a reader listens: news no one hears need not be made.
 bool readersListen();
+
+// While one lives (a re-read's showing), the texts set, their selections and
+// carets are told to no reader: a writer changing many cells a millisecond
+// would flood it with them, the focused cell's too, and a reader falls silent
+// for good. What changed is told as it changed: a cell's description once it
+// turns red, and the window's paced news of the focused cell and of how many
+// others; a reader reads a text when it comes to it.
+class TextsUntold
+{
+public:
+    TextsUntold();
+    ~TextsUntold();
+    TextsUntold(const TextsUntold &) = delete;
+    TextsUntold &operator=(const TextsUntold &) = delete;
+
+private:
+    QAccessible::UpdateHandler previous;
+};
 
 // What the window tells readers in words of its own: a cell arrived at while
 // a key is handled is told after what the key wrote, and another program's

@@ -213,6 +213,8 @@ private slots:
     void placeSurvivesRestart();
     void shown64BitGroupIsKept();
     void enterOnA64BitRowNotEditedWritesNothing();
+    void f6ToTheInspectorAndBackEndsTheHalfTypedByte();
+    void enterInTheRowF6ReachedWritesNothing();
 
 };
 
@@ -537,6 +539,78 @@ void tst_e2e_inspector::enterOnA64BitRowNotEditedWritesNothing()
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(program.path), expected, e2e::kWaitDeadlineMs);
     const QList<int> blue = KorvanWindow::cellsWith(program.korvan.grab(), KorvanWindow::isBlue);
     QCOMPARE(blue, QList<int>{9});
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(program.path), expected);
+}
+
+namespace {
+
+// Waits until the X input focus is in this window.
+bool waitForActive(XSession &session, const QString &window)
+{
+    const bool active = QTest::qWaitFor([&] { return session.activeWindow() == window; }, e2e::kWaitDeadlineMs);
+    if (!active)
+        qWarning("the active window is %s, not %s", qPrintable(session.activeWindow()), qPrintable(window));
+    return active;
+}
+
+}
+
+// F6 in the middle of a byte brings up the inspector with the keys in its
+// first row, and F6 there gives them back to the same cell. The half-typed
+// byte ends as at any move away from the page: it stays written as 04, and the
+// next two digits are a byte of their own in the same cell.
+void tst_e2e_inspector::f6ToTheInspectorAndBackEndsTheHalfTypedByte()
+{
+    XSession session;
+    KorvanWindow korvan(session);
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY2(korvan.startOnFile(path, numberedPage()) && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.typeText(QStringLiteral("4")), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path).left(2), QByteArray("\x04\x81"), e2e::kWaitDeadlineMs);
+
+    QVERIFY2(korvan.pressKeys({QStringLiteral("F6")}), qPrintable(session.failure()));
+    const QString inspector = waitForInspectorTitled(session, korvan, QStringLiteral("Inspector at 0000"));
+    QVERIFY(!inspector.isEmpty());
+    QVERIFY(waitForActive(session, inspector));
+    QVERIFY2(korvan.pressKeys({QStringLiteral("F6")}), qPrintable(session.failure()));
+    QVERIFY(waitForActive(session, korvan.mainWindow()));
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(korvan.typeText(QStringLiteral("23")), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[0] = '\x23';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
+    // The inspector stays up once the keys are back on the page.
+    QCOMPARE(shownInspector(session, korvan), inspector);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
+}
+
+// The row F6 reaches holds the value it shows, not an entry: an Enter there
+// writes nothing, also after another program changed the byte it was read from.
+void tst_e2e_inspector::enterInTheRowF6ReachedWritesNothing()
+{
+    InspectedProgram program;
+    QVERIFY2(program.start(), qPrintable(program.failure()));
+    QVERIFY2(program.korvan.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(program.korvan.diagnostics()));
+    QVERIFY(!waitForInspectorTitled(program.session, program.korvan, QStringLiteral("Inspector at 0001")).isEmpty());
+    QVERIFY2(program.korvan.pressKeys({QStringLiteral("F6")}), qPrintable(program.session.failure()));
+    QVERIFY(waitForActive(program.session, program.inspector));
+    QVERIFY(e2e::writeBytesFromOutside(program.path, {1}, QByteArray("\xAA", 1)));
+    QVERIFY2(program.korvan.pressKeys({QStringLiteral("Return"), QStringLiteral("F6")}),
+             qPrintable(program.session.failure()));
+    QVERIFY(waitForActive(program.session, program.korvan.mainWindow()));
+    QVERIFY2(program.korvan.waitForFocusedCell(1), qPrintable(program.korvan.diagnostics()));
+    // The Enter was handled before the F6 after it.
+    QByteArray expected = numberedPage();
+    expected[1] = '\xAA';
+    QCOMPARE(KorvanWindow::fileBytes(program.path), expected);
+    QVERIFY2(program.korvan.typeText(QStringLiteral("77")), qPrintable(program.session.failure()));
+    expected[1] = '\x77';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(program.path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
     QCOMPARE(KorvanWindow::fileBytes(program.path), expected);
 }

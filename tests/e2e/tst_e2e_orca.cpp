@@ -67,8 +67,11 @@ private slots:
     void otherCellsChangedElsewhereAreCounted_data();
     void otherCellsChangedElsewhereAreCounted();
     void fastWriterIsToldAtMostEveryTwoSeconds();
+    void moveIsHeardAfterAWriterChangedEveryCell();
     void inspectorShownIsHeardFromThePage();
     void refusedGoToSaysWhy();
+    void f6ToTheInspectorAndBackIsHeard();
+    void inspectorRowIsHeardWhenItChanges();
 
 private:
     // Orca first, then Korvan on the page's file (the file watch alone re-reads
@@ -219,8 +222,7 @@ void tst_e2e_orca::otherCellsChangedElsewhereAreCounted()
 
 // A writer a millisecond for five seconds, on one byte: the changes are told,
 // and the speech is not flooded: at most one message every two seconds, and
-// one after the last change. (Orca 43 falls silent for good when a writer
-// changes eight cells a millisecond: the events of the cells themselves flood it.)
+// one after the last change.
 void tst_e2e_orca::fastWriterIsToldAtMostEveryTwoSeconds()
 {
     XSession session;
@@ -255,6 +257,35 @@ void tst_e2e_orca::fastWriterIsToldAtMostEveryTwoSeconds()
                                          [](const QString &line) { return line.contains(kChanged); });
     QVERIFY2(told >= 1 && told <= wroteFor / 2000 + 2,
              qPrintable(QStringLiteral("%1 messages for %2 ms of writing; %3").arg(told).arg(wroteFor).arg(heard(said))));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// A writer that changes all 64 cells every millisecond for five seconds:
+// Orca is not flooded with the cells' own events, and a move afterwards is
+// still heard.
+void tst_e2e_orca::moveIsHeardAfterAWriterChangedEveryCell()
+{
+    XSession session;
+    OrcaSession orca(session);
+    KorvanWindow korvan(session);
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(start(session, orca, korvan, path));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    QElapsedTimer writing;
+    writing.start();
+    for (int write = 0; writing.elapsed() < 5000; ++write) {
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(QByteArray(64, static_cast<char>(write))), 64);
+        QTest::qSleep(1);
+    }
+    file.close();
+
+    const qsizetype beforeMove = orca.mark();
+    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Right"), 1, false), qPrintable(korvan.diagnostics()));
+    QVERIFY2(!orca.saidAfter(beforeMove, QStringLiteral("offset 0001")).isEmpty(),
+             qPrintable(heard(orca.saidSince(beforeMove))));
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
@@ -296,6 +327,85 @@ void tst_e2e_orca::refusedGoToSaysWhy()
     const QString reason = QStringLiteral("80000000 is refused: an offset is from 0 to 7FFFFFFF (hexadecimal).");
     QVERIFY2(!orca.saidAfter(beforeAnswer, reason).isEmpty(), qPrintable(heard(orca.saidSince(beforeAnswer))));
     QVERIFY2(korvan.pressKeys({QStringLiteral("Escape")}) && korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// F6 from the page: where the keys are now, the row and its value; F6 there:
+// the cell again, its offset and value.
+void tst_e2e_orca::f6ToTheInspectorAndBackIsHeard()
+{
+    XSession session;
+    OrcaSession orca(session);
+    KorvanWindow korvan(session);
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    QVERIFY(start(session, orca, korvan, path));
+    QVERIFY2(korvan.pressKeyAndWait(QStringLiteral("Down"), 16, false), qPrintable(korvan.diagnostics()));
+    QVERIFY2(!orca.saidAfter(0, QStringLiteral("offset 0010, 90")).isEmpty(), qPrintable(heard(orca.saidSince(0))));
+    QVERIFY(orca.settle());
+
+    const qsizetype beforeKey = orca.mark();
+    QVERIFY2(korvan.pressKeys({QStringLiteral("F6")}), qPrintable(session.failure()));
+    // Orca's own words for the row lack the value's last digit ("14 selected").
+    QVERIFY2(!orca.saidAfter(beforeKey, QStringLiteral("Inspector, 8-bit unsigned, 144")).isEmpty(),
+             qPrintable(heard(orca.saidSince(beforeKey))));
+    QVERIFY(orca.settle());
+
+    const qsizetype beforeBack = orca.mark();
+    QVERIFY2(korvan.pressKeys({QStringLiteral("F6")}), qPrintable(session.failure()));
+    QVERIFY2(!orca.saidAfter(beforeBack, QStringLiteral("offset 0010, 90")).isEmpty(),
+             qPrintable(heard(orca.saidSince(beforeBack))));
+    QVERIFY2(korvan.waitForFocusedCell(16), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// In the inspector's row F6 reached: its value is said again only when it
+// changes, not at each re-read; the user's row keeps its value through another
+// program's write until Escape shows the file's, said once; an entry refused
+// is heard with its reason.
+void tst_e2e_orca::inspectorRowIsHeardWhenItChanges()
+{
+    XSession session;
+    OrcaSession orca(session);
+    KorvanWindow korvan(session);
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    session.setSessionBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    QVERIFY2(orca.start(), qPrintable(orca.failure()));
+    // Read every second, as by default.
+    QVERIFY2(korvan.startOnFile(path, e2e::numberedPage()) && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    QVERIFY2(!orca.saidAfter(0, QStringLiteral("file size: 64 bytes")).isEmpty() && orca.settle(),
+             qPrintable(heard(orca.saidSince(0))));
+    QVERIFY2(korvan.pressKeys({QStringLiteral("F6")}), qPrintable(session.failure()));
+    QVERIFY2(!orca.saidAfter(0, QStringLiteral("8-bit unsigned")).isEmpty() && orca.settle(),
+             qPrintable(heard(orca.saidSince(0))));
+
+    // Re-reads that find another program's write: the page's news, and
+    // nothing of the row, which still shows 128.
+    const qsizetype beforeWrite = orca.mark();
+    QVERIFY(e2e::writeBytesFromOutside(path, {0}, QByteArray("\x2A", 1)));
+    QVERIFY2(!orca.saidAfter(beforeWrite, kChanged).isEmpty(), qPrintable(heard(orca.saidSince(beforeWrite))));
+    QTest::qWait(3500);
+    const QStringList afterWrite = orca.saidSince(beforeWrite);
+    QVERIFY2(indexHolding(afterWrite, QStringLiteral("128")) < 0 && indexHolding(afterWrite, QStringLiteral("42")) < 0,
+             qPrintable(heard(afterWrite)));
+
+    const qsizetype beforeEscape = orca.mark();
+    QVERIFY2(korvan.pressKeys({QStringLiteral("Escape")}), qPrintable(session.failure()));
+    QVERIFY2(!orca.saidAfter(beforeEscape, QStringLiteral("42")).isEmpty(), qPrintable(heard(orca.saidSince(beforeEscape))));
+    QTest::qWait(3500);
+    const QStringList afterEscape = orca.saidSince(beforeEscape);
+    QVERIFY2(std::count_if(afterEscape.cbegin(), afterEscape.cend(),
+                           [](const QString &line) { return line.contains(QLatin1String("42")); })
+                 == 1,
+             qPrintable(heard(afterEscape)));
+
+    const qsizetype beforeEntry = orca.mark();
+    QVERIFY2(korvan.pressKeys({QStringLiteral("ctrl+a")}) && korvan.typeText(QStringLiteral("300"))
+                 && korvan.pressKeys({QStringLiteral("Return")}),
+             qPrintable(session.failure()));
+    QVERIFY2(!orca.saidAfter(beforeEntry, QStringLiteral("does not fit 8-bit unsigned")).isEmpty(),
+             qPrintable(heard(orca.saidSince(beforeEntry))));
+    QCOMPARE(KorvanWindow::fileBytes(path).left(2), QByteArray("\x2A\x81"));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
 int main(int argc, char *argv[])

@@ -193,11 +193,12 @@ QSet<QString> cellsDescribedAgain(const QList<QJsonObject> &events, const Korvan
     return cells;
 }
 
-std::function<bool(const QJsonObject &)> textChangeOf(const KorvanWindow &korvan, const QString &name)
+// A re-read tells of a cell that turns red by its description; its text is told to no one.
+std::function<bool(const QJsonObject &)> descriptionChangeOf(const KorvanWindow &korvan, const QString &name)
 {
     return [&korvan, name](const QJsonObject &event) {
         return isFrom(event, korvan) && event[QLatin1String("name")].toString() == name
-               && event[QLatin1String("type")].toString().startsWith(QLatin1String("object:text-changed"));
+               && event[QLatin1String("type")].toString() == kDescriptionChanged;
     };
 }
 
@@ -364,8 +365,9 @@ void tst_e2e_reader::typingAndGoToKeepTheCellsTrue()
 // Another program changes three bytes (and writes a fourth with the value it
 // has): each changed cell's description changes, no other's, and no name;
 // the window's description counts them, and the focused cell keeps its
-// focus, caret and selection; the status line on screen stays as it was. A byte changed again
-// while red is told again.
+// focus, caret and selection; the status line on screen stays as it was. A byte
+// changed again while red is told by the window's description alone: the
+// cell's own stays the same, and a re-read tells no text.
 void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
 {
     XSession session;
@@ -408,6 +410,12 @@ void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
     QCOMPARE(cellsDescribedAgain(heard, korvan, &focusOrNameMoved),
              (QSet<QString>{offsetName(5), offsetName(6), offsetName(40)}));
     QVERIFY(!focusOrNameMoved);
+    QVERIFY2(std::none_of(heard.cbegin(), heard.cend(),
+                          [&korvan](const QJsonObject &event) {
+                              return isFrom(event, korvan)
+                                     && event[QLatin1String("type")].toString().startsWith(QLatin1String("object:text"));
+                          }),
+             "a re-read told a text");
     QCOMPARE(focusedControl(window), focusedBefore);
     QCOMPARE(korvan.grab().copy(KorvanWindow::statusArea()), statusBefore);
 
@@ -422,7 +430,7 @@ void tst_e2e_reader::anotherProgramsWriteIsToldNotShown()
                             &seen),
              qPrintable(seen));
     QCOMPARE(cellsDescribedAgain(events.until(beforeAgain, windowDescriptionChangeOf(korvan)), korvan, &focusOrNameMoved),
-             QSet<QString>{offsetName(5)});
+             QSet<QString>{});
     QVERIFY(!focusOrNameMoved);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
@@ -467,14 +475,14 @@ void tst_e2e_reader::inspectorRowIsToldOnlyWhenItsValueChanges()
     // first told of the inspector.
     const qsizetype beforeElsewhere = events.mark();
     QVERIFY(e2e::writeBytesFromOutside(path, {0x20}, QByteArray("\x55", 1)));
-    const QList<QJsonObject> first = events.until(beforeElsewhere, textChangeOf(korvan, offsetName(0x20)));
+    const QList<QJsonObject> first = events.until(beforeElsewhere, descriptionChangeOf(korvan, offsetName(0x20)));
     QVERIFY(!first.isEmpty());
     const qsizetype afterFirst =
-        beforeElsewhere + (std::find_if(first.begin(), first.end(), textChangeOf(korvan, offsetName(0x20))) - first.begin());
+        beforeElsewhere + (std::find_if(first.begin(), first.end(), descriptionChangeOf(korvan, offsetName(0x20))) - first.begin());
     QVERIFY(e2e::writeBytesFromOutside(path, {0x21, 0x22}, QByteArray("\x66\x77", 2)));
-    QList<QJsonObject> between = events.until(afterFirst, textChangeOf(korvan, offsetName(0x21)));
+    QList<QJsonObject> between = events.until(afterFirst, descriptionChangeOf(korvan, offsetName(0x21)));
     QVERIFY(!between.isEmpty());
-    between.erase(std::find_if(between.begin(), between.end(), textChangeOf(korvan, offsetName(0x21))), between.end());
+    between.erase(std::find_if(between.begin(), between.end(), descriptionChangeOf(korvan, offsetName(0x21))), between.end());
     QCOMPARE(inspectorRowsToldOf(between, korvan), QStringList());
     const qsizetype afterSecond = afterFirst + between.size();
 
@@ -485,7 +493,7 @@ void tst_e2e_reader::inspectorRowIsToldOnlyWhenItsValueChanges()
                        "32-bit signed LE", "32-bit signed BE", "32-bit float LE", "32-bit float BE"};
     others.sort();
     // Some events of the re-read may come after the window's description.
-    QTRY_COMPARE_WITH_TIMEOUT(inspectorRowsToldOf(events.until(afterSecond, textChangeOf(korvan, offsetName(offset))), korvan), others,
+    QTRY_COMPARE_WITH_TIMEOUT(inspectorRowsToldOf(events.until(afterSecond, descriptionChangeOf(korvan, offsetName(offset))), korvan), others,
                               e2e::kWaitDeadlineMs);
 
     // The user goes back to the page: the row shows its new value, and is told.

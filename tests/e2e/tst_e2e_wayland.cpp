@@ -140,6 +140,7 @@ private slots:
     void windowSwitchInTheMiddleOfAByteKeepsTheDigit();
     void f1ShowsTheAboutWindow();
     void inspectorLeavesTheKeysAndThePageToTheMainWindow();
+    void f6ToTheInspectorAndBackEndsTheHalfTypedByte();
     void findBoxLeavesThePageAndThenTheKeysToIt();
     void placementKeptForTheNextStartOnX11();
     void everyCloseOnABusyMachineEndsTheProgram();
@@ -381,6 +382,46 @@ void tst_e2e_wayland::inspectorLeavesTheKeysAndThePageToTheMainWindow()
     expected[1] = '\x17';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// F6 in the middle of a byte gives the keys to the inspector, inside the main
+// window, and F6 there gives them back to the same cell: the half-typed byte
+// ends as at any move away from the page (04 stays written), and the next two
+// digits are a byte of their own in the same cell.
+void tst_e2e_wayland::f6ToTheInspectorAndBackEndsTheHalfTypedByte()
+{
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("page.bin"));
+    WaylandKorvan korvan(session);
+    QVERIFY2(korvan.startOnFile(path, numberedPage()) && korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+    const SwayWindow mainAlone = korvan.window();
+    QVERIFY2(session.type({QStringLiteral("4")}), qPrintable(session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path).left(2), QByteArray("\x04\x81"), e2e::kWaitDeadlineMs);
+
+    QVERIFY2(session.type({QStringLiteral("-k"), QStringLiteral("F6")}), qPrintable(session.failure()));
+    QList<SwayWindow> seen;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     seen = session.windows();
+                     return inspectorShown(seen, korvan.processId(), mainAlone);
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("F6 showed no inspector; windows: %1").arg(describe(seen))));
+    // The keys have left the page: no cell shows its byte selected.
+    QVERIFY2(QTest::qWaitFor([&] { return KorvanWindow::cellsWith(korvan.grab(), KorvanWindow::isSelection, 40).isEmpty(); },
+                             e2e::kWaitDeadlineMs),
+             "a cell still shows the focus after F6");
+    QVERIFY2(session.type({QStringLiteral("-k"), QStringLiteral("F6")}), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(0), qPrintable(korvan.diagnostics()));
+
+    QVERIFY2(session.type({QStringLiteral("23")}), qPrintable(session.failure()));
+    QByteArray expected = numberedPage();
+    expected[0] = '\x23';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.waitForFocusedCell(1), qPrintable(korvan.diagnostics()));
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+    QCOMPARE(KorvanWindow::fileBytes(path), expected);
 }
 
 // Ctrl+F opens the find box inside the main window, below the page (no

@@ -18,6 +18,8 @@ private slots:
     void storedChoice();
     void placeOf_data();
     void placeOf();
+    void firstRowReached_data();
+    void firstRowReached();
 };
 
 void TestRowGroups::groupOf_data()
@@ -96,6 +98,33 @@ void TestRowGroups::placeOf()
     const ShownGroups groups = shownGroupsFrom(&text);
     QCOMPARE(korvan::inspector::placeOf(row, groups), place);
     QCOMPARE(shownRowCount(groups), static_cast<std::size_t>(count));
+}
+
+void TestRowGroups::firstRowReached_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("bReached");
+    QTest::addColumn<Row>("row");
+
+    QTest::newRow("first shown: past binary and character") << "8-bit,16-bit,32-bit" << true << Row::Unsigned8;
+    QTest::newRow("16-bit alone") << "16-bit" << true << Row::Unsigned16LE;
+    QTest::newRow("64-bit alone") << "64-bit" << true << Row::Unsigned64LE;
+    QTest::newRow("hex alone: octal") << "hex" << true << Row::Octal8;
+    QTest::newRow("UTF-8 alone") << "UTF-8" << true << Row::Utf8;
+    QTest::newRow("8-bit alone") << "8-bit" << true << Row::Unsigned8;
+    QTest::newRow("none shown") << "" << false << Row::Binary;
+}
+
+void TestRowGroups::firstRowReached()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, bReached);
+    QFETCH(Row, row);
+    const std::string text = shown.toStdString();
+    const std::optional<Row> reached = korvan::inspector::firstRowReached(shownGroupsFrom(&text));
+    QCOMPARE(reached.has_value(), bReached);
+    if (bReached)
+        QCOMPARE(*reached, row);
 }
 
 QTEST_APPLESS_MAIN(TestRowGroups)

@@ -36,6 +36,8 @@ private slots:
     void changedElsewhereNamesUpToThreeOffsets();
     void inspectorSaysWhereItIs_data();
     void inspectorSaysWhereItIs();
+    void inspectorRowSaysItsValue_data();
+    void inspectorRowSaysItsValue();
     void changesAreToldAtMostEveryTwoSeconds_data();
     void changesAreToldAtMostEveryTwoSeconds();
     void fastWriterIsToldOnceAGap();
@@ -113,6 +115,32 @@ void TestReaderNews::inspectorSaysWhereItIs_data()
     QTest::newRow("shown") << std::optional<std::int32_t>(5) << true << QByteArray("Inspector at 0005 shown");
     QTest::newRow("shown past the edge") << std::optional<std::int32_t>() << true << QByteArray("Inspector shown");
     QTest::newRow("put away") << std::optional<std::int32_t>(5) << false << QByteArray("Inspector put away");
+}
+
+void TestReaderNews::inspectorRowSaysItsValue_data()
+{
+    QTest::addColumn<bool>("bArrived");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("note");
+    QTest::addColumn<QByteArray>("news");
+
+    QTest::newRow("arrived") << true << QByteArray("144") << QByteArray() << QByteArray("Inspector, 8-bit unsigned, 144");
+    QTest::newRow("arrived with a note") << true << QByteArray("-") << QByteArray("past the end of the file")
+                                         << QByteArray("Inspector, 8-bit unsigned, -, past the end of the file");
+    QTest::newRow("value shown again") << false << QByteArray("42") << QByteArray() << QByteArray("42");
+    QTest::newRow("refused") << false << QByteArray("300") << QByteArray("does not fit 8-bit unsigned")
+                             << QByteArray("300, does not fit 8-bit unsigned");
+}
+
+void TestReaderNews::inspectorRowSaysItsValue()
+{
+    QFETCH(bool, bArrived);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, note);
+    QFETCH(QByteArray, news);
+    const std::string said = bArrived ? inspectorRowNews("8-bit unsigned", value.toStdString(), note.toStdString())
+                                      : rowValueNews(value.toStdString(), note.toStdString());
+    QCOMPARE(QByteArray::fromStdString(said), news);
 }
 
 void TestReaderNews::inspectorSaysWhereItIs()
