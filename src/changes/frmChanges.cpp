@@ -354,7 +354,7 @@ void frmChanges::showNarrowing()
         return;
     }
     const Narrowing &narrowing = watch->narrowing();
-    lblCount->setText(tr("%1 candidates").arg(narrowing.count()));
+    lblCount->setText(qText(candidatesText(narrowing.count())));
     const inspector::Row type = chosenType();
     for (const std::int32_t offset : narrowing.first(kRowsListed)) {
         inspector::Bytes bytes{};
