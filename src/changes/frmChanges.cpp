@@ -108,6 +108,7 @@ frmChanges::~frmChanges() = default;
 void frmChanges::createControls()
 {
     lblCovers = new QLabel(this);
+    lblCovers->setObjectName(QStringLiteral("lblCovers"));
     lblCovers->setGeometry(design::covers);
 
     lstChanges = new QTreeWidget(this);
@@ -343,6 +344,9 @@ void frmChanges::showCovered()
     } else {
         lblCovers->setText(tr("Every offset of the file is compared."));
     }
+    if (watch && watch->changes().dropped() > 0)
+        lblCovers->setText(lblCovers->text()
+                           + tr(" Older changes dropped: %1.").arg(watch->changes().dropped()));
 }
 
 void frmChanges::showNarrowing()
