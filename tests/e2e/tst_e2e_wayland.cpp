@@ -462,7 +462,7 @@ void tst_e2e_wayland::findBoxLeavesThePageAndThenTheKeysToIt()
 // compositor): digits typed next go to the page. A half-typed byte, Tab
 // into the list and Enter on another program's change: the page goes there,
 // the first digit stays as it was written, and the next digits are a new
-// byte at the change.
+// byte at the change. Ctrl+J then puts it away, the byte half typed going on.
 void tst_e2e_wayland::changesWindowInsideLeavesTheKeysToThePage()
 {
     WaylandSession session;
@@ -539,6 +539,20 @@ void tst_e2e_wayland::changesWindowInsideLeavesTheKeysToThePage()
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(session.type({QStringLiteral("3")}), qPrintable(session.failure()));
     expected[0xC1] = '\x03';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+
+    // Ctrl+J puts it away: the window is as before, and the half-typed byte goes on.
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("j")), qPrintable(session.failure()));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     seen = session.windows();
+                     const auto main = mainOf(seen);
+                     return main != seen.end() && main->content.height() == mainAlone.content.height();
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("Ctrl+J left the changes window; windows: %1").arg(describe(seen))));
+    QVERIFY2(session.type({QStringLiteral("4")}), qPrintable(session.failure()));
+    expected[0xC1] = '\x34';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
