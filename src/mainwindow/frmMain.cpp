@@ -486,7 +486,10 @@ void frmMain::toggleChanges()
         });
         changes->fileHeld(file.heldDescriptor(), page().topOffset());
     }
-    changes->toggle([this] { activateWindow(); });
+    changes->toggle([this] {
+        activateWindow();
+        CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]);
+    });
 }
 
 void frmMain::goToOffset()

@@ -554,6 +554,32 @@ void tst_e2e_wayland::changesWindowInsideLeavesTheKeysToThePage()
     QVERIFY2(session.type({QStringLiteral("4")}), qPrintable(session.failure()));
     expected[0xC1] = '\x34';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+
+    // Shown again, Tab from the last cell into the list, and Ctrl+J there:
+    // the keys are the page's again, in the cell left.
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("j")), qPrintable(session.failure()));
+    QVERIFY2(QTest::qWaitFor(shown, e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("Ctrl+J showed no changes window again; windows: %1").arg(describe(seen))));
+    QStringList toLastCellAgain;
+    for (int n = 0; n < 3; ++n)
+        toLastCellAgain << QStringLiteral("-k") << QStringLiteral("Down");
+    for (int n = 0; n < 13; ++n)
+        toLastCellAgain << QStringLiteral("-k") << QStringLiteral("Right");
+    QVERIFY2(session.type(toLastCellAgain), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(63), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.type({QStringLiteral("-k"), QStringLiteral("Tab")}), qPrintable(session.failure()));
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("j")), qPrintable(session.failure()));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     seen = session.windows();
+                     const auto main = mainOf(seen);
+                     return main != seen.end() && main->content.height() == mainAlone.content.height();
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("Ctrl+J in the list left the changes window; windows: %1").arg(describe(seen))));
+    QVERIFY2(session.type({QStringLiteral("56")}), qPrintable(session.failure()));
+    expected[0xFF] = '\x56';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }
 
