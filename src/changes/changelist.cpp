@@ -13,6 +13,8 @@ std::int64_t endOf(const ChangeRow &row)
 
 }
 
+ChangeList::ChangeList(std::size_t mostRows) : mostRows(std::max<std::size_t>(mostRows, 1)) {}
+
 void ChangeList::changed(std::int32_t first, const std::vector<std::uint8_t> &before,
                          const std::vector<std::uint8_t> &after, std::int64_t nowMs)
 {
@@ -55,28 +57,36 @@ void ChangeList::changed(std::int32_t first, const std::vector<std::uint8_t> &be
     joined.timesChanged = times + 1;
     joined.lastMs = nowMs;
     joined.order = nextOrder++;
+    for (auto row = from; row != to; ++row)
+        firstByOrder.erase(row->second.order);
     rows.erase(from, to);
+    firstByOrder.emplace(joined.order, joined.first);
     rows.emplace(joined.first, std::move(joined));
+    while (rows.size() > mostRows)
+        dropOldest();
+}
+
+void ChangeList::dropOldest()
+{
+    const auto oldest = firstByOrder.begin();
+    rows.erase(oldest->second);
+    firstByOrder.erase(oldest);
+    ++droppedRows;
 }
 
 void ChangeList::clear()
 {
     rows.clear();
+    firstByOrder.clear();
+    droppedRows = 0;
 }
 
 std::vector<ChangeRow> ChangeList::newestFirst(std::size_t count) const
 {
-    std::vector<const ChangeRow *> all;
-    all.reserve(rows.size());
-    for (const auto &row : rows)
-        all.push_back(&row.second);
-    const std::size_t shown = std::min(count, all.size());
-    const auto later = [](const ChangeRow *a, const ChangeRow *b) { return a->order > b->order; };
-    std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown), all.end(), later);
     std::vector<ChangeRow> newest;
-    newest.reserve(shown);
-    for (std::size_t n = 0; n < shown; ++n)
-        newest.push_back(*all[n]);
+    newest.reserve(std::min(count, rows.size()));
+    for (auto row = firstByOrder.rbegin(); row != firstByOrder.rend() && newest.size() < count; ++row)
+        newest.push_back(rows.at(row->second));
     return newest;
 }
 

@@ -16,6 +16,7 @@
 #include "filewatch/filewatch.h"
 #include "placement/mWinState.h"
 #include "placement/placementrule.h"
+#include "placement/toolplace.h"
 #include "support/designfonts.h"
 #include "support/hexnumbers.h"
 
@@ -69,16 +70,19 @@ QString sizeText(std::int64_t bytes)
 }
 
 frmChanges::frmChanges(QWidget *owner, int tickMs)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(owner, toolPlaceFor(owner))
 {
     setObjectName(QStringLiteral("frmChanges"));
     setFixedSize(design::size);
-    // The main window keeps the keys: the user goes on typing there, and
-    // Ctrl+J there puts this window away again.
-    setAttribute(Qt::WA_ShowWithoutActivating);
     createControls();
-    auto *putAwayKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
-    connect(putAwayKey, &QShortcut::activated, this, &frmChanges::putAway);
+    // Inside the main window, its Ctrl+J serves this part too.
+    if (isWindow()) {
+        // The main window keeps the keys: the user goes on typing there, and
+        // Ctrl+J there puts this window away again.
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        auto *putAwayKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
+        connect(putAwayKey, &QShortcut::activated, this, &frmChanges::putAway);
+    }
 
     fileWatch = new FileWatch(this);
     connect(fileWatch, &FileWatch::reported, this, [this] {
@@ -104,6 +108,7 @@ frmChanges::~frmChanges() = default;
 void frmChanges::createControls()
 {
     lblCovers = new QLabel(this);
+    lblCovers->setObjectName(QStringLiteral("lblCovers"));
     lblCovers->setGeometry(design::covers);
 
     lstChanges = new QTreeWidget(this);
@@ -339,6 +344,9 @@ void frmChanges::showCovered()
     } else {
         lblCovers->setText(tr("Every offset of the file is compared."));
     }
+    if (watch && watch->changes().dropped() > 0)
+        lblCovers->setText(lblCovers->text()
+                           + tr(" Older changes dropped: %1.").arg(watch->changes().dropped()));
 }
 
 void frmChanges::showNarrowing()
@@ -350,7 +358,7 @@ void frmChanges::showNarrowing()
         return;
     }
     const Narrowing &narrowing = watch->narrowing();
-    lblCount->setText(tr("%1 candidates").arg(narrowing.count()));
+    lblCount->setText(qText(candidatesText(narrowing.count())));
     const inspector::Row type = chosenType();
     for (const std::int32_t offset : narrowing.first(kRowsListed)) {
         inspector::Bytes bytes{};
@@ -375,8 +383,18 @@ void frmChanges::showTitle()
 
 void frmChanges::open()
 {
-    // The first showing takes the stored place; without one, beside the main
-    // window, off the page.
+    if (isWindow())
+        showAtPlace();
+    else
+        ownerAlone = showBelow(*this);
+    takeCopy();
+    tickTimer->start();
+}
+
+// The first showing takes the stored place; without one, beside the main
+// window, off the page.
+void frmChanges::showAtPlace()
+{
     if (!bPlaced) {
         const QWidget *owner = parentWidget();
         const QRect ownerFrame = owner->frameGeometry();
@@ -392,14 +410,16 @@ void frmChanges::open()
     bPlaced = true;
     show();
     raise();
-    takeCopy();
-    tickTimer->start();
 }
 
 void frmChanges::putAway()
 {
-    mWinState::SaveWindowState(*this);
-    hide();
+    if (isWindow()) {
+        mWinState::SaveWindowState(*this);
+        hide();
+    } else {
+        putAwayBelow(*this, ownerAlone);
+    }
     tickTimer->stop();
     paceTimer->stop();
     chunkTimer->stop();
@@ -422,7 +442,7 @@ void frmChanges::toggle(const std::function<void()> &giveFocusBack)
         open();
         return;
     }
-    if (isActiveWindow())
+    if (isWindow() ? isActiveWindow() : isAncestorOf(parentWidget()->focusWidget()))
         giveFocusBack();
     putAway();
 }

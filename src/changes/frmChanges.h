@@ -4,7 +4,8 @@
 // or last marked, and narrows the offsets down to where a value lives. The
 // rules are ChangeWatch's; this window paces its comparisons, shows them and
 // takes the user's steps. Like the inspector it never takes the page's keys
-// as it comes up, and its place is stored.
+// as it comes up, and its place is stored; on native Wayland it is shown
+// inside the main window, below the page.
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -60,6 +61,7 @@ protected:
 private:
     void createControls();
     void open();
+    void showAtPlace();
     void putAway();
     void takeCopy();
     void ask();
@@ -89,6 +91,7 @@ private:
     int descriptor = -1;
     std::int32_t pageStart = 0;
     bool bPlaced = false;
+    QSize ownerAlone; // the main window's size without this window inside
     std::size_t rowsShown = 0;
     std::uint64_t latestShown = 0;
 

@@ -16,6 +16,11 @@ std::vector<Row> narrowingTypes()
     return types;
 }
 
+std::string candidatesText(std::uint64_t count)
+{
+    return std::to_string(count) + (count == 1 ? " candidate" : " candidates");
+}
+
 namespace {
 
 inspector::Bytes valueBytes(const std::uint8_t *from, std::size_t width)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "inspector/valuerules.h"
@@ -18,6 +19,9 @@ enum class Keep { Changed, Unchanged, EqualTo, Increased, Decreased };
 
 // The inspector's rows a value can be narrowed by: the integer ones.
 std::vector<inspector::Row> narrowingTypes();
+
+// "1 candidate", "0 candidates", "2 candidates".
+std::string candidatesText(std::uint64_t count);
 
 class Narrowing {
 public:

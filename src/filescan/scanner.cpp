@@ -12,18 +12,22 @@ namespace {
 constexpr std::uint8_t kExact = 0xFF;
 
 // The pattern's longest run of exact bytes; the rest of the pattern is
-// checked at each place the run is found. The run is looked for by one of
-// its bytes with memchr, which skips through bytes that are not it much
-// faster than memmem goes; where that byte turns up too often to gain by it
-// (zeros in a file of zeros), memmem takes over the rest of the chunk.
+// checked at each place the run is found. The run is looked for by its
+// rarest byte with memchr, which skips through bytes that are not it much
+// faster than memmem goes; where that byte is ASCII, and so common in text,
+// by two of its bytes at once, 16 places a step: a text of common letters,
+// each in one byte of 64, has both in one place of 4096. Where they turn up
+// too often to gain by it (zeros in a file of zeros), memmem takes over the
+// rest of the chunk.
 struct Anchor {
     std::size_t at = 0;
     std::size_t length = 0;
-    std::size_t key = 0; // the byte memchr looks for, within the run
+    std::size_t key = 0;    // the rarest byte, within the run
+    std::size_t second = 0; // the next rarest, as far from it as can be; as key where memchr looks alone
 };
 
 // How common a byte is in files, roughly: zeros most, then FF, blanks,
-// letters and digits, other ASCII; a byte with the high bit least.
+// letters and digits, other ASCII; a byte with the high bit least (0).
 int commonness(std::uint8_t byte)
 {
     if (byte == 0x00)
@@ -53,10 +57,49 @@ Anchor longestExactRun(const Pattern &pattern)
             best = {runStart, i - runStart, 0};
         runStart = i + 1;
     }
+    const auto commonnessAt = [&](std::size_t i) { return commonness(pattern.value[best.at + i]); };
     for (std::size_t i = 1; i < best.length; ++i)
-        if (commonness(pattern.value[best.at + i]) < commonness(pattern.value[best.at + best.key]))
+        if (commonnessAt(i) < commonnessAt(best.key))
             best.key = i;
+    const auto distance = [&](std::size_t i) { return i > best.key ? i - best.key : best.key - i; };
+    best.second = best.key;
+    if (commonnessAt(best.key) == 0)
+        return best;
+    for (std::size_t i = 0; i < best.length; ++i)
+        if (i != best.key
+            && (best.second == best.key || commonnessAt(i) < commonnessAt(best.second)
+                || (commonnessAt(i) == commonnessAt(best.second) && distance(i) > distance(best.second))))
+            best.second = i;
     return best;
+}
+
+// The first start from `start` to `last` with byte `first` at start + firstAt
+// and `second` at start + secondAt; the bytes read reach last + the larger place.
+std::optional<std::size_t> nextPair(const std::uint8_t *bytes, std::size_t start, std::size_t last, std::size_t firstAt,
+                                    std::uint8_t first, std::size_t secondAt, std::uint8_t second)
+{
+    constexpr std::size_t kLanes = 16;
+    using Lanes = std::uint8_t __attribute__((vector_size(kLanes)));
+    const Lanes firstWanted = Lanes{} + first;
+    const Lanes secondWanted = Lanes{} + second;
+    for (; start <= last && last - start >= kLanes - 1; start += kLanes) {
+        Lanes atFirst;
+        Lanes atSecond;
+        std::memcpy(&atFirst, bytes + start + firstAt, kLanes);
+        std::memcpy(&atSecond, bytes + start + secondAt, kLanes);
+        const auto both = (atFirst == firstWanted) & (atSecond == secondWanted);
+        std::uint64_t words[kLanes / 8];
+        std::memcpy(words, &both, kLanes);
+        if ((words[0] | words[1]) == 0)
+            continue;
+        for (std::size_t i = 0; i < kLanes; ++i)
+            if (bytes[start + firstAt + i] == first && bytes[start + secondAt + i] == second)
+                return start + i;
+    }
+    for (; start <= last; ++start)
+        if (bytes[start + firstAt] == first && bytes[start + secondAt] == second)
+            return start;
+    return std::nullopt;
 }
 
 bool matchesAt(const Pattern &pattern, const std::uint8_t *bytes)
@@ -203,16 +246,23 @@ std::optional<std::size_t> Scan::firstByKey(std::size_t &start, std::size_t last
 {
     const std::uint8_t *bytes = buffer.data();
     const std::size_t keyAt = anchor.at + anchor.key;
-    const int key = pattern.value[keyAt];
+    const std::uint8_t key = pattern.value[keyAt];
+    const std::size_t secondAt = anchor.at + anchor.second;
+    const std::uint8_t second = pattern.value[secondAt];
     const std::size_t from = start;
     std::size_t falseHits = 0;
     while (start <= last) {
-        const void *hit = std::memchr(bytes + start + keyAt, key, last - start + 1);
-        if (hit == nullptr) {
+        std::optional<std::size_t> hit;
+        if (keyAt != secondAt) {
+            hit = nextPair(bytes, start, last, keyAt, key, secondAt, second);
+        } else if (const void *byte = std::memchr(bytes + start + keyAt, key, last - start + 1)) {
+            hit = static_cast<std::size_t>(static_cast<const std::uint8_t *>(byte) - bytes) - keyAt;
+        }
+        if (!hit) {
             start = last + 1;
             return std::nullopt;
         }
-        const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t *>(hit) - bytes) - keyAt;
+        const std::size_t at = *hit;
         if (matchesAt(pattern, bytes + at))
             return at;
         start = at + 1;

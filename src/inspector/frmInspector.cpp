@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include <algorithm>
 
 #include "placement/mWinState.h"
+#include "placement/toolplace.h"
 #include "support/controls.h"
 #include "support/designfonts.h"
 #include "support/inputfocus.h"
@@ -54,16 +54,6 @@ QColor colourOf(ValueColour colour)
     return toQColor(textcolour::kBlack);
 }
 
-// Where the compositor places windows itself (native Wayland), a window of
-// its own is given the keys when shown and may lie over the page, whatever it
-// asks: there the inspector shows inside the main window, below the page.
-Qt::WindowFlags placeFor(const QWidget *owner)
-{
-    if (owner != nullptr && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return Qt::Widget;
-    return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-}
-
 QRect inRow(const QRect &place, std::size_t row)
 {
     return place.translated(0, design::top + static_cast<int>(row) * design::rowHeight);
@@ -72,7 +62,7 @@ QRect inRow(const QRect &place, std::size_t row)
 }
 
 frmInspector::frmInspector(QWidget *owner, ByteSource &file, ValueWriter writer)
-    : QWidget(owner, placeFor(owner)), inspection(file, std::move(writer))
+    : QWidget(owner, toolPlaceFor(owner)), inspection(file, std::move(writer))
 {
     setObjectName(QStringLiteral("frmInspector"));
     setWindowTitle(QString::fromStdString(titleFor(std::nullopt)));
@@ -315,15 +305,7 @@ void frmInspector::open()
 {
     setChangedRows();
     if (!isWindow()) {
-        // Below the page; the main window grows to hold it. It lies over the
-        // main window's controls kept out of sight there.
-        QWidget *owner = parentWidget();
-        ownerAlone = owner->size();
-        move(0, ownerAlone.height());
-        owner->setFixedSize(std::max(ownerAlone.width(), width()), ownerAlone.height() + height());
-        setAutoFillBackground(true);
-        raise();
-        show();
+        ownerAlone = showBelow(*this);
         return;
     }
     // The first showing takes the stored place; without one the window
@@ -338,8 +320,7 @@ void frmInspector::open()
 void frmInspector::putAway()
 {
     if (!isWindow()) {
-        hide();
-        parentWidget()->setFixedSize(ownerAlone);
+        putAwayBelow(*this, ownerAlone);
         return;
     }
     mWinState::SaveWindowState(*this);

@@ -78,7 +78,10 @@ void ToolWindows::toggleChanges()
         });
         feed.attachChanges(*changes);
     }
-    changes->toggle([this] { window.activateWindow(); });
+    changes->toggle([this] {
+        window.activateWindow();
+        asked.focusPage();
+    });
 }
 
 void ToolWindows::putAway()

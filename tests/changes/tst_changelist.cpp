@@ -41,6 +41,8 @@ private slots:
     void runsBecomeRows_data();
     void runsBecomeRows();
     void newestFirstKeepsTheCount();
+    void oldestRowsAreDroppedPastTheBound();
+    void boundHoldsUnderAWriterOfRandomOffsets();
     void lastTimeIsTheLatestRun();
     void pacingKeepsAShareOfACore_data();
     void pacingKeepsAShareOfACore();
@@ -92,6 +94,46 @@ void tst_changelist::newestFirstKeepsTheCount()
     QCOMPARE(three[2].first, 28);
     list.clear();
     QCOMPARE(list.size(), std::size_t{0});
+}
+
+// A run joining a row renews it: the row changed longest ago goes first.
+void tst_changelist::oldestRowsAreDroppedPastTheBound()
+{
+    ChangeList list(3);
+    for (std::int32_t n = 0; n < 5; ++n)
+        list.changed(n * 4, {0}, {1}, n);
+    QCOMPARE(describe(list), QStringLiteral("10:00>01*1 c:00>01*1 8:00>01*1"));
+    QCOMPARE(list.dropped(), std::uint64_t{2});
+    list.changed(8, {0, 0}, {1, 2}, 5);
+    QCOMPARE(describe(list), QStringLiteral("8:0000>0102*2 10:00>01*1 c:00>01*1"));
+    list.changed(0x40, {0}, {3}, 6);
+    QCOMPARE(describe(list), QStringLiteral("40:00>03*1 8:0000>0102*2 10:00>01*1"));
+    QCOMPARE(list.dropped(), std::uint64_t{3});
+    list.clear();
+    QCOMPARE(list.dropped(), std::uint64_t{0});
+    list.changed(0, {0}, {1}, 7);
+    QCOMPARE(describe(list), QStringLiteral("0:00>01*1"));
+}
+
+// A byte a millisecond at random offsets of a 16 MiB file for a minute:
+// the list holds its bound, the newest rows kept.
+void tst_changelist::boundHoldsUnderAWriterOfRandomOffsets()
+{
+    ChangeList list;
+    std::uint32_t state = 12345;
+    std::int32_t last = 0;
+    std::uint64_t runs = 0;
+    for (std::int64_t ms = 0; ms < 60'000; ++ms) {
+        state = state * 1664525u + 1013904223u;
+        last = static_cast<std::int32_t>(state >> 8);
+        list.changed(last, {0}, {1}, ms);
+        ++runs;
+        QVERIFY(list.size() <= kMostRows);
+    }
+    QCOMPARE(list.size(), kMostRows);
+    QVERIFY(list.dropped() + list.size() <= runs);
+    QVERIFY(list.dropped() > 0);
+    QCOMPARE(list.newestFirst(1).front().first, last);
 }
 
 void tst_changelist::lastTimeIsTheLatestRun()

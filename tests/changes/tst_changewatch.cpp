@@ -74,6 +74,8 @@ private slots:
     void narrowingKeeps();
     void narrowingFindsACountDown();
     void narrowingTypesAreTheIntegerRows();
+    void candidatesCounted_data();
+    void candidatesCounted();
 };
 
 void tst_changewatch::comparisonListsWhatChanged_data()
@@ -336,6 +338,25 @@ void tst_changewatch::narrowingTypesAreTheIntegerRows()
                                     Row::Signed16LE,   Row::Signed16BE,   Row::Unsigned32LE, Row::Unsigned32BE,
                                     Row::Signed32LE,   Row::Signed32BE};
     QVERIFY(types == expected);
+}
+
+void tst_changewatch::candidatesCounted_data()
+{
+    QTest::addColumn<quint64>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << quint64{0} << QStringLiteral("0 candidates");
+    QTest::newRow("one") << quint64{1} << QStringLiteral("1 candidate");
+    QTest::newRow("two") << quint64{2} << QStringLiteral("2 candidates");
+    QTest::newRow("eleven") << quint64{11} << QStringLiteral("11 candidates");
+    QTest::newRow("twenty-one") << quint64{21} << QStringLiteral("21 candidates");
+    QTest::newRow("a whole 2 GiB file") << quint64{0x80000000} << QStringLiteral("2147483648 candidates");
+}
+
+void tst_changewatch::candidatesCounted()
+{
+    QFETCH(quint64, count);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(candidatesText(count)), text);
 }
 
 QTEST_APPLESS_MAIN(tst_changewatch)

@@ -2,7 +2,8 @@
 // it comes up beside the page without the keys, its place is kept; another program's writes anywhere in a 16 MiB file are listed, exactly
 // them, and Enter on a row goes there as a go to does; the narrowing finds
 // the one offset a writer counts down; Korvan's own typed bytes are not
-// listed; and typing while the window is open writes exactly what was typed.
+// listed; typing while the window is open writes exactly what was typed; and
+// in a file past 128 MiB only the 16 MiB near the page are compared.
 #include <QFile>
 #include <QSettings>
 #include <QTest>
@@ -22,6 +23,8 @@ namespace {
 
 const QString kGoToTitle = QStringLiteral("Go To Offset");
 constexpr int kFileBytes = 16 * 1024 * 1024;
+// Past the size compared whole (128 MiB): then 16 MiB near the page are.
+constexpr qint64 kLargeFileBytes = qint64{256} << 20;
 
 // The changes window's layout in client coordinates: the list of changes
 // on the left (x 6 to 446, y 28 to 230), the narrowing's buttons two a row
@@ -32,6 +35,8 @@ const QPoint kMarkButton(527, 68);
 const QPoint kKeepUnchangedButton(527, 96);
 const QPoint kKeepDecreasedButton(678, 124);
 const QPoint kBelowCandidates(600, 220);
+// The line above the list that says what of the file is compared.
+const QRect kCoveredLine(6, 6, 748, 18);
 
 // Bytes that differ from page to page, so that two pages never look alike.
 QByteArray patternedFile()
@@ -54,6 +59,13 @@ bool writeElsewhere(const QString &path, qint64 offset, const QByteArray &bytes)
     const bool written = ::pwrite(descriptor, bytes.constData(), static_cast<size_t>(bytes.size()), offset) == bytes.size();
     ::close(descriptor);
     return written;
+}
+
+char bytesAt(const QString &path, qint64 offset)
+{
+    QFile file(path);
+    char byte = 0;
+    return file.open(QIODevice::ReadOnly) && file.seek(offset) && file.getChar(&byte) ? byte : char(0);
 }
 
 QString shownChanges(XSession &session, KorvanWindow &korvan, QString *title = nullptr)
@@ -195,6 +207,7 @@ private slots:
     void narrowingFindsTheCountDown();
     void ownTypedBytesAreNotListed();
     void typingWithTheWindowOpenWritesWhatWasTyped();
+    void largeFileIsComparedNearThePageOnly();
 };
 
 void tst_e2e_changes::comesUpBesideThePageWithoutTheKeys()
@@ -344,6 +357,75 @@ void tst_e2e_changes::typingWithTheWindowOpenWritesWhatWasTyped()
     file[0x4000] = 0;
     QVERIFY2(file == QByteArray(kFileBytes, 0), "a byte nobody typed was written");
     QVERIFY(!waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: 1")).isEmpty());
+    QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
+}
+
+// A sparse file of 256 MiB: a write near the page is listed, one far from it
+// is not; the line above the list tells the part compared, which follows
+// the page, and a write there is listed once the page is there.
+void tst_e2e_changes::largeFileIsComparedNearThePageOnly()
+{
+    WatchedProgram program;
+    QVERIFY2(program.session.start(), qPrintable(program.session.failure()));
+    program.path = program.session.filePath(QStringLiteral("large.bin"));
+    {
+        QFile file(program.path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kLargeFileBytes));
+    }
+    QVERIFY2(program.korvan.start({program.path}) && program.korvan.waitForWindow() && program.korvan.waitForFocusedCell(0)
+                 && program.korvan.pressKeys({QStringLiteral("ctrl+j")}),
+             qPrintable(program.korvan.diagnostics()));
+    program.changes = waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: 0"));
+    QVERIFY2(!program.changes.isEmpty(), qPrintable(program.failure()));
+    const QImage nearStart = program.session.grabWindow(program.changes).copy(kCoveredLine);
+
+    const qint64 far = qint64{192} << 20;
+    QVERIFY(writeElsewhere(program.path, far, QByteArray(1, '\x5A')));
+    QVERIFY(writeElsewhere(program.path, 0x100, QByteArray(1, '\x07')));
+    QVERIFY2(!waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: 1")).isEmpty(),
+             qPrintable(program.failure()));
+    // A comparison after the far write lists the next near one and still not the far one.
+    QVERIFY(writeElsewhere(program.path, 0x200, QByteArray(1, '\x08')));
+    QVERIFY2(!waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: 2")).isEmpty(),
+             qPrintable(program.failure()));
+    QString why;
+    QVERIFY2(program.rowGoesTo(kBelowChangeRows, 0, 0x200, &why), qPrintable(why));
+    QVERIFY2(program.rowGoesTo(kBelowChangeRows, 1, 0x100, &why), qPrintable(why));
+    QCOMPARE(program.session.windowName(program.changes), QStringLiteral("Changes: 2"));
+
+    // At the far page the part compared is there: the line says so, and a write there is listed.
+    QVERIFY2(program.activate(program.korvan.mainWindow(), KorvanWindow::statusArea().center()),
+             qPrintable(program.korvan.diagnostics()));
+    QVERIFY2(goToWithBox(program.session, program.korvan, QString::number(far, 16)), qPrintable(program.korvan.diagnostics()));
+    QVERIFY2(!waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: 0")).isEmpty(),
+             qPrintable(program.failure()));
+    QVERIFY2(QTest::qWaitFor([&] { return program.session.grabWindow(program.changes).copy(kCoveredLine) != nearStart; },
+                             e2e::kWaitDeadlineMs),
+             "the line above the list still tells the part at the start of the file");
+    QVERIFY(writeElsewhere(program.path, far + 1, QByteArray(1, '\x33')));
+    QVERIFY2(!waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: 1")).isEmpty(),
+             qPrintable(program.failure()));
+    // Enter on it from the far page goes to it (a page away, the part compared would move again):
+    // the digits typed next are its byte.
+    QVERIFY2(program.enterOnRow(kBelowChangeRows, 0), qPrintable(program.korvan.diagnostics()));
+    QVERIFY2(program.korvan.typeText(QStringLiteral("44")), qPrintable(program.session.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(bytesAt(program.path, far + 1), '\x44', e2e::kWaitDeadlineMs);
+    // The other program's bytes and the one typed, no other.
+    QFile file(program.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.size(), kLargeFileBytes);
+    QList<qint64> written;
+    for (qint64 at = 0; at < kLargeFileBytes; at += kFileBytes) {
+        const QByteArray block = file.read(kFileBytes);
+        QCOMPARE(block.size(), kFileBytes);
+        for (int n = 0; n < block.size(); ++n)
+            if (block[n] != 0)
+                written << at + n;
+    }
+    QCOMPARE(written, (QList<qint64>{0x100, 0x200, far, far + 1}));
+    QCOMPARE(bytesAt(program.path, 0x100), '\x07');
+    QCOMPARE(bytesAt(program.path, 0x200), '\x08');
+    QCOMPARE(bytesAt(program.path, far), '\x5A');
     QVERIFY2(program.korvan.closesCleanly(), qPrintable(program.korvan.diagnostics()));
 }
 

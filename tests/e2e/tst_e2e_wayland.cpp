@@ -3,6 +3,7 @@
 // right after the go-to box's Enter on a busy machine, F1, a window switch in
 // the middle of a byte, the inspector beside the page without the keys, the
 // find box below the page, leaving the keys to it once put away, the
+// changes window inside the main window, with Enter on a row going there, the
 // window's place kept for the next start on X11, and every close on a busy
 // machine ending the program.
 #include <QDir>
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include "korvanwindow.h"
 #include "waylandsession.h"
@@ -121,6 +124,17 @@ bool makeBusy(WaylandSession &session, qint64 pid)
     return runOn(session, startBusyLoops(session), pid);
 }
 
+// Another program's write, at the offset, in one pwrite.
+bool writeElsewhere(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::pwrite(descriptor, bytes.constData(), static_cast<size_t>(bytes.size()), offset) == bytes.size();
+    ::close(descriptor);
+    return written;
+}
+
 QString settingsPath(const QString &configFolder)
 {
     return configFolder + QStringLiteral("/Korvan/Korvan.conf");
@@ -142,6 +156,7 @@ private slots:
     void inspectorLeavesTheKeysAndThePageToTheMainWindow();
     void f6ToTheInspectorAndBackEndsTheHalfTypedByte();
     void findBoxLeavesThePageAndThenTheKeysToIt();
+    void changesWindowInsideLeavesTheKeysToThePage();
     void placementKeptForTheNextStartOnX11();
     void everyCloseOnABusyMachineEndsTheProgram();
 };
@@ -479,6 +494,132 @@ void tst_e2e_wayland::findBoxLeavesThePageAndThenTheKeysToIt()
              qPrintable(QStringLiteral("Escape left the box; windows: %1").arg(describe(seen))));
     QVERIFY2(session.type({QStringLiteral("34")}), qPrintable(session.failure()));
     expected[0x51] = '\x34';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
+}
+
+// Ctrl+J shows the changes window inside the main window, below the page (a
+// window of its own would be given the keys, or put over the page, by the
+// compositor): digits typed next go to the page. A half-typed byte, Tab
+// into the list and Enter on another program's change: the page goes there,
+// the first digit stays as it was written, and the next digits are a new
+// byte at the change. Ctrl+J then puts it away, the byte half typed going on.
+void tst_e2e_wayland::changesWindowInsideLeavesTheKeysToThePage()
+{
+    WaylandSession session;
+    QVERIFY2(session.start(), qPrintable(session.failure()));
+    const QString path = session.filePath(QStringLiteral("pages.bin"));
+    const QByteArray bytes = numberedPages(4);
+    WaylandKorvan korvan(session);
+    QVERIFY2(korvan.startOnFile(path, bytes), qPrintable(korvan.diagnostics()));
+    const SwayWindow mainAlone = korvan.window();
+
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("j")), qPrintable(session.failure()));
+    QList<SwayWindow> seen;
+    const auto mainOf = [&](const QList<SwayWindow> &windows) {
+        return std::find_if(windows.begin(), windows.end(), [&](const SwayWindow &window) { return window.id == mainAlone.id; });
+    };
+    const auto shown = [&] {
+        seen = session.windows();
+        const auto own = std::count_if(seen.begin(), seen.end(),
+                                       [&](const SwayWindow &window) { return window.pid == korvan.processId(); });
+        const auto main = mainOf(seen);
+        return own > 1 || (main != seen.end() && main->content.height() > mainAlone.content.height());
+    };
+    QVERIFY2(QTest::qWaitFor(shown, e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("Ctrl+J showed no changes window; windows: %1").arg(describe(seen))));
+    for (const SwayWindow &window : seen)
+        QVERIFY2(window.pid != korvan.processId() || window.id == mainAlone.id,
+                 qPrintable(QStringLiteral("a window of its own; windows: %1").arg(describe(seen))));
+    QVERIFY2(mainOf(seen)->focused, qPrintable(QStringLiteral("the main window lost the keyboard; windows: %1").arg(describe(seen))));
+    QVERIFY2(session.type({QStringLiteral("42")}), qPrintable(session.failure()));
+    QByteArray expected = bytes;
+    expected[0] = '\x42';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+
+    // The list of changes lies below the page, 6 to 446 across and 28 to 230
+    // down in the changes window; a click low in it falls below its rows.
+    const int below = mainAlone.content.height();
+    const QRect changeRows(6, below + 28, 440, 202);
+    // Drawn and still before the write: what changes next is the row.
+    QImage before;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QImage last = before;
+                     QTest::qWait(200);
+                     before = korvan.grab();
+                     const QImage rows = before.copy(changeRows);
+                     return !last.isNull() && last.copy(changeRows) == rows && rows.pixel(200, 5) != rows.pixel(200, 100);
+                 },
+                 e2e::kWaitDeadlineMs),
+             "the changes window's list was never drawn");
+    QVERIFY(writeElsewhere(path, 0xC0, QByteArray(1, '\x99')));
+    expected[0xC0] = '\x99';
+    QVERIFY2(korvan.waitForChange(changeRows, before), qPrintable(korvan.diagnostics()));
+    // To the page's last cell, half a byte there, and Tab on into the list.
+    QStringList toLastCell;
+    for (int n = 0; n < 3; ++n)
+        toLastCell << QStringLiteral("-k") << QStringLiteral("Down");
+    for (int n = 0; n < 14; ++n)
+        toLastCell << QStringLiteral("-k") << QStringLiteral("Right");
+    QVERIFY2(session.type(toLastCell), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(63), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.type({QStringLiteral("5")}), qPrintable(session.failure()));
+    expected[0x3F] = '\x05';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    const QImage onFirstPage = korvan.grab();
+    QVERIFY2(session.type({QStringLiteral("-k"), QStringLiteral("Tab"), QStringLiteral("-k"), QStringLiteral("Home"),
+                           QStringLiteral("-k"), QStringLiteral("Return")}),
+             qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForChange(KorvanWindow::rowLabelsArea(), onFirstPage), qPrintable(korvan.diagnostics()));
+    // The status line tells the cell selected, 00C0. (The last cell left by
+    // Tab may still look selected: the bytes below tell where the keys go.)
+    QVERIFY2(korvan.waitForChange(KorvanWindow::statusArea(), onFirstPage), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.type({QStringLiteral("27")}), qPrintable(session.failure()));
+    expected[0xC0] = '\x27';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+    QVERIFY2(session.type({QStringLiteral("3")}), qPrintable(session.failure()));
+    expected[0xC1] = '\x03';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+
+    // Ctrl+J puts it away: the window is as before, and the half-typed byte goes on.
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("j")), qPrintable(session.failure()));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     seen = session.windows();
+                     const auto main = mainOf(seen);
+                     return main != seen.end() && main->content.height() == mainAlone.content.height();
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("Ctrl+J left the changes window; windows: %1").arg(describe(seen))));
+    QVERIFY2(session.type({QStringLiteral("4")}), qPrintable(session.failure()));
+    expected[0xC1] = '\x34';
+    QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
+
+    // Shown again, Tab from the last cell into the list, and Ctrl+J there:
+    // the keys are the page's again, in the cell left.
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("j")), qPrintable(session.failure()));
+    QVERIFY2(QTest::qWaitFor(shown, e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("Ctrl+J showed no changes window again; windows: %1").arg(describe(seen))));
+    QStringList toLastCellAgain;
+    for (int n = 0; n < 3; ++n)
+        toLastCellAgain << QStringLiteral("-k") << QStringLiteral("Down");
+    for (int n = 0; n < 13; ++n)
+        toLastCellAgain << QStringLiteral("-k") << QStringLiteral("Right");
+    QVERIFY2(session.type(toLastCellAgain), qPrintable(session.failure()));
+    QVERIFY2(korvan.waitForFocusedCell(63), qPrintable(korvan.diagnostics()));
+    QVERIFY2(session.type({QStringLiteral("-k"), QStringLiteral("Tab")}), qPrintable(session.failure()));
+    QVERIFY2(session.pressHolding(QStringLiteral("ctrl"), QStringLiteral("j")), qPrintable(session.failure()));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     seen = session.windows();
+                     const auto main = mainOf(seen);
+                     return main != seen.end() && main->content.height() == mainAlone.content.height();
+                 },
+                 e2e::kWaitDeadlineMs),
+             qPrintable(QStringLiteral("Ctrl+J in the list left the changes window; windows: %1").arg(describe(seen))));
+    QVERIFY2(session.type({QStringLiteral("56")}), qPrintable(session.failure()));
+    expected[0xFF] = '\x56';
     QTRY_COMPARE_WITH_TIMEOUT(KorvanWindow::fileBytes(path), expected, e2e::kWaitDeadlineMs);
     QVERIFY2(korvan.closesCleanly(), qPrintable(korvan.diagnostics()));
 }

@@ -102,6 +102,23 @@ QByteArray falseHitsThenMatch()
     return bytes;
 }
 
+// Letters and digits over and over, as base64 text, with `needle` put at `at`.
+QByteArray lettersWith(int length, int at, const QByteArray &needle)
+{
+    static const QByteArray letters("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    QByteArray bytes;
+    while (bytes.size() < length)
+        bytes.append(letters);
+    bytes.truncate(length);
+    bytes.replace(at, needle.size(), needle);
+    return bytes;
+}
+
+QByteArray repeated(const QByteArray &piece, int times, const QByteArray &end)
+{
+    return piece.repeated(times) + end;
+}
+
 QString describe(const ScanResult &result)
 {
     static const char *const names[] = {"found", "not found", "cancelled", "read failed"};
@@ -194,6 +211,34 @@ void tst_scanner::findsOverMemoryAndFile_data()
                                                    << 0LL << fwd << 1000 << "found at 1f40";
     QTest::newRow("many false hits, backward") << falseHitsThenMatch() << QByteArray("01 00 00") << false << true
                                                << 0x3000LL << back << (1 << 20) << "found at 1f3f";
+    // Two of a text's letters are looked for together, 32 places a step.
+    for (const int at : {0, 1, 31, 32, 33, 63, 64, 95, 200})
+        QTest::addRow("letters, match at %d", at)
+            << lettersWith(4096, at, "KorvanXY") << QByteArray("KorvanXY") << true << true << 0LL << fwd << 4096
+            << QStringLiteral("found at %1").arg(at, 0, 16);
+    QTest::newRow("letters, match in the last starts, past the last whole step")
+        << lettersWith(100, 92, "KorvanXY") << QByteArray("KorvanXY") << true << true << 0LL << fwd << 4096
+        << "found at 5c";
+    QTest::newRow("letters, match at the end of a chunk of 50")
+        << lettersWith(400, 149, "KorvanXY") << QByteArray("KorvanXY") << true << true << 0LL << fwd << 50
+        << "found at 95";
+    QTest::newRow("letters, first and last in place, a letter between wrong")
+        << lettersWith(4096, 10, "KorvbnXY").replace(300, 8, "KorvanXY") << QByteArray("KorvanXY") << true << true
+        << 0LL << fwd << 4096 << "found at 12c";
+    QTest::newRow("letters, not found") << lettersWith(4096, 10, "KorvbnXY") << QByteArray("KorvanXY") << true << true
+                                        << 0LL << fwd << 4096 << "not found at -1";
+    QTest::newRow("letters, backward") << lettersWith(4096, 33, "KorvanXY") << QByteArray("KorvanXY") << true << true
+                                       << 0x1000LL << back << 1000 << "found at 21";
+    QTest::newRow("letters without case") << lettersWith(4096, 77, "kORVANxy") << QByteArray("KorvanXY") << true
+                                          << false << 0LL << fwd << 4096 << "found at 4d";
+    QTest::newRow("letters with ??") << lettersWith(4096, 40, "\xC0XY") << QByteArray("C0 58 59 ?? ?? 74") << false
+                                     << true << 0LL << fwd << 4096 << "found at 28";
+    // The two letters together often, the pattern never: memmem takes over.
+    QTest::newRow("pair of letters in place often") << repeated("aaab", 2000, "aaaa") << QByteArray("aaaa") << true
+                                                    << true << 0LL << fwd << (1 << 20) << "found at 1f40";
+    QTest::newRow("pair of letters in place often, small chunks")
+        << repeated("aaab", 2000, "aaaa") << QByteArray("aaaa") << true << true << 0LL << fwd << 1000
+        << "found at 1f40";
     QTest::newRow("chunk of one byte") << hay << QByteArray("in a") << true << true << 0LL << fwd << 1
                                        << "found at 47";
 }
