@@ -461,11 +461,12 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (goToBox->takesEvent(watched, event))
         return true;
-    if (tools->takesFocusSwitch(event))
-        return true;
     // Key preview: the window sees every key release before the control does.
-    if (event->type() == QEvent::KeyPress)
+    if (event->type() == QEvent::KeyPress) {
+        if (tools->takesFocusSwitch(event))
+            return true;
         goToBox->noteKeyPress(static_cast<QKeyEvent *>(event));
+    }
     if (event->type() == QEvent::KeyRelease) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (!key->isAutoRepeat())
