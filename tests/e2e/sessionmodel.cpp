@@ -607,13 +607,16 @@ bool SessionModel::applicableInCell(const Action &action) const
         // What the caret then works on is the cell's text.
         return cell.typed || shownByteIsCurrent();
     case Kind::Paste: {
-        // Digits that do not fit the cell beside what stays are no byte a user means.
+        // Digits that do not fit the cell beside what stays are no byte a user
+        // means. The text box keeps what fits of a longer text, so a text
+        // that starts with digits enough to fill the cell is one too.
         if (!clipText)
             return false;
-        if (!isHexText(*clipText))
-            return true;
         const std::size_t staying = cellSelected ? 0 : shownText().size();
-        return staying + clipText->size() <= 2;
+        const std::size_t room = staying < 2 ? 2 - staying : 0;
+        if (!isHexText(*clipText))
+            return room == 0 || clipText->size() <= room || !isHexText(clipText->substr(0, room));
+        return clipText->size() <= room;
     }
     default:
         return true;

@@ -174,6 +174,8 @@ void tst_sessionmodel::afterActions_data()
     QTest::newRow("a paste of one digit after one typed") << "digit 7; clip e; paste; digit 1" << "0=7e" << 0LL << 1LL;
     QTest::newRow("a paste outside the Basic Multilingual Plane is refused")
         << "clip \xf0\x9f\x98\x80; paste; digit 1; digit 2" << "0=12" << 0LL << 1LL;
+    QTest::newRow("a paste of a digit and a character past the plane, into a whole cell, is refused")
+        << "clip 4\xf0\x9f\x98\x80; paste; digit 1; digit 2" << "0=12" << 0LL << 1LL;
     QTest::newRow("a paste of a letter past F is refused") << "clip g1; paste; key Return" << "" << 0LL << 1LL;
     QTest::newRow("a byte copied and pasted elsewhere") << "click 5; copy; click 9; paste; key Return" << "9=85" << 0LL << 0xaLL;
     QTest::newRow("a half-typed byte copied") << "digit 4; click 0; copy; click 3; paste; digit 1" << "0=04 3=41" << 0LL << 4LL;
@@ -254,6 +256,8 @@ void tst_sessionmodel::applicable_data()
     QTest::newRow("a paste with nothing on the clipboard") << "" << "paste" << false;
     QTest::newRow("a paste of digits that do not fit") << "digit 4; clip 4b" << "paste" << false;
     QTest::newRow("a paste of text that does not fit") << "digit 4; clip g1" << "paste" << true;
+    QTest::newRow("a paste of text whose start fills the cell") << "digit a; clip 4\xf0\x9f\x98\x80" << "paste" << false;
+    QTest::newRow("a paste of text whose start does not fill the cell") << "clip 4\xf0\x9f\x98\x80" << "paste" << true;
     // Until the next edit key or the re-read, a pasted text is neither the file's nor written.
     QTest::newRow("a short pause after a paste") << "clip 4b; paste" << "pause 2600" << false;
     QTest::newRow("a pause for the re-read after a paste") << "clip 4b; paste" << "pause 3500" << true;
