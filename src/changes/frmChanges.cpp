@@ -284,8 +284,12 @@ void frmChanges::scanChunk()
 void frmChanges::scanEnded()
 {
     chunkTimer->stop();
-    pacing.scanned(clock.nsecsElapsed() / 1000, scanCostUs);
+    // Listing what the comparison found is part of its cost.
+    const std::int64_t listingUs = clock.nsecsElapsed() / 1000;
     showRows();
+    const std::int64_t endUs = clock.nsecsElapsed() / 1000;
+    scanCostUs += endUs - listingUs;
+    pacing.scanned(endUs, scanCostUs);
     fileWatch->listen(true);
     if (fileWatch->takeReports() || bAskedMeanwhile)
         ask();

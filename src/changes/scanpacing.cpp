@@ -7,7 +7,7 @@ namespace korvan::changes {
 
 void ScanPacing::scanned(std::int64_t endUs, std::int64_t costUs)
 {
-    constexpr std::int64_t idleFactor = 100 / kShareOfCorePercent - 1;
+    constexpr std::int64_t idleFactor = 100 / kAimPercent - 1;
     std::int64_t wait = 0;
     if (__builtin_mul_overflow(std::max<std::int64_t>(costUs, 0), idleFactor, &wait))
         wait = std::numeric_limits<std::int64_t>::max();

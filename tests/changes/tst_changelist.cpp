@@ -150,10 +150,12 @@ void tst_changelist::pacingKeepsAShareOfACore_data()
     QTest::addColumn<qint64>("costUs");
     QTest::addColumn<qint64>("askedUs");
     QTest::addColumn<qint64>("nextUs");
-    QTest::newRow("19 times the cost after the end") << 1'000'000LL << 2'000LL << 1'000'000LL << 1'038'000LL;
+    QTest::newRow("24 times the cost after the end") << 1'000'000LL << 2'000LL << 1'000'000LL << 1'048'000LL;
     QTest::newRow("asked later: at once") << 1'000'000LL << 2'000LL << 2'000'000LL << 2'000'000LL;
+    QTest::newRow("asked 19 times the cost after the end: not yet")
+        << 1'000'000LL << 2'000LL << 1'038'000LL << 1'048'000LL;
     QTest::newRow("a cheap comparison waits one step") << 1'000'000LL << 10LL << 1'000'000LL << 1'010'000LL;
-    QTest::newRow("an expensive one waits long") << 0LL << 100'000LL << 0LL << 1'900'000LL;
+    QTest::newRow("an expensive one waits long") << 0LL << 100'000LL << 0LL << 2'400'000LL;
     QTest::newRow("a cost that would overflow waits for ever")
         << 0LL << std::numeric_limits<qint64>::max() / 2 << 5LL << std::numeric_limits<qint64>::max();
 }
@@ -168,9 +170,10 @@ void tst_changelist::pacingKeepsAShareOfACore()
     QCOMPARE(pacing.nextStartUs(askedUs), askedUs);
     pacing.scanned(endUs, costUs);
     QCOMPARE(pacing.nextStartUs(askedUs), nextUs);
-    // Whatever the cost, it is at most 5 % of the time from one start to the next.
+    // Whatever the cost, it is at most 4 % of the time from one start to the
+    // next: a margin under the 5 % for what the measured cost leaves out.
     if (nextUs > askedUs && askedUs == endUs)
-        QVERIFY(costUs * 100 <= (nextUs - endUs + costUs) * ScanPacing::kShareOfCorePercent);
+        QVERIFY(costUs * 100 <= (nextUs - endUs + costUs) * ScanPacing::kAimPercent);
 }
 
 void tst_changelist::windowCopied_data()
