@@ -1,7 +1,6 @@
 #include "mainwindow/frmMain.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -34,15 +33,6 @@
 #include "support/startupnotice.h"
 
 using namespace korvan;
-
-namespace {
-
-QString toQString(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
-}
 
 frmMain::frmMain(const QString &commandLine, const StartOptions &options, QWidget *parent)
     : QWidget(parent),
@@ -127,7 +117,7 @@ void frmMain::Form_Load()
     // Each cell's name, before any page is shown.
     for (std::size_t index = 0; index < txtByte.size(); ++index)
         showCell(static_cast<std::int16_t>(index));
-    describeToReaders(this, toQString(page().readerSummary()));
+    describeToReaders(this, QString::fromStdString(page().readerSummary()));
     tellSelectionShown();
     mWinState::GetWindowState(*this);
 }
@@ -156,10 +146,10 @@ void frmMain::showChanges(const PageChanges &changes)
     for (const std::int16_t index : changes.cells)
         showCell(index);
     if (changes.bRowLabels)
-        showRowLabels();
+        rowLabels->show(page());
     if (changes.bStatus) {
-        lblStatus1->setText(toQString(page().statusText()));
-        describeToReaders(this, toQString(page().readerSummary()));
+        lblStatus1->setText(QString::fromStdString(page().statusText()));
+        describeToReaders(this, QString::fromStdString(page().readerSummary()));
     }
     if (changes.bCaption)
         heldFileReplaced();
@@ -189,29 +179,26 @@ void frmMain::showHeldFile()
 void frmMain::showCell(std::int16_t index)
 {
     const CellView &shown = page().cell(index);
-    CellBox *cell = txtByte[static_cast<std::size_t>(index)];
-    cell->showText(toQString(shown.text));
-    setTextColor(cell, form::colourOf(shown.colour));
-    nameToReaders(cell, toQString(shown.readerName));
-    describeToReaders(cell, toQString(shown.readerDescription));
+    CellBox &cell = cellAt(index);
+    cell.showText(QString::fromStdString(shown.text));
+    setTextColor(&cell, form::colourOf(shown.colour));
+    nameToReaders(&cell, QString::fromStdString(shown.readerName));
+    describeToReaders(&cell, QString::fromStdString(shown.readerDescription));
 }
 
-void frmMain::showRowLabels()
+CellBox &frmMain::cellAt(std::int16_t index) const
 {
-    std::vector<std::string> labels;
-    for (std::int16_t row = 0; row < rowLabels->count(); ++row)
-        labels.push_back(page().rowLabel(row));
-    rowLabels->show(labels);
+    return *txtByte[static_cast<std::size_t>(index)];
 }
 
 void frmMain::applyFocusChanges(const PageChanges &changes)
 {
     if (changes.bSelectSelectedCell)
-        txtByte[static_cast<std::size_t>(page().selectedCell())]->selectWholeText();
+        cellAt(page().selectedCell()).selectWholeText();
     if (changes.bBounceFocus)
         CellBox::moveFocus(*this, *cmdFocus);
     if (changes.focusTarget)
-        CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(*changes.focusTarget)]);
+        CellBox::moveFocus(*this, cellAt(*changes.focusTarget));
     if (changes.bPumpAfterFocus)
         eventPump->pump();
 }
@@ -296,22 +283,14 @@ void frmMain::Form_QueryUnload()
     reading->fileClosed();
 }
 
-void frmMain::openScratchFile()
-{
-    // The file held is the very one the claim checked, never one reached
-    // through its name again.
-    file.openClaimed_IO_FILE(claimScratchFile());
-    showOpenedFile(false, 0);
-}
-
 // ---- Cells ----
 
 void frmMain::txtByte_GotFocus(std::int16_t index)
 {
-    CellBox *cell = txtByte[static_cast<std::size_t>(index)];
-    cell->setCursorPosition(0);
+    CellBox &cell = cellAt(index);
+    cell.setCursorPosition(0);
     eventPump->pump();
-    cell->setSelection(0, static_cast<int>(cell->text().size()));
+    cell.selectWholeText();
     showChanges(pageShown->txtByte_GotFocus(index));
     toolFeed->arrived(index);
 }
@@ -324,9 +303,8 @@ void frmMain::txtByte_KeyDown(CellBox *cell, QKeyEvent *event)
     }
     reading->keyStarted();
     toolFeed->keyStarted();
-    // A read-only Korvan makes no file, not even a scratch file.
-    if (file.get_IO_file_number() == 0 && !options.bReadOnly)
-        openScratchFile();
+    if (openScratchFileWhenNone(file, options.bReadOnly))
+        showOpenedFile(false, 0);
     const CellKey key{keyCodeOf(event), shiftStateOf(event), characterOf(event)};
     const CellAction action = cellActionOf(key.keyCode);
     if (action == CellAction::ApplyBeforeWrite)
@@ -413,7 +391,7 @@ void frmMain::wireTools()
         *this, *pageShown, file, *toolFeed, *reading, options.reReadIntervalMs,
         ToolWindows::Window{
             show, [this](std::int32_t offset) { showPageAt(offset); },
-            [this] { CellBox::moveFocus(*this, *txtByte[static_cast<std::size_t>(page().selectedCell())]); },
+            [this] { CellBox::moveFocus(*this, cellAt(page().selectedCell())); },
             [this] { return !page().isKeyBusy() && !goToBox->isGoingTo() && !steeredGoTos->isPumping(); },
             [this](const QString &text) { lblStatus1->setText(text); }});
 }
@@ -432,14 +410,7 @@ void frmMain::goToFromElsewhere(std::int32_t pageStart)
 
 void frmMain::comeForward(const std::string &activationToken, const std::string &startupId)
 {
-    // Qt's Wayland platform activates with the token in this variable (and
-    // then unsets it): a compositor that prevents focus stealing wants it.
-    if (!activationToken.empty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
-    finishStartup(*this, startupId);
+    korvan::comeForward(*this, activationToken, startupId);
 }
 
 // ---- Window events ----

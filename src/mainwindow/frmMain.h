@@ -63,7 +63,7 @@ private:
     // Shows what a page operation changed, in the page's order.
     void showChanges(const korvan::PageChanges &changes);
     void showCell(std::int16_t index);
-    void showRowLabels();
+    CellBox &cellAt(std::int16_t index) const;
     void applyFocusChanges(const korvan::PageChanges &changes);
     // The inspector and other programs are told what the page shows.
     void tellSelectionShown();
@@ -81,7 +81,6 @@ private:
     void Form_Activate();
     void Form_OLEDragDrop(const QString &path);
     void Form_QueryUnload();
-    void openScratchFile();
     void focusFirstCellAfterPump();
     // Where another part asks to go (the bus, a match, a listed change): as
     // the go-to box's answer, and the focus arrival in cell 0 that follows it.

@@ -1,6 +1,7 @@
 #include "mainwindow/rowlabels.h"
 
 #include "mainwindow/formdesign.h"
+#include "mainwindow/page.h"
 #include "support/controls.h"
 #include "support/designfonts.h"
 #include "support/hexnumbers.h"
@@ -38,8 +39,11 @@ void RowLabels::place(const GridLayout &grid)
         lblOFFSET_UP[column]->move(grid.headerLefts[column], lblOFFSET_UP[column]->y());
 }
 
-void RowLabels::show(const std::vector<std::string> &labels)
+void RowLabels::show(const Page &page)
 {
+    std::vector<std::string> labels;
+    for (std::int16_t row = 0; row < count(); ++row)
+        labels.push_back(page.rowLabel(row));
     for (std::size_t row = 0; row < lblOFFSET.size() && row < labels.size(); ++row)
         lblOFFSET[row]->setCaption(QString::fromStdString(labels[row]));
     if (needsSmallRowFace(labels))

@@ -16,6 +16,7 @@
 namespace korvan {
 
 class AutoSizeLabel;
+class Page;
 
 class RowLabels {
 public:
@@ -27,8 +28,8 @@ public:
     // its columns when it is whole.
     void place(const GridLayout &grid);
     std::int16_t count() const { return static_cast<std::int16_t>(lblOFFSET.size()); }
-    // One label a row, from the first.
-    void show(const std::vector<std::string> &labels);
+    // The labels the page gives its rows.
+    void show(const Page &page);
 
 private:
     void useSmallFace();

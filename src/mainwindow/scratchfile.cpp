@@ -26,4 +26,14 @@ ScratchClaim claimScratchFile()
     return ScratchClaim::claimIn(bytesOfFileName(withSeparator).toStdString());
 }
 
+bool openScratchFileWhenNone(io2 &file, bool readOnly)
+{
+    if (file.get_IO_file_number() != 0 || readOnly)
+        return false;
+    // The file held is the very one the claim checked, never one reached
+    // through its name again.
+    file.openClaimed_IO_FILE(claimScratchFile());
+    return true;
+}
+
 }

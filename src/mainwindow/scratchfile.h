@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "bytefile/io2.h"
 #include "bytefile/scratchclaim.h"
 
 namespace korvan {
@@ -13,5 +14,8 @@ namespace korvan {
 QString scratchFolder(const QString &programFolder);
 // A scratch file claimed in the scratch folder of this program.
 ScratchClaim claimScratchFile();
+// Opens a claimed scratch file when the key comes with no file open; a
+// read-only Korvan makes no file, not even a scratch file. True when opened.
+bool openScratchFileWhenNone(io2 &file, bool readOnly);
 
 }

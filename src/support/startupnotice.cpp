@@ -58,6 +58,18 @@ void sendStartupMessage(xcb_connection_t *connection, xcb_window_t window, xcb_w
 
 }
 
+void comeForward(QWidget &window, const std::string &activationToken, const std::string &startupId)
+{
+    // Qt's Wayland platform activates with the token in this variable (and
+    // then unsets it): a compositor that prevents focus stealing wants it.
+    if (!activationToken.empty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.raise();
+    window.activateWindow();
+    finishStartup(window, startupId);
+}
+
 void finishStartup(const QWidget &window, const std::string &startupId)
 {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
