@@ -345,8 +345,9 @@ void frmMain::timerReReadFile_Timer(bool bMayBeRenamed)
     // reports come up to every 10 ms.
     if (bMayBeRenamed)
         setWindowTitle(captionOf(file));
-    reading->redCellsShown(page().redCellsAmong(changes.cells));
-    toolFeed->reReadCame(bKeyBusy, page().redCellsAmong(changes.cells));
+    const std::vector<std::int16_t> redCells = page().redCellsAmong(changes.cells);
+    reading->redCellsShown(redCells);
+    toolFeed->reReadCame(bKeyBusy, redCells);
 }
 
 void frmMain::heldFileReplaced()
