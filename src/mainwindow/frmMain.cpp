@@ -394,7 +394,7 @@ void frmMain::wireTools()
             show, [this](std::int32_t offset) { showPageAt(offset); },
             [this] { CellBox::moveFocus(*this, cellAt(page().selectedCell())); },
             [this] { return !page().isKeyBusy() && !goToBox->isGoingTo() && !steeredGoTos->isPumping(); },
-            [this](const QString &text) { lblStatus1->setText(text); }});
+            [this](const QString &text) { showChanges(pageShown->showNote(text.toStdString())); }});
 }
 
 // ---- Asked from elsewhere ----

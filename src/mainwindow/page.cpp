@@ -452,6 +452,13 @@ PageChanges Page::pasteHex(const std::string &text, bool bReadOnly)
     return takeChanges();
 }
 
+PageChanges Page::showNote(const std::string &text)
+{
+    sNote = text;
+    showStatus();
+    return takeChanges();
+}
+
 // The written bytes as written, blue: a half-typed byte among them is over,
 // and the selected cell is ready for a new byte.
 void Page::showPasted(std::int32_t offset, const std::vector<std::uint8_t> &bytes)

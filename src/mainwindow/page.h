@@ -116,6 +116,9 @@ public:
     // write and shown blue; or nothing written, and the status line says why.
     // bReadOnly: the file is held read-only.
     PageChanges pasteHex(const std::string &text, bool bReadOnly);
+    // A tool's word for the status line (the search's progress and outcome):
+    // it stands there as a paste's refusal does, through re-reads.
+    PageChanges showNote(const std::string &text);
     // After an open: the bar goes through its top end to its rest.
     PageChanges setupScroll();
 
@@ -179,8 +182,8 @@ private:
     std::vector<CellView> cells;
     std::vector<std::string> rowLabels;
     std::string sStatus = kStatusTemplate;
-    // Why the last paste wrote nothing; it stands in the status line until
-    // the next key, focus arrival or page move.
+    // Why the last paste wrote nothing, or a tool's word; it stands in the
+    // status line until the next key, focus arrival or page move.
     std::string sNote;
     int iChangedElsewhere = 0;
     PageChanges changes;

@@ -20,6 +20,10 @@ using namespace testkit;
 
 namespace {
 
+// Ends only a wait that would hang: a search and a re-read take what a busy
+// machine gives them.
+constexpr int kHangGuardMs = 60000;
+
 QByteArray withNeedleAt(int size, int at)
 {
     QByteArray bytes(size, '\0');
@@ -35,6 +39,15 @@ QWidget *findBox(const frmMain &window)
 QLineEdit *findWhat(const frmMain &window)
 {
     return window.findChild<QLineEdit *>(QStringLiteral("findWhat"));
+}
+
+bool otherProgramWrites(const QString &path, int offset, char byte)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool written = ::pwrite(fd, &byte, 1, offset) == 1;
+    return ::close(fd) == 0 && written;
 }
 
 }
@@ -104,11 +117,17 @@ void tst_frmmain_find::enterGoesToTheMatch()
     QTest::keyClicks(findWhat(*window), typed);
     QTest::keyClick(findWhat(*window), Qt::Key_Return);
 
-    QTRY_COMPARE(lblStatus1(*window)->text(), status);
+    QTRY_COMPARE_WITH_TIMEOUT(lblStatus1(*window)->text(), status, kHangGuardMs);
     QCOMPARE(window->page().topOffset(), top);
     QCOMPARE(window->page().selectedCell(), 0);
     QCOMPARE(QApplication::focusWidget(), boxKeepsFocus ? static_cast<QWidget *>(findWhat(*window)) : txtByte(*window)[0]);
     QVERIFY(findBox(*window)->isVisible());
+
+    // A re-read shows another program's byte and leaves the search's word
+    // standing until the user moves on.
+    QVERIFY(otherProgramWrites(folder.filePath(QStringLiteral("find.bin")), top + 5, '\x5A'));
+    QTRY_COMPARE_WITH_TIMEOUT(txtByte(*window)[5]->text(), QStringLiteral("5A"), kHangGuardMs);
+    QCOMPARE(lblStatus1(*window)->text(), status);
 }
 
 void tst_frmmain_find::escapeStopsTheSearchForGood()

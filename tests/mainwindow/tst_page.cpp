@@ -277,6 +277,8 @@ private slots:
     void pasteOverAHalfTypedCellEndsIt();
     void pasteWithNoFileWritesNothing();
     void refusedPasteIsSaidUntilTheNextKey();
+    void noteStandsThroughReReadsUntilTheUserMovesOn_data();
+    void noteStandsThroughReReadsUntilTheUserMovesOn();
     void pageAsHexIsWhatTheCellsShow();
     void writeFromElsewhereGoesToTheReplacingFile();
     void colourReset_data();
@@ -1396,6 +1398,38 @@ void TestPage::refusedPasteIsSaidUntilTheNextKey()
     opened.page.pasteHex("zz", true);
     opened.page.pasteHex("41", false);
     QCOMPARE(opened.page.statusText(), std::string("selected: 0000    file size: 20 bytes"));
+}
+
+void TestPage::noteStandsThroughReReadsUntilTheUserMovesOn_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("key") << "key" << "selected: 0000    file size: 20 bytes";
+    QTest::newRow("focus arrival") << "focus" << "selected: 0003    file size: 20 bytes";
+    QTest::newRow("page move") << "page" << "selected: 0010    file size: 20 bytes";
+}
+
+// A tool's word (the search's outcome) is read as a paste's refusal is.
+void TestPage::noteStandsThroughReReadsUntilTheUserMovesOn()
+{
+    QFETCH(QString, move);
+    QFETCH(QString, status);
+
+    Opened opened(twentyBytes());
+    QVERIFY(opened.page.showNote("Not found").bStatus);
+    QCOMPARE(opened.page.statusText(), std::string("Not found"));
+    opened.page.timerReReadFile_Timer();
+    QCOMPARE(opened.page.statusText(), std::string("Not found"));
+    opened.page.txtByte_KeyUp(0);
+    QCOMPARE(opened.page.statusText(), std::string("Not found"));
+    if (move == QLatin1String("key"))
+        opened.type(0, '4', "4");
+    else if (move == QLatin1String("focus"))
+        opened.page.txtByte_GotFocus(3);
+    else
+        opened.page.cmdNext_Click();
+    QCOMPARE(QString::fromStdString(opened.page.statusText()), status);
 }
 
 // A half-typed digit is the byte it wrote; cells past the end are left out.
