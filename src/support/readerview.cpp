@@ -185,6 +185,14 @@ ReaderNews::ReaderNews(QWidget &window) : window(window)
 {
     wake.setSingleShot(true);
     connect(&wake, &QTimer::timeout, this, &ReaderNews::tellChanges);
+    window.installEventFilter(this);
+}
+
+bool ReaderNews::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &window && event->type() == QEvent::WindowActivate && !arrivalAtActivation.isEmpty())
+        tellReaders(&window, std::exchange(arrivalAtActivation, QString()));
+    return QObject::eventFilter(watched, event);
 }
 
 void ReaderNews::keyStarted()
@@ -194,10 +202,14 @@ void ReaderNews::keyStarted()
 
 void ReaderNews::arrived(const QString &news)
 {
-    // The window's first focus comes before it is active, by way of the cell
-    // after the first: a reader says the focus itself as the window activates.
-    if (!window.isActiveWindow())
+    // A cell arrived at before its window is active (its first focus, a go
+    // to shown meanwhile, F6 from a tool window of its own) is told as the
+    // window activates: a reader hears what the window's focus is only then.
+    if (!window.isActiveWindow()) {
+        arrivalAtActivation = news;
         return;
+    }
+    arrivalAtActivation.clear();
     if (bInKey)
         heldArrival = news;
     else

@@ -63,8 +63,8 @@ public:
     explicit ReaderNews(QWidget &window);
 
     void keyStarted();
-    // A cell arrived at in the active window: told now, or once the key that
-    // moved to it is handled.
+    // A cell arrived at: told now, once the key that moved to it is handled,
+    // or, in a window not yet active, as it activates.
     void arrived(const QString &news);
     // The key is handled; `written`, the whole byte it wrote, is told first.
     void keyDone(const std::optional<QString> &written);
@@ -72,6 +72,9 @@ public:
     // the focused cell's offset and value as it shows them.
     void changedElsewhere(const std::vector<std::int32_t> &offsets, std::optional<std::int32_t> focusedOffset,
                           const QString &value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void tellChanges();
@@ -81,6 +84,7 @@ private:
     QTimer wake;
     bool bInKey = false;
     QString heldArrival;
+    QString arrivalAtActivation;
     std::optional<std::int32_t> focused;
     QString focusedValue;
 };
