@@ -379,6 +379,16 @@ QByteArray KorvanWindow::fileBytes(const QString &path)
     return file.readAll();
 }
 
+bool KorvanWindow::writeElsewhere(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::pwrite(descriptor, bytes.constData(), static_cast<size_t>(bytes.size()), offset) == bytes.size();
+    ::close(descriptor);
+    return written;
+}
+
 QByteArray bytesAtName(const QByteArray &path)
 {
     const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);

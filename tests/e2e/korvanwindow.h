@@ -99,6 +99,8 @@ public:
     static bool isSelection(QRgb pixel);
 
     static QByteArray fileBytes(const QString &path);
+    // Another program's write, at the offset, in one pwrite.
+    static bool writeElsewhere(const QString &path, qint64 offset, const QByteArray &bytes);
 
 private:
     // A wait gave up: whether the window manager still serves the display goes with what it saw.

@@ -50,17 +50,6 @@ QByteArray patternedFile()
     return bytes;
 }
 
-// Another program's write, at the offset, in one pwrite.
-bool writeElsewhere(const QString &path, qint64 offset, const QByteArray &bytes)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool written = ::pwrite(descriptor, bytes.constData(), static_cast<size_t>(bytes.size()), offset) == bytes.size();
-    ::close(descriptor);
-    return written;
-}
-
 char bytesAt(const QString &path, qint64 offset)
 {
     QFile file(path);
@@ -278,7 +267,7 @@ void tst_e2e_changes::anotherProgramsWritesAreListedExactly()
         for (int at = 0; at < bytes.size(); ++at)
             if (bytes[at] == original[static_cast<int>(writes[n].first) + at])
                 bytes[at] = static_cast<char>(~bytes[at]);
-        QVERIFY(writeElsewhere(program.path, writes[n].first, bytes));
+        QVERIFY(KorvanWindow::writeElsewhere(program.path, writes[n].first, bytes));
         QVERIFY2(!waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: %1").arg(n + 1)).isEmpty(),
                  qPrintable(program.failure()));
     }
@@ -297,23 +286,23 @@ void tst_e2e_changes::narrowingFindsTheCountDown()
     QVERIFY2(program.start(), qPrintable(program.failure()));
     const qint64 counter = 0xABCDE0;
     const qint64 churn = 0x123450;
-    QVERIFY(writeElsewhere(program.path, counter, QByteArray(1, char(50))));
-    QVERIFY(writeElsewhere(program.path, churn, QByteArray(1, char(0))));
+    QVERIFY(KorvanWindow::writeElsewhere(program.path, counter, QByteArray(1, char(50))));
+    QVERIFY(KorvanWindow::writeElsewhere(program.path, churn, QByteArray(1, char(0))));
     // The list of changes starts again at the mark; each step is seen done before the writer goes on.
     QVERIFY2(program.click(kMarkButton, QStringLiteral("Changes: 0, step 0, candidates: %1").arg(kFileBytes)),
              qPrintable(program.failure()));
     // The churned byte only goes up; the rest of the file stays.
     char churned = 0;
-    QVERIFY(writeElsewhere(program.path, churn, QByteArray(1, ++churned)));
+    QVERIFY(KorvanWindow::writeElsewhere(program.path, churn, QByteArray(1, ++churned)));
     QVERIFY2(program.click(kKeepUnchangedButton, QStringLiteral("Changes: 1, step 1, candidates: %1").arg(kFileBytes - 1)),
              qPrintable(program.failure()));
     int step = 1;
     for (char value = 49; value > 46; --value) {
-        QVERIFY(writeElsewhere(program.path, counter, QByteArray(1, value)));
-        QVERIFY(writeElsewhere(program.path, churn, QByteArray(1, ++churned)));
+        QVERIFY(KorvanWindow::writeElsewhere(program.path, counter, QByteArray(1, value)));
+        QVERIFY(KorvanWindow::writeElsewhere(program.path, churn, QByteArray(1, ++churned)));
         QVERIFY2(program.click(kKeepDecreasedButton, QStringLiteral("Changes: 2, step %1, candidates: 1").arg(++step)),
                  qPrintable(program.failure()));
-        QVERIFY(writeElsewhere(program.path, churn, QByteArray(1, ++churned)));
+        QVERIFY(KorvanWindow::writeElsewhere(program.path, churn, QByteArray(1, ++churned)));
         QVERIFY2(program.click(kKeepUnchangedButton, QStringLiteral("Changes: 2, step %1, candidates: 1").arg(++step)),
                  qPrintable(program.failure()));
     }
@@ -329,7 +318,7 @@ void tst_e2e_changes::ownTypedBytesAreNotListed()
     QVERIFY(program.korvan.typeText(QStringLiteral("4142")));
     QVERIFY(QTest::qWaitFor([&] { return KorvanWindow::fileBytes(program.path).left(2) == "AB"; }, e2e::kWaitDeadlineMs));
     // Listed once a comparison after the typed bytes has been made.
-    QVERIFY(writeElsewhere(program.path, 0x100, QByteArray(1, char(7))));
+    QVERIFY(KorvanWindow::writeElsewhere(program.path, 0x100, QByteArray(1, char(7))));
     QVERIFY2(!waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: 1")).isEmpty(),
              qPrintable(program.failure()));
     QString why;
@@ -344,7 +333,7 @@ void tst_e2e_changes::typingWithTheWindowOpenWritesWhatWasTyped()
     WatchedProgram program;
     QVERIFY2(program.start(QByteArray(kFileBytes, 0)), qPrintable(program.failure()));
     // Another program writing meanwhile keeps the comparisons going.
-    QVERIFY(writeElsewhere(program.path, 0x4000, QByteArray(1, char(1))));
+    QVERIFY(KorvanWindow::writeElsewhere(program.path, 0x4000, QByteArray(1, char(1))));
     const QString typed = QStringLiteral("0123456789abcdeffedcba9876543210");
     QVERIFY(program.korvan.typeText(typed));
     const QByteArray expected = QByteArray::fromHex(typed.toLatin1());
@@ -380,12 +369,12 @@ void tst_e2e_changes::largeFileIsComparedNearThePageOnly()
     const QImage nearStart = program.session.grabWindow(program.changes).copy(kCoveredLine);
 
     const qint64 far = qint64{192} << 20;
-    QVERIFY(writeElsewhere(program.path, far, QByteArray(1, '\x5A')));
-    QVERIFY(writeElsewhere(program.path, 0x100, QByteArray(1, '\x07')));
+    QVERIFY(KorvanWindow::writeElsewhere(program.path, far, QByteArray(1, '\x5A')));
+    QVERIFY(KorvanWindow::writeElsewhere(program.path, 0x100, QByteArray(1, '\x07')));
     QVERIFY2(!waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: 1")).isEmpty(),
              qPrintable(program.failure()));
     // A comparison after the far write lists the next near one and still not the far one.
-    QVERIFY(writeElsewhere(program.path, 0x200, QByteArray(1, '\x08')));
+    QVERIFY(KorvanWindow::writeElsewhere(program.path, 0x200, QByteArray(1, '\x08')));
     QVERIFY2(!waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: 2")).isEmpty(),
              qPrintable(program.failure()));
     QString why;
@@ -402,7 +391,7 @@ void tst_e2e_changes::largeFileIsComparedNearThePageOnly()
     QVERIFY2(QTest::qWaitFor([&] { return program.session.grabWindow(program.changes).copy(kCoveredLine) != nearStart; },
                              e2e::kWaitDeadlineMs),
              "the line above the list still tells the part at the start of the file");
-    QVERIFY(writeElsewhere(program.path, far + 1, QByteArray(1, '\x33')));
+    QVERIFY(KorvanWindow::writeElsewhere(program.path, far + 1, QByteArray(1, '\x33')));
     QVERIFY2(!waitForChangesTitled(program.session, program.korvan, QStringLiteral("Changes: 1")).isEmpty(),
              qPrintable(program.failure()));
     // Enter on it from the far page goes to it (a page away, the part compared would move again):

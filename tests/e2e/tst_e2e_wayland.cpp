@@ -124,17 +124,6 @@ bool makeBusy(WaylandSession &session, qint64 pid)
     return runOn(session, startBusyLoops(session), pid);
 }
 
-// Another program's write, at the offset, in one pwrite.
-bool writeElsewhere(const QString &path, qint64 offset, const QByteArray &bytes)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool written = ::pwrite(descriptor, bytes.constData(), static_cast<size_t>(bytes.size()), offset) == bytes.size();
-    ::close(descriptor);
-    return written;
-}
-
 QString settingsPath(const QString &configFolder)
 {
     return configFolder + QStringLiteral("/Korvan/Korvan.conf");
@@ -553,7 +542,7 @@ void tst_e2e_wayland::changesWindowInsideLeavesTheKeysToThePage()
                  },
                  e2e::kWaitDeadlineMs),
              "the changes window's list was never drawn");
-    QVERIFY(writeElsewhere(path, 0xC0, QByteArray(1, '\x99')));
+    QVERIFY(KorvanWindow::writeElsewhere(path, 0xC0, QByteArray(1, '\x99')));
     expected[0xC0] = '\x99';
     QVERIFY2(korvan.waitForChange(changeRows, before), qPrintable(korvan.diagnostics()));
     // To the page's last cell, half a byte there, and Tab on into the list.
